@@ -1,0 +1,21 @@
+#include "platform/Application.h"
+#include "platform/FatalError.h"
+#include "ui/Main.h"
+
+#include <exception>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    std::unique_ptr<TApplication> Application;
+    try {
+        TApplication::PrepareEnvironment();
+        Application = std::make_unique<TApplication>(argc, argv);
+        Application->Initialize();
+        Application->CreateForm(MainForm);
+    } catch (...) {
+        // The application object still exists here, so the report can be shown in a box.
+        ReportUnhandledError(std::current_exception());
+    }
+    return Application->Run();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QApplication>
+
+#include <new>
+
+// The application object: runs the event loop in the UI thread and owns the main window.
+//
+// An error that escapes an event handler is shown in an error box and the loop goes on. When the loop
+// ends (the main window closed, the session ending, or SIGTERM, SIGINT or SIGHUP), the hand-over to
+// the UI thread is closed, the main window is destroyed and Run returns 0; nothing waits for workers.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    // Settles what must be settled before the toolkit starts: pixels as stored whatever the screen's
+    // density, the UI thread's floating-point mode, font substitutions, and a clean report instead of
+    // an abort when no display can be opened.
+    static void PrepareEnvironment();
+
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    // The start-up hook; the program installs none.
+    void Initialize() {}
+
+    // Creates the main window. reference points at it before its constructor runs, as code in the
+    // constructor may reach the window through it; it is never cleared.
+    template <class Form>
+    void CreateForm(Form*& reference);
+
+    // Shows the main window and runs the event loop; then shuts down. Returns the exit code.
+    int Run();
+
+    // "zenthoral" becomes "Zenthoral": the program file's name cut at its first full stop, the first
+    // letter kept and the rest in lower case.
+    static QString Title();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows the error box for an error that escaped an event handler. Tests replace the presenter
+    // to answer it without a modal loop.
+    using ErrorPresenter = void (*)(const QString& title, const QString& message);
+    static ErrorPresenter SetErrorPresenter(ErrorPresenter presenter);
+    static void ShowException(const std::exception_ptr& error);
+
+private:
+    void WatchTerminationSignals();
+    void Shutdown();
+
+    QWidget* mainForm_ = nullptr;
+    void (*destroyMainForm_)(QWidget*) = nullptr;
+};
+
+template <class Form>
+void TApplication::CreateForm(Form*& reference)
+{
+    void* storage = ::operator new(sizeof(Form));
+    reference = static_cast<Form*>(storage);
+    try {
+        new (storage) Form();
+    } catch (...) {
+        ::operator delete(storage);
+        throw;
+    }
+    mainForm_ = reference;
+    destroyMainForm_ = [](QWidget* form) {
+        static_cast<Form*>(form)->~Form();
+        ::operator delete(form);
+    };
+}

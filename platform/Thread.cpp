@@ -1,0 +1,53 @@
+#include "Thread.h"
+
+#include "FatalError.h"
+#include "FloatingPointMode.h"
+#include "UiHandOver.h"
+
+#include <system_error>
+#include <thread>
+
+namespace {
+std::atomic<TThread::Launcher> CurrentLauncher{&TThread::LaunchSystemThread};
+}
+
+void TThread::LaunchSystemThread(void (*entry)(TThread*), TThread* thread)
+{
+    std::thread(entry, thread).detach();
+}
+
+TThread::Launcher TThread::SetLauncher(Launcher launcher)
+{
+    return CurrentLauncher.exchange(launcher ? launcher : &LaunchSystemThread);
+}
+
+TThread* TThread::Start(std::unique_ptr<TThread> thread)
+{
+    try {
+        CurrentLauncher.load()(&TThread::Run, thread.get());
+    } catch (const std::system_error&) {
+        return nullptr; // no thread, so no body and no notice; the object goes with the unique_ptr
+    }
+    return thread.release(); // from here the thread owns itself
+}
+
+void TThread::Run(TThread* self)
+{
+    SetWorkerThreadFloatingPointMode();
+    try {
+        self->Execute();
+        const bool freeIt = self->FreeOnTerminate;
+        self->finished_.store(true, std::memory_order_release);
+        if (self->OnTerminate)
+            self->Synchronize([self] { self->OnTerminate(self); });
+        if (freeIt)
+            delete self;
+    } catch (...) {
+        ReportUnhandledError(std::current_exception());
+    }
+}
+
+void TThread::Synchronize(const TThreadMethod& method)
+{
+    UiHandOver::Instance().Call(method);
+}

@@ -1,0 +1,150 @@
+#include "UiHandOver.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <memory>
+
+struct UiHandOver::PendingCall {
+    std::function<void()> method;
+    bool waited = true;              // false: nobody waits, the queue owns the call
+    bool done = false;
+    std::exception_ptr error;
+    std::condition_variable finished;
+};
+
+// Lives in the UI thread; each posted event there makes it run the queue.
+class UiHandOver::WakeReceiver : public QObject {
+public:
+    static QEvent::Type WakeType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() != WakeType())
+            return QObject::event(event);
+        UiHandOver::Instance().RunQueued();
+        return true;
+    }
+};
+
+UiHandOver& UiHandOver::Instance()
+{
+    static auto* const instance = new UiHandOver;
+    return *instance;
+}
+
+void UiHandOver::Open()
+{
+    std::lock_guard lock(mutex_);
+    if (receiver_ || closed_)
+        return;
+    uiThread_ = std::this_thread::get_id();
+    receiver_ = new WakeReceiver;
+    if (!queue_.empty())
+        QCoreApplication::postEvent(receiver_, new QEvent(WakeReceiver::WakeType()));
+}
+
+void UiHandOver::Close()
+{
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    // Deleting the receiver under the lock drops its pending wake-ups; no worker can post to it after.
+    delete receiver_;
+    receiver_ = nullptr;
+    for (PendingCall* call : queue_)
+        if (!call->waited)
+            delete call;
+    queue_.clear();
+}
+
+bool UiHandOver::IsOpen() const
+{
+    std::lock_guard lock(mutex_);
+    return receiver_ != nullptr;
+}
+
+bool UiHandOver::InUiThread() const
+{
+    std::lock_guard lock(mutex_);
+    return receiver_ && std::this_thread::get_id() == uiThread_;
+}
+
+void UiHandOver::Enqueue(PendingCall& call, std::unique_lock<std::mutex>& lock)
+{
+    (void)lock; // held by the caller
+    const bool wasEmpty = queue_.empty();
+    queue_.push_back(&call);
+    // Posting under the lock means the receiver cannot be deleted between the check and the post.
+    if (wasEmpty && receiver_)
+        QCoreApplication::postEvent(receiver_, new QEvent(WakeReceiver::WakeType()));
+}
+
+void UiHandOver::Call(const std::function<void()>& method)
+{
+    if (InUiThread()) {
+        method();
+        return;
+    }
+    PendingCall call;
+    call.method = method;
+    std::unique_lock lock(mutex_);
+    if (!closed_)
+        Enqueue(call, lock);
+    // After Close nothing sets done: the worker waits here until the process ends.
+    call.finished.wait(lock, [&call] { return call.done; });
+    if (call.error)
+        std::rethrow_exception(call.error);
+}
+
+bool UiHandOver::Post(std::function<void()> method)
+{
+    auto call = std::make_unique<PendingCall>();
+    call->method = std::move(method);
+    call->waited = false;
+    std::unique_lock lock(mutex_);
+    if (closed_ || !receiver_)
+        return false;
+    Enqueue(*call.release(), lock);
+    return true;
+}
+
+void UiHandOver::RunQueued()
+{
+    if (running_)
+        return; // the running call opened a modal loop; the outer pass takes the rest, in order
+    running_ = true;
+    std::unique_lock lock(mutex_);
+    while (!closed_ && !queue_.empty()) {
+        PendingCall* call = queue_.front();
+        queue_.pop_front();
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            call->method();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        if (call->waited) {
+            call->error = error;
+            call->done = true;
+            call->finished.notify_one();
+            continue;
+        }
+        delete call;
+        if (error) {
+            // Nobody waits for a posted call: its error goes to the event loop's own error report,
+            // and a fresh wake-up takes the rest of the queue.
+            running_ = false;
+            if (!queue_.empty() && receiver_)
+                QCoreApplication::postEvent(receiver_, new QEvent(WakeReceiver::WakeType()));
+            std::rethrow_exception(error);
+        }
+    }
+    running_ = false;
+}
