@@ -10,9 +10,18 @@ std::uint32_t StartTicks = 0;
 std::int32_t ElapsedTicks = 0;
 std::int32_t FinishedCount = 0;
 
+namespace {
+// The window's icon lives in this static library's resources, which must be registered by hand.
+void RegisterResources()
+{
+    Q_INIT_RESOURCE(Main);
+}
+} // namespace
+
 TMainForm::TMainForm(QWidget* parent)
     : TForm(parent)
 {
+    RegisterResources();
     setupUi(this);
     Loaded();
 }
