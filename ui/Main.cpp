@@ -10,13 +10,12 @@ std::uint32_t StartTicks = 0;
 std::int32_t ElapsedTicks = 0;
 std::int32_t FinishedCount = 0;
 
-namespace {
-// The window's icon lives in this static library's resources, which must be registered by hand.
-void RegisterResources()
+// The window's icon lives in this static library's resources, which must be registered by hand
+// (outside any namespace, as the registration function is declared where it is called).
+static void RegisterResources()
 {
     Q_INIT_RESOURCE(Main);
 }
-} // namespace
 
 TMainForm::TMainForm(QWidget* parent)
     : TForm(parent)
