@@ -1,0 +1,360 @@
+// The main window as a user meets it: its controls, their fonts and places, focus and keys,
+// the read-only box, and the client area that scrolls when the window is small.
+
+#include "platform/Application.h"
+#include "ui/Main.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    TMainForm* form = nullptr;
+
+    QWidget* Control(const QString& name) const { return form->findChild<QWidget*>(name); }
+    QScrollArea* Scroller() const { return form->findChild<QScrollArea*>(); }
+
+    void FocusByTab(QWidget* target)
+    {
+        for (int i = 0; i < 8 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
+
+private slots:
+    void init()
+    {
+        form = new TMainForm;
+        MainForm = form;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+    }
+
+    void startsAsDefined()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Zenthoral"));
+        QCOMPARE(form->frameGeometry().topLeft(), QPoint(669, 388));
+        QCOMPARE(form->frameGeometry().size(), QSize(462, 341));
+        QVERIFY(!form->windowIcon().isNull());
+        QCOMPARE(form->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
+        for (QLineEdit* box : {form->Thread1Result, form->Thread2Result, form->Thread3Result, form->Thread4Result})
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+        QCOMPARE(form->ProcTime->text(), QStringLiteral("ProcTime"));
+        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Memo1\n"));
+        // Keys typed right after start land in the read-only box and change nothing.
+        QCOMPARE(QApplication::focusWidget(), form->Thread2Result);
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        QVERIFY(form->Thread2Result->text().isEmpty());
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("geometry"); // labels: only the top-left is stored, the size fits the caption
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<bool>("readOnly");
+
+        const QString label = "QLabel", edit = "QLineEdit";
+        QTest::newRow("MemoBoxLabel") << "MemoBoxLabel" << label << QRect(8, 8, 211, 16)
+                                      << "Press Start button then type in here:" << 13 << false;
+        QTest::newRow("SecondThreadLabel") << "SecondThreadLabel" << label << QRect(272, 104, 105, 16)
+                                           << "2nd Thread Result" << 13 << false;
+        QTest::newRow("ThirdThreadLabel") << "ThirdThreadLabel" << label << QRect(272, 152, 102, 16)
+                                          << "3rd Thread Result" << 13 << false;
+        QTest::newRow("FourthThreadLabel") << "FourthThreadLabel" << label << QRect(272, 200, 102, 16)
+                                           << "4th Thread Result" << 13 << false;
+        QTest::newRow("Thread1Label") << "Thread1Label" << label << QRect(272, 56, 107, 16)
+                                      << "First thread Result" << 13 << false;
+        QTest::newRow("ProcTimeLabel") << "ProcTimeLabel" << label << QRect(48, 216, 141, 13)
+                                       << "Elapsed Processing Time (ms)" << 11 << false;
+        QTest::newRow("Thread2Result") << "Thread2Result" << edit << QRect(272, 120, 121, 21) << "" << 11 << true;
+        QTest::newRow("StartButton") << "StartButton" << "QPushButton" << QRect(272, 16, 97, 25)
+                                     << "Begin Processing" << 11 << false;
+        QTest::newRow("Memo1") << "Memo1" << "QPlainTextEdit" << QRect(8, 32, 209, 145) << "Memo1\n" << 11 << false;
+        QTest::newRow("Thread3Result") << "Thread3Result" << edit << QRect(272, 168, 121, 21) << "" << 11 << false;
+        QTest::newRow("Thread4Result") << "Thread4Result" << edit << QRect(272, 216, 121, 21) << "" << 11 << false;
+        QTest::newRow("ProcTime") << "ProcTime" << edit << QRect(56, 240, 121, 21) << "ProcTime" << 11 << false;
+        QTest::newRow("Thread1Result") << "Thread1Result" << edit << QRect(272, 80, 121, 21) << "" << 11 << false;
+    }
+
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(int, pixelSize);
+        QFETCH(bool, readOnly);
+
+        QWidget* control = Control(name);
+        QVERIFY(control);
+        QCOMPARE(control->metaObject()->className(), kind.toLatin1());
+        QCOMPARE(control->parentWidget(), form->ClientArea());
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QCOMPARE(control->font().pixelSize(), pixelSize);
+        // "Arial" and "MS Sans Serif" both resolve to their metric twin.
+        QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(control->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            QCOMPARE(label->text(), text);
+            QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+            QVERIFY(label->autoFillBackground());
+            // Fitted to the caption: nothing clipped, and close to the stored fitted size.
+            const QFontMetrics metrics(label->font());
+            QVERIFY(label->width() >= metrics.horizontalAdvance(text));
+            QVERIFY(label->height() >= metrics.height());
+            QVERIFY2(qAbs(label->width() - geometry.width()) <= geometry.width() / 8, qPrintable(QString::number(label->width())));
+            QVERIFY(qAbs(label->height() - geometry.height()) <= 3);
+            return;
+        }
+        QCOMPARE(control->size(), geometry.size());
+        QCOMPARE(control->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+        if (auto* box = qobject_cast<QLineEdit*>(control)) {
+            QCOMPARE(box->text(), text);
+            QCOMPARE(box->isReadOnly(), readOnly);
+            QVERIFY(box->hasFrame());
+            QCOMPARE(box->maxLength(), 32767); // the toolkit's largest: no limit of the box's own
+            QCOMPARE(box->echoMode(), QLineEdit::Normal);
+            QVERIFY(box->inputMask().isEmpty());
+        } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QCOMPARE(button->text(), text);
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+            const QFontMetrics metrics(button->font());
+            QVERIFY(metrics.horizontalAdvance(text) < button->width() - 6); // the caption is not clipped
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+            QCOMPARE(memo->toPlainText(), text);
+            QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        }
+    }
+
+    void noControlsOverlap()
+    {
+        const QList<QWidget*> controls = form->ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(controls.size(), 13);
+        for (QWidget* a : controls)
+            for (QWidget* b : controls)
+                QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + " overlaps " + b->objectName()));
+    }
+
+    void tabOrderWrapsBothWays()
+    {
+        const QList<QWidget*> order{form->Thread2Result, form->StartButton,   form->Memo1,
+                                    form->Thread3Result,
+                                    form->Thread4Result, form->ProcTime,      form->Thread1Result};
+        QCOMPARE(QApplication::focusWidget(), order.first());
+        for (int step = 1; step <= order.size(); ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), order[step % order.size()]);
+        }
+        for (int step = order.size() - 1; step >= 0; --step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), order[step]);
+        }
+    }
+
+    void arrowsOnTheButtonMoveFocus_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("Right") << int(Qt::Key_Right) << "Memo1";
+        QTest::newRow("Down") << int(Qt::Key_Down) << "Memo1";
+        QTest::newRow("Left") << int(Qt::Key_Left) << "Thread2Result";
+        QTest::newRow("Up") << int(Qt::Key_Up) << "Thread2Result";
+    }
+
+    void arrowsOnTheButtonMoveFocus()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, target);
+        FocusByTab(form->StartButton);
+        QTest::keyClick(form->StartButton, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), Control(target));
+    }
+
+    void keysThatPressTheButton_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("presses");
+        QTest::newRow("Space on the button") << "StartButton" << int(Qt::Key_Space) << true;
+        QTest::newRow("Return on the button") << "StartButton" << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter on the button") << "StartButton" << int(Qt::Key_Enter) << true;
+        QTest::newRow("Escape on the button") << "StartButton" << int(Qt::Key_Escape) << false;
+        QTest::newRow("Return in the memo") << "Memo1" << int(Qt::Key_Return) << false;
+        QTest::newRow("Return in a box") << "Thread1Result" << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter in the read-only box") << "Thread2Result" << int(Qt::Key_Enter) << false;
+        QTest::newRow("Escape in ProcTime") << "ProcTime" << int(Qt::Key_Escape) << false;
+    }
+
+    void keysThatPressTheButton()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, presses);
+        FocusByTab(Control(focus));
+        QSignalSpy clicks(form->StartButton, &QPushButton::clicked);
+        const int finishedBefore = FinishedCount;
+        const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(Control(focus), Qt::Key(key), modifiers);
+        QCOMPARE(clicks.count(), presses ? 1 : 0);
+        if (presses)
+            QTRY_COMPARE_WITH_TIMEOUT(FinishedCount - finishedBefore, 4, 20000); // the press really started a run
+    }
+
+    void memoTakesLineBreaksButNotTabs()
+    {
+        FocusByTab(form->Memo1);
+        QVERIFY(!form->Memo1->textCursor().hasSelection()); // entering the memo selects nothing
+        QTest::keyClicks(form->Memo1, "ab");
+        QTest::keyClick(form->Memo1, Qt::Key_Return);
+        QTest::keyClick(form->Memo1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Thread3Result);
+        QVERIFY(!form->Memo1->toPlainText().contains('\t'));
+        QCOMPARE(form->Memo1->toPlainText().count('\n'), 2);
+    }
+
+    void memoWrapsLongLines()
+    {
+        form->Memo1->setFocus();
+        form->Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(form->Memo1, QString(60, 'w'));
+        const QTextBlock typed = form->Memo1->document()->findBlockByNumber(1);
+        QCOMPARE(typed.text(), QString(60, 'w'));
+        QVERIFY(typed.layout()->lineCount() > 1); // wrapped at the right edge, no sideways scrolling
+    }
+
+    void enteringABox_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("by Tab") << true;
+        QTest::newRow("by a click") << false;
+    }
+
+    void enteringABox()
+    {
+        QFETCH(bool, byKeyboard);
+        if (byKeyboard)
+            FocusByTab(form->ProcTime);
+        else
+            QTest::mouseClick(form->ProcTime, Qt::LeftButton, {}, QPoint(30, 10));
+        QCOMPARE(QApplication::focusWidget(), form->ProcTime);
+        QCOMPARE(form->ProcTime->selectedText(), byKeyboard ? QStringLiteral("ProcTime") : QString());
+    }
+
+    void readOnlyBoxRefusesEditsButCopies()
+    {
+        form->Thread2Result->setText("1332384"); // the program's own writes work
+        FocusByTab(form->Thread2Result);
+        QApplication::clipboard()->setText("pasted");
+        QTest::keyClicks(form->Thread2Result, "9");
+        QTest::keyClick(form->Thread2Result, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(form->Thread2Result, Qt::Key_Delete);
+        QTest::keyClick(form->Thread2Result, Qt::Key_Backspace);
+        QTest::keyClick(form->Thread2Result, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(form->Thread2Result, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(form->Thread2Result->text(), QStringLiteral("1332384"));
+        QTest::keyClick(form->Thread2Result, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1332384"));
+        // Drawn like the others: same base colour, not greyed.
+        QCOMPARE(form->Thread2Result->palette().color(QPalette::Base),
+                 form->Thread1Result->palette().color(QPalette::Base));
+        QVERIFY(form->Thread2Result->isEnabled());
+    }
+
+    void otherBoxesAcceptTyping_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"Thread1Result", "Thread3Result", "Thread4Result", "ProcTime"})
+            QTest::newRow(name) << name;
+    }
+
+    void otherBoxesAcceptTyping()
+    {
+        QFETCH(QString, name);
+        auto* box = qobject_cast<QLineEdit*>(Control(name));
+        FocusByTab(box);
+        QTest::keyClicks(box, "typed");
+        QCOMPARE(box->text(), QStringLiteral("typed")); // entering by Tab selected all, so typing replaced it
+    }
+
+    void focusReturnsWhenTheWindowIsActivatedAgain()
+    {
+        FocusByTab(form->Thread4Result);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(QApplication::focusWidget(), form->Thread4Result);
+    }
+
+    void scrollBarsFollowTheClientSize_data()
+    {
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("as stored") << QSize(460, 316) << false << false;
+        QTest::newRow("exactly the extent") << QSize(393, 261) << false << false;
+        QTest::newRow("one pixel narrow") << QSize(392, 400) << true << false;
+        QTest::newRow("one pixel low") << QSize(500, 260) << false << true;
+        QTest::newRow("small") << QSize(200, 150) << true << true;
+    }
+
+    void scrollBarsFollowTheClientSize()
+    {
+        QFETCH(QSize, client);
+        QFETCH(bool, horizontal);
+        QFETCH(bool, vertical);
+        form->resize(client);
+        QTRY_COMPARE(form->size(), client);
+        QTRY_COMPARE(Scroller()->horizontalScrollBar()->isVisible(), horizontal);
+        QTRY_COMPARE(Scroller()->verticalScrollBar()->isVisible(), vertical);
+        // The controls never move or change size with the window.
+        QCOMPARE(form->Thread4Result->geometry(), QRect(272, 216, 121, 21));
+        QCOMPARE(form->ProcTime->geometry(), QRect(56, 240, 121, 21));
+        // Scrolling shows the far corner.
+        Scroller()->horizontalScrollBar()->setValue(Scroller()->horizontalScrollBar()->maximum());
+        Scroller()->verticalScrollBar()->setValue(Scroller()->verticalScrollBar()->maximum());
+        const QPoint corner = form->Thread4Result->mapTo(Scroller()->viewport(), QPoint(121, 21));
+        QVERIFY(Scroller()->viewport()->rect().contains(corner - QPoint(1, 1)));
+        form->resize(460, 316);
+        QTRY_VERIFY(!Scroller()->horizontalScrollBar()->isVisible() && !Scroller()->verticalScrollBar()->isVisible());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TApplication::PrepareEnvironment();
+    TApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
