@@ -42,7 +42,8 @@ void ReportFatalToolkitMessage(QtMsgType type, const QMessageLogContext& context
             std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
         return;
     }
-    ReportUnhandledError(ErrorDescription{QStringLiteral("EPlatformError"), message}, __builtin_return_address(0));
+    ReportUnhandledError(ErrorDescription{QStringLiteral("EPlatformError"), message.trimmed()},
+                         __builtin_return_address(0));
 }
 
 void ShowErrorBox(const QString& title, const QString& message)
@@ -80,8 +81,7 @@ TApplication::~TApplication()
 
 QString TApplication::Title()
 {
-    QString name = ModuleName();
-    name = name.left(name.indexOf(QLatin1Char('.')) < 0 ? name.size() : name.indexOf(QLatin1Char('.')));
+    const QString name = ModuleName().section(QLatin1Char('.'), 0, 0);
     return name.left(1) + name.mid(1).toLower();
 }
 

@@ -32,8 +32,8 @@ public:
     // Shows the main window and runs the event loop; then shuts down. Returns the exit code.
     int Run();
 
-    // "zenthoral" becomes "Zenthoral": the program file's name cut at its first full stop, the first
-    // letter kept and the rest in lower case.
+    // The program file's name cut at its first full stop, every letter after the first in lower case;
+    // the error box's title.
     static QString Title();
 
     bool notify(QObject* receiver, QEvent* event) override;

@@ -1,0 +1,82 @@
+// A small program that fails in one chosen way, so the error reports can be watched from outside:
+//   fault_app startup | worker | synchronize | handler
+// Any message box it shows is answered at once; its title and text go to standard output.
+
+#include "platform/Application.h"
+#include "platform/FatalError.h"
+#include "platform/Thread.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+class FailingForm : public QWidget {
+public:
+    FailingForm() { throw std::runtime_error("the window could not be built"); }
+};
+
+class FailingThread : public TThread {
+protected:
+    void Execute() override { throw std::length_error("worker gave up"); }
+};
+
+class FailingCallThread : public TThread {
+protected:
+    void Execute() override
+    {
+        Synchronize([] { throw std::bad_alloc(); });
+    }
+};
+
+void AnswerMessageBoxes(QObject* parent)
+{
+    auto* timer = new QTimer(parent);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("BOX %s|%s|modal=%d\n", qUtf8Printable(box->windowTitle()), qUtf8Printable(box->text()),
+                        int(box->windowModality()));
+            std::fflush(stdout);
+            box->accept();
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QByteArray mode = argc > 1 ? argv[1] : "";
+    TApplication::PrepareEnvironment();
+    TApplication app(argc, argv);
+    AnswerMessageBoxes(&app);
+    QWidget window;
+
+    if (mode == "startup") {
+        FailingForm* form = nullptr;
+        try {
+            app.CreateForm(form);
+        } catch (...) {
+            ReportUnhandledError(std::current_exception());
+        }
+    } else if (mode == "worker") {
+        QTimer::singleShot(0, [] { TThread::Create<FailingThread>(); });
+    } else if (mode == "synchronize") {
+        QTimer::singleShot(0, [] { TThread::Create<FailingCallThread>(); });
+    } else if (mode == "handler") {
+        // A window stays open, as the main window would; the first handler fails, and the loop must go
+        // on to run the second, which ends the program.
+        window.show();
+        QTimer::singleShot(0, [] { throw std::runtime_error("a handler failed"); });
+        QTimer::singleShot(50, [] { std::printf("LOOP still running\n"); std::fflush(stdout); QCoreApplication::quit(); });
+    } else {
+        std::fprintf(stderr, "unknown mode\n");
+        return 2;
+    }
+    return app.Run();
+}

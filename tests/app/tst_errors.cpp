@@ -1,0 +1,138 @@
+// How errors reach the user: the texts of the reports, and what the program does after each kind.
+
+#include "platform/FatalError.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+
+class TestErrors : public QObject {
+    Q_OBJECT
+
+private:
+    struct Outcome {
+        int exitCode = -1;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        QString out, err;
+    };
+
+    static Outcome Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return {process.exitCode(), process.exitStatus(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private slots:
+    void fullStop_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("without") << "Out of memory" << "Out of memory.";
+        QTest::newRow("ending in a full stop") << "Out of memory." << "Out of memory.";
+        QTest::newRow("ending in other punctuation") << "Really?" << "Really?.";
+        QTest::newRow("full stop inside") << "v1.2 failed" << "v1.2 failed.";
+    }
+
+    void fullStop()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(WithFullStop(message), shown);
+        const QString text = UnhandledErrorText({"std::bad_alloc", message}, "zenthoral", reinterpret_cast<void*>(0x4a2f0));
+        QCOMPARE(text, "Exception std::bad_alloc in module zenthoral at 0x4a2f0.\n" + shown);
+    }
+
+    void describesTheError_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("standard") << 0 << "std::runtime_error" << "disk on fire";
+        QTest::newRow("allocation") << 1 << "std::bad_alloc" << "std::bad_alloc";
+        QTest::newRow("not an exception class") << 2 << "int" << "";
+    }
+
+    void describesTheError()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        std::exception_ptr error;
+        try {
+            if (which == 0)
+                throw std::runtime_error("disk on fire");
+            if (which == 1)
+                throw std::bad_alloc();
+            throw 42;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const ErrorDescription description = DescribeError(error);
+        QCOMPARE(description.kind, kind);
+        QCOMPARE(description.message, message);
+    }
+
+    void unhandledErrorsEndTheProgram_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("at start-up") << "startup" << "std::runtime_error" << "the window could not be built.";
+        QTest::newRow("in a worker") << "worker" << "std::length_error" << "worker gave up.";
+        QTest::newRow("carried back by Synchronize") << "synchronize" << "std::bad_alloc" << "std::bad_alloc.";
+    }
+
+    void unhandledErrorsEndTheProgram()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const Outcome outcome = Run(FAULT_APP, {mode}, QProcessEnvironment::systemEnvironment());
+        QCOMPARE(outcome.status, QProcess::NormalExit);
+        QCOMPARE(outcome.exitCode, 1);
+        const QRegularExpression report("Exception " + QRegularExpression::escape(kind)
+                                        + " in module fault_app at 0x[0-9a-f]+\\.\\n"
+                                        + QRegularExpression::escape(message) + "\\n");
+        const QRegularExpressionMatch match = report.match(outcome.err);
+        QVERIFY2(match.hasMatch(), qPrintable(outcome.err));
+        // The same text in a task-modal box titled "Application Error", answered by the program itself.
+        const QString box = "BOX Application Error|" + match.captured().trimmed() + "|modal=2";
+        QVERIFY2(outcome.out.contains(box), qPrintable(outcome.out));
+    }
+
+    void anErrorInAHandlerIsShownAndTheLoopGoesOn()
+    {
+        const Outcome outcome = Run(FAULT_APP, {"handler"}, QProcessEnvironment::systemEnvironment());
+        QCOMPARE(outcome.exitCode, 0);
+        QVERIFY2(outcome.out.contains("BOX fault_app|a handler failed.|"), qPrintable(outcome.out));
+        QVERIFY(outcome.out.contains("LOOP still running"));
+        QVERIFY2(!outcome.err.contains("Exception"), qPrintable(outcome.err));
+    }
+
+    void noDisplayIsAnErrorAtStartUp()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", ":65000"); // no server answers there
+        const Outcome outcome = Run(ZENTHORAL_BIN, {}, environment);
+        QCOMPARE(outcome.status, QProcess::NormalExit); // a report, not the toolkit's abort
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(QRegularExpression(
+                     "Exception EPlatformError in module zenthoral at 0x[0-9a-f]+\\.\\n[^\\n]*platform plugin[^\\n]*\\.\\n")),
+                 qPrintable(outcome.err));
+        QVERIFY(outcome.err.contains("could not connect to display"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestErrors)
+
+#include "tst_errors.moc"
