@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "ui/Main.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
@@ -150,6 +151,28 @@ private slots:
             QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         }
+    }
+
+    void screenReadersNameEachControlByItsLabel_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("Memo1") << "Memo1" << "Press Start button then type in here:";
+        QTest::newRow("Thread1Result") << "Thread1Result" << "First thread Result";
+        QTest::newRow("Thread2Result") << "Thread2Result" << "2nd Thread Result";
+        QTest::newRow("Thread3Result") << "Thread3Result" << "3rd Thread Result";
+        QTest::newRow("Thread4Result") << "Thread4Result" << "4th Thread Result";
+        QTest::newRow("ProcTime") << "ProcTime" << "Elapsed Processing Time (ms)";
+        QTest::newRow("StartButton") << "StartButton" << "Begin Processing";
+    }
+
+    void screenReadersNameEachControlByItsLabel()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, spoken);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(name));
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), spoken);
     }
 
     void noControlsOverlap()
