@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/Thread.h"
+
+// A thread object that is never started: it lends the benchmarks the real stop flag and the real
+// Synchronize without a body of its own.
+class TIdleThread final : public TThread {
+protected:
+    void Execute() override {}
+};

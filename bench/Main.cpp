@@ -1,0 +1,34 @@
+// The benchmarks run on a worker thread while the main thread runs a Qt event loop with the hand-over
+// open, so a Synchronize call goes the way a worker's does in the program.
+
+#include "SummaryReporter.h"
+#include "platform/FloatingPointMode.h"
+#include "platform/UiHandOver.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    SetUiThreadFloatingPointMode();
+    QCoreApplication app(argc, argv);
+    UiHandOver::Instance().Open();
+
+    std::thread worker([] {
+        SummaryReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        UiHandOver::Instance().Post([] { QCoreApplication::quit(); });
+    });
+    const int exitCode = app.exec();
+    UiHandOver::Instance().Close();
+    worker.join();
+    benchmark::Shutdown();
+    return exitCode;
+}
