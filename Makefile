@@ -3,8 +3,12 @@
 
 BUILD ?= build
 CMAKE_FLAGS ?=
+# `make install` puts the program and its desktop files under PREFIX (staged under DESTDIR when given);
+# `make package` builds the Debian package $(BUILD)/zenthoral_<version>_<arch>.deb.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: run test bench deps build clean
+.PHONY: run test bench deps build install package clean
 
 deps:
 	./tools/install-deps
@@ -23,6 +27,12 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTHORAL_BENCH=ON
 	cmake --build build-bench
 	./tools/run-bench build-bench
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf build build-tsan build-asan build-bench

@@ -67,6 +67,9 @@ void TApplication::PrepareEnvironment()
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // The taskbar finds the desktop entry and its icon by these, however the program was started.
+    setApplicationName(QStringLiteral("zenthoral"));
+    setDesktopFileName(QStringLiteral("org.zenthoral.zenthoral"));
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     UiHandOver::Instance().Open();
     WatchTerminationSignals();
