@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
-#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 
@@ -73,8 +72,6 @@ TApplication::TApplication(int& argc, char** argv)
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     UiHandOver::Instance().Open();
     WatchTerminationSignals();
-    // When the session ends the window agrees to close; the session manager then ends the loop.
-    connect(this, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {});
 }
 
 TApplication::~TApplication()

@@ -7,7 +7,8 @@
 // The application object: runs the event loop in the UI thread and owns the main window.
 //
 // An error that escapes an event handler is shown in an error box and the loop goes on. When the loop
-// ends (the main window closed, the session ending, or SIGTERM, SIGINT or SIGHUP), the hand-over to
+// ends (the main window closed; the session ending, where the toolkit's session management asks the
+// window to close and it agrees; or SIGTERM, SIGINT or SIGHUP), the hand-over to
 // the UI thread is closed, the main window is destroyed and Run returns 0; nothing waits for workers.
 class TApplication : public QApplication {
     Q_OBJECT
