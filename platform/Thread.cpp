@@ -21,14 +21,15 @@ TThread::Launcher TThread::SetLauncher(Launcher launcher)
     return CurrentLauncher.exchange(launcher ? launcher : &LaunchSystemThread);
 }
 
-TThread* TThread::Start(std::unique_ptr<TThread> thread)
+bool TThread::Start(std::unique_ptr<TThread> thread)
 {
     try {
         CurrentLauncher.load()(&TThread::Run, thread.get());
     } catch (const std::system_error&) {
-        return nullptr; // no thread, so no body and no notice; the object goes with the unique_ptr
+        return false; // no thread, so no body and no notice; the object goes with the unique_ptr
     }
-    return thread.release(); // from here the thread owns itself
+    thread.release(); // from here the thread owns itself
+    return true;
 }
 
 void TThread::Run(TThread* self)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 using TThreadMethod = std::function<void()>;
 
@@ -25,7 +26,10 @@ public:
     template <class T>
     static T* Create()
     {
-        return static_cast<T*>(Start(std::make_unique<T>()));
+        auto thread = std::make_unique<T>();
+        // Taken before the start: once running, the thread may free itself before Start returns.
+        T* const created = thread.get();
+        return Start(std::move(thread)) ? created : nullptr;
     }
 
     void Terminate() noexcept { terminated_.store(true, std::memory_order_relaxed); }
@@ -49,7 +53,7 @@ protected:
     virtual void Execute() = 0;
 
 private:
-    static TThread* Start(std::unique_ptr<TThread> thread);
+    static bool Start(std::unique_ptr<TThread> thread); // false when refused; the object is then gone
     static void Run(TThread* self);
 
     std::atomic<bool> terminated_{false};
