@@ -20,10 +20,10 @@ void SetExtendedPrecisionRoundToNearest(bool trapErrors)
 #endif
     std::feclearexcept(FE_ALL_EXCEPT);
 #if defined(__GLIBC__)
+    // Masks the SSE unit too, which a new thread inherits from its creator and _FPU_SETCW leaves alone.
+    fedisableexcept(FE_ALL_EXCEPT);
     if (trapErrors)
         feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); // also arms the SSE unit
-    else
-        fedisableexcept(FE_ALL_EXCEPT);
 #endif
 }
 
