@@ -23,13 +23,10 @@ public:
         return type;
     }
 
-    bool event(QEvent* event) override
-    {
-        if (event->type() != WakeType())
-            return QObject::event(event);
-        UiHandOver::Instance().RunQueued();
-        return true;
-    }
+protected:
+    // Only wake-ups come here. The event is left unread: a worker made it, and only our own lock
+    // (taken first thing in RunQueued) orders that for ThreadSanitizer, which cannot see Qt's locking.
+    void customEvent(QEvent*) override { UiHandOver::Instance().RunQueued(); }
 };
 
 UiHandOver& UiHandOver::Instance()
@@ -115,10 +112,10 @@ bool UiHandOver::Post(std::function<void()> method)
 
 void UiHandOver::RunQueued()
 {
+    std::unique_lock lock(mutex_);
     if (running_)
         return; // the running call opened a modal loop; the outer pass takes the rest, in order
     running_ = true;
-    std::unique_lock lock(mutex_);
     while (!closed_ && !queue_.empty()) {
         PendingCall* call = queue_.front();
         queue_.pop_front();
