@@ -1,0 +1,63 @@
+#include "JoinableLaunch.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int EndTimeoutMs = 120'000; // sanitized builds run the benchmark loop many times slower
+
+std::mutex Mutex;
+std::vector<std::thread> Threads;
+std::atomic<int> Ended{0};
+
+void LaunchJoinable(void (*entry)(TThread*), TThread* thread)
+{
+    std::lock_guard lock(Mutex);
+    Threads.emplace_back([entry, thread] {
+        entry(thread);
+        Ended.fetch_add(1);
+    });
+}
+
+} // namespace
+
+JoinableLaunch::JoinableLaunch()
+    : previous_(TThread::SetLauncher(&LaunchJoinable))
+{
+}
+
+JoinableLaunch::~JoinableLaunch()
+{
+    if (!JoinAll()) {
+        // A test already failed; leave its stuck threads behind rather than hang here.
+        std::lock_guard lock(Mutex);
+        for (std::thread& thread : Threads)
+            thread.detach();
+        Threads.clear();
+        Ended = 0;
+    }
+    TThread::SetLauncher(previous_);
+}
+
+int JoinableLaunch::Launched() const
+{
+    std::lock_guard lock(Mutex);
+    return int(Threads.size());
+}
+
+bool JoinableLaunch::JoinAll()
+{
+    if (!QTest::qWaitFor([this] { return Ended.load() == Launched(); }, EndTimeoutMs))
+        return false;
+    std::lock_guard lock(Mutex);
+    for (std::thread& thread : Threads)
+        thread.join();
+    Threads.clear();
+    Ended = 0;
+    return true;
+}

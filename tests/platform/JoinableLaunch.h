@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Thread.h"
+
+// While it lives, TThread starts threads the test can join, so it knows when a worker has really
+// ended and what that worker left behind. Joining waits, taking events meanwhile, for the threads to
+// end first: a worker may still need the UI thread for its last calls.
+class JoinableLaunch {
+public:
+    JoinableLaunch();
+    ~JoinableLaunch();
+    JoinableLaunch(const JoinableLaunch&) = delete;
+    JoinableLaunch& operator=(const JoinableLaunch&) = delete;
+
+    // True when every thread started so far has ended, within a bound, and was joined.
+    [[nodiscard]] bool JoinAll();
+
+    int Launched() const;
+
+private:
+    TThread::Launcher previous_;
+};

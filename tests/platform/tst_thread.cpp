@@ -1,0 +1,215 @@
+#include "JoinableLaunch.h"
+#include "ScriptedThread.h"
+
+#include "platform/UiHandOver.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int NoticeTimeoutMs = 10'000;
+
+// Swaps the launcher for the test's duration.
+class LauncherSwap {
+public:
+    explicit LauncherSwap(TThread::Launcher launcher)
+        : previous_(TThread::SetLauncher(launcher))
+    {
+    }
+    ~LauncherSwap() { TThread::SetLauncher(previous_); }
+    LauncherSwap(const LauncherSwap&) = delete;
+    LauncherSwap& operator=(const LauncherSwap&) = delete;
+
+private:
+    TThread::Launcher previous_;
+};
+
+void RefuseThread(void (*)(TThread*), TThread*)
+{
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+// A thread that runs to its very end before the creator gets control back: a legal schedule that
+// leaves Create holding an object already freed.
+void RunToEndBeforeReturning(void (*entry)(TThread*), TThread* thread)
+{
+    std::thread(entry, thread).join();
+}
+
+} // namespace
+
+class TestThread : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { UiHandOver::Instance().Open(); }
+
+    void noticeRunsInUiThreadAfterBodyAndResult();
+    void freeOnTerminateCountsAsItWasWhenExecuteReturned_data();
+    void freeOnTerminateCountsAsItWasWhenExecuteReturned();
+    void refusedThreadRunsNothingAndIsFreed();
+    void createSurvivesAThreadThatFreedItselfAlready();
+    void terminateIsSeenByTheBody();
+};
+
+void TestThread::noticeRunsInUiThreadAfterBodyAndResult()
+{
+    const std::thread::id uiThread = std::this_thread::get_id();
+    JoinableLaunch launch;
+    std::vector<QByteArray> log; // written by the worker and by calls it waits for: ordered by the hand-over
+    std::thread::id bodyThread, resultThread, noticeThread;
+    bool finishedInBody = true;
+    bool finishedInNotice = false;
+    TObject* sender = nullptr;
+    std::atomic<int> notices{0};
+
+    TScriptedThread::Prepare([&](TScriptedThread& self) {
+        bodyThread = std::this_thread::get_id();
+        finishedInBody = self.Finished();
+        self.FreeOnTerminate = false; // the object is compared with the notice's Sender below
+        self.OnTerminate = [&](TObject* Sender) {
+            log.push_back("notice");
+            noticeThread = std::this_thread::get_id();
+            sender = Sender;
+            finishedInNotice = static_cast<TThread*>(Sender)->Finished();
+            ++notices;
+        };
+        log.push_back("body");
+        self.Synchronize([&] {
+            log.push_back("result");
+            resultThread = std::this_thread::get_id();
+        });
+        log.push_back("body end");
+    });
+    auto* const thread = TThread::Create<TScriptedThread>();
+    QVERIFY(thread);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.load(), 1, NoticeTimeoutMs);
+    QVERIFY(launch.JoinAll());
+
+    QCOMPARE(log, (std::vector<QByteArray>{"body", "result", "body end", "notice"}));
+    QVERIFY(bodyThread != uiThread);
+    QCOMPARE(resultThread, uiThread);
+    QCOMPARE(noticeThread, uiThread);
+    QCOMPARE(sender, static_cast<TObject*>(thread));
+    QVERIFY(!finishedInBody);
+    QVERIFY(finishedInNotice);
+    delete thread; // FreeOnTerminate was off
+}
+
+void TestThread::freeOnTerminateCountsAsItWasWhenExecuteReturned_data()
+{
+    QTest::addColumn<bool>("atReturn");
+    QTest::addColumn<int>("setInNotice"); // -1: left alone
+    QTest::addColumn<bool>("freed");
+
+    QTest::newRow("on") << true << -1 << true;
+    QTest::newRow("off") << false << -1 << false;
+    QTest::newRow("on, turned off in the notice") << true << 0 << true;
+    QTest::newRow("off, turned on in the notice") << false << 1 << false;
+}
+
+void TestThread::freeOnTerminateCountsAsItWasWhenExecuteReturned()
+{
+    QFETCH(bool, atReturn);
+    QFETCH(int, setInNotice);
+    QFETCH(bool, freed);
+
+    JoinableLaunch launch;
+    std::atomic<int> destroyed{0};
+    std::atomic<int> notices{0};
+    int destroyedDuringNotice = -1;
+
+    TScriptedThread::Prepare(
+        [&](TScriptedThread& self) {
+            // The opposite first: only the value at the very end of the body may count.
+            self.FreeOnTerminate = !atReturn;
+            self.OnTerminate = [&](TObject* Sender) {
+                destroyedDuringNotice = destroyed.load();
+                if (setInNotice >= 0)
+                    static_cast<TThread*>(Sender)->FreeOnTerminate = setInNotice != 0;
+                ++notices;
+            };
+            self.FreeOnTerminate = atReturn;
+        },
+        &destroyed);
+    auto* const thread = TThread::Create<TScriptedThread>();
+    QVERIFY(thread);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.load(), 1, NoticeTimeoutMs);
+    QVERIFY(launch.JoinAll());
+
+    QCOMPARE(destroyedDuringNotice, 0);
+    QCOMPARE(destroyed.load(), freed ? 1 : 0);
+    if (!freed) {
+        delete thread;
+        QCOMPARE(destroyed.load(), 1);
+    }
+}
+
+void TestThread::refusedThreadRunsNothingAndIsFreed()
+{
+    LauncherSwap refuse(&RefuseThread);
+    std::atomic<int> destroyed{0};
+    std::atomic<bool> bodyRan{false};
+    std::atomic<int> notices{0};
+
+    TScriptedThread::Prepare(
+        [&](TScriptedThread& self) {
+            bodyRan = true;
+            self.OnTerminate = [&](TObject*) { ++notices; };
+        },
+        &destroyed);
+    TScriptedThread* const thread = TThread::Create<TScriptedThread>();
+
+    QCOMPARE(thread, nullptr);
+    QCOMPARE(destroyed.load(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(!bodyRan);
+    QCOMPARE(notices.load(), 0);
+}
+
+void TestThread::createSurvivesAThreadThatFreedItselfAlready()
+{
+    LauncherSwap runToEnd(&RunToEndBeforeReturning);
+    std::atomic<int> destroyed{0};
+    TScriptedThread::Prepare([](TScriptedThread&) {}, &destroyed);
+
+    // Create must not look at the object once the thread owns it: here it is already gone.
+    const bool started = TThread::Create<TScriptedThread>() != nullptr;
+
+    QVERIFY(started);
+    QCOMPARE(destroyed.load(), 1);
+}
+
+void TestThread::terminateIsSeenByTheBody()
+{
+    JoinableLaunch launch;
+    std::atomic<bool> running{false};
+    std::atomic<bool> sawStop{false};
+    TScriptedThread::Prepare([&](TScriptedThread& self) {
+        self.FreeOnTerminate = false; // stopped from outside, so it must stay alive
+        running = true;
+        // Bounded, so a lost flag fails the test instead of hanging it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NoticeTimeoutMs);
+        while (!self.Terminated() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        sawStop = self.Terminated();
+    });
+    auto* const thread = TThread::Create<TScriptedThread>();
+    QVERIFY(thread);
+    QTRY_VERIFY_WITH_TIMEOUT(running.load(), NoticeTimeoutMs);
+    QVERIFY(!thread->Terminated());
+    thread->Terminate();
+    QVERIFY(thread->Terminated());
+    QVERIFY(launch.JoinAll());
+    QVERIFY(sawStop);
+    delete thread;
+}
+
+QTEST_GUILESS_MAIN(TestThread)
+#include "tst_thread.moc"
