@@ -1,0 +1,390 @@
+// Run control: a press of StartButton through four workers to the result boxes and ProcTime, the
+// timing of the first completion, and what later presses change.
+
+#include "JoinableLaunch.h"
+#include "SineIntervalCount.h"
+
+#include "engine/BenchmarkSum.h"
+#include "engine/Workers.h"
+#include "platform/EditText.h"
+#include "platform/TickCount.h"
+#include "platform/UiHandOver.h"
+#include "ui/Main.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <latch>
+#include <memory>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+constexpr int RunTimeoutMs = 120'000; // four benchmark loops at once, many times slower when sanitized
+constexpr quint64 Wrap = quint64(1) << 32;
+
+std::atomic<std::uint64_t> FakeNow{0};
+std::uint64_t FakeSource()
+{
+    return FakeNow.load();
+}
+
+// Decimal text of a non-negative integer: digits only, no leading zero, no sign, no grouping.
+const QRegularExpression NonNegativeDecimal(QStringLiteral("^(0|[1-9][0-9]*)$"));
+
+// Everything the four-workers test sees, recorded in the UI thread (or where a broken hand-over runs it).
+struct Trace {
+    std::thread::id uiThread;
+    std::atomic<int> active{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> offUiThread{false};
+    std::vector<QString> events; // "text <box>" and "notice <box>", in the order they ran
+    std::latch startTogether{4};
+    std::latch reportTogether{4};
+
+    void Enter()
+    {
+        if (active.fetch_add(1) != 0)
+            overlapped = true;
+        if (std::this_thread::get_id() != uiThread)
+            offUiThread = true;
+        std::this_thread::yield(); // widen the window in which a second call could sneak in
+    }
+    void Leave() { active.fetch_sub(1); }
+};
+Trace* CurrentTrace = nullptr;
+
+// A real worker, started together with its three siblings so that they finish at almost the same
+// moment and send their notices at once, whose notice is watched on its way to ThreadFinished.
+template <class Worker>
+class TTraced : public Worker {
+protected:
+    void Execute() override
+    {
+        Trace& trace = *CurrentTrace;
+        trace.startTogether.arrive_and_wait();
+        Worker::Execute();
+        // Each result is written by now; the four notices then arrive all at once. Waiting here needs
+        // nothing of the UI thread, which stays free to write the others' results.
+        trace.reportTogether.arrive_and_wait();
+        this->OnTerminate = [this, &trace, notice = this->OnTerminate](TObject* Sender) {
+            trace.Enter();
+            trace.events.push_back(QStringLiteral("notice ") + Name());
+            if (Sender != this)
+                trace.events.push_back(QStringLiteral("wrong sender"));
+            notice(Sender);
+            trace.Leave();
+        };
+    }
+
+private:
+    static QString Name()
+    {
+        if constexpr (std::is_same_v<Worker, TSecondThread>)
+            return MainForm->Thread1Result->objectName();
+        else if constexpr (std::is_same_v<Worker, TThirdThread>)
+            return MainForm->Thread2Result->objectName();
+        else if constexpr (std::is_same_v<Worker, TFourthThread>)
+            return MainForm->Thread3Result->objectName();
+        else
+            return MainForm->Thread4Result->objectName();
+    }
+};
+
+} // namespace
+
+class TestRunControl : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<JoinableLaunch> launch;
+    QString sumText;
+
+    std::array<QLineEdit*, 4> Boxes() const
+    {
+        return {form->Thread1Result, form->Thread2Result, form->Thread3Result, form->Thread4Result};
+    }
+    QLineEdit* Box(const QString& name) const { return form->findChild<QLineEdit*>(name); }
+
+    void Press() { form->StartButton->click(); }
+
+    // Waits, taking events, until the notices of `presses` presses have all come.
+    [[nodiscard]] bool AwaitNotices(int presses)
+    {
+        return QTest::qWaitFor([presses] { return FinishedCount >= 4 * presses; }, RunTimeoutMs)
+            && FinishedCount == 4 * presses;
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void onePressFillsTheBoxesAndProcTime();
+    void elapsedTimeIsTakenAfterTheFirstResultIsWritten();
+    void laterRunRewritesTheBoxesAndKeepsProcTime_data();
+    void laterRunRewritesTheBoxesAndKeepsProcTime();
+    void twoPressesTimeFromTheLatest_data();
+    void twoPressesTimeFromTheLatest();
+    void tickWrapGivesTheTrueDifference_data();
+    void tickWrapGivesTheTrueDifference();
+    void sameTextLeavesTheBoxAlone_data();
+    void sameTextLeavesTheBoxAlone();
+    void fourWorkersFinishingTogetherTakeTurns();
+};
+
+void TestRunControl::initTestCase()
+{
+    UiHandOver::Instance().Open();
+    const SineIntervalCount reference = CountSineAboveHalf(BenchmarkSum::Steps);
+    QVERIFY(reference.closestBoundToInteger > 1e-6L);
+    QCOMPARE(reference.count, 1'332'384); // the figure the window is known to show, confirmed by the count
+    sumText = QString::number(reference.count);
+}
+
+void TestRunControl::init()
+{
+    // Each test starts as the program does.
+    StartTicks = 0;
+    ElapsedTicks = 0;
+    FinishedCount = 0;
+    launch = std::make_unique<JoinableLaunch>();
+    form = std::make_unique<TMainForm>();
+    MainForm = form.get();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void TestRunControl::cleanup()
+{
+    // No worker may outlive the window it writes to.
+    QVERIFY(launch->JoinAll());
+    launch.reset();
+    SetTickSource(nullptr);
+    MainForm = nullptr;
+    form.reset();
+}
+
+void TestRunControl::onePressFillsTheBoxesAndProcTime()
+{
+    const std::uint32_t before = GetTickCount();
+    Press();
+    QVERIFY(AwaitNotices(1));
+    const std::uint32_t after = GetTickCount();
+
+    for (QLineEdit* box : Boxes())
+        QCOMPARE(box->text(), sumText);
+    const QString shown = form->ProcTime->text();
+    QVERIFY2(NonNegativeDecimal.match(shown).hasMatch(), qPrintable(shown));
+    QCOMPARE(shown, QString::number(ElapsedTicks));
+    QVERIFY(std::uint32_t(ElapsedTicks) <= std::uint32_t(after - before));
+    QVERIFY(std::uint32_t(StartTicks - before) <= std::uint32_t(after - before)); // taken at the press
+}
+
+void TestRunControl::elapsedTimeIsTakenAfterTheFirstResultIsWritten()
+{
+    // Every result written moves the clock on by 7 ms, so ProcTime tells how many had been written
+    // when the first notice read the clock.
+    SetTickSource(&FakeSource);
+    FakeNow = 1000;
+    int written = 0;
+    int writtenAtProcTime = -1;
+    for (QLineEdit* box : Boxes())
+        connect(box, &QLineEdit::textChanged, this, [&written] { FakeNow = 1000 + 7 * ++written; });
+    connect(form->ProcTime, &QLineEdit::textChanged, this, [&] { writtenAtProcTime = written; });
+
+    Press();
+    QVERIFY(AwaitNotices(1));
+
+    QVERIFY(writtenAtProcTime >= 1);
+    QCOMPARE(form->ProcTime->text(), QString::number(7 * writtenAtProcTime));
+}
+
+void TestRunControl::laterRunRewritesTheBoxesAndKeepsProcTime_data()
+{
+    QTest::addColumn<QString>("typedInto");
+    // Thread2Result is read-only; the other three take typing.
+    QTest::newRow("Thread1Result") << QStringLiteral("Thread1Result");
+    QTest::newRow("Thread3Result") << QStringLiteral("Thread3Result");
+    QTest::newRow("Thread4Result") << QStringLiteral("Thread4Result");
+}
+
+void TestRunControl::laterRunRewritesTheBoxesAndKeepsProcTime()
+{
+    QFETCH(QString, typedInto);
+    SetTickSource(&FakeSource);
+    FakeNow = 1000;
+    Press();
+    FakeNow = 1234;
+    QVERIFY(AwaitNotices(1));
+    QCOMPARE(form->ProcTime->text(), QStringLiteral("234"));
+
+    QLineEdit* const typed = Box(typedInto);
+    QVERIFY(typed);
+    typed->selectAll();
+    QTest::keyClicks(typed, "typed over");
+    QCOMPARE(typed->text(), QStringLiteral("typed over"));
+
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (QLineEdit* box : Boxes())
+        spies.push_back(std::make_unique<QSignalSpy>(box, &QLineEdit::textChanged));
+    QSignalSpy procTimeSpy(form->ProcTime, &QLineEdit::textChanged);
+    FakeNow = 5000;
+    Press();
+    QCOMPARE(StartTicks, 5000u);
+    FakeNow = 9000;
+    QVERIFY(AwaitNotices(2));
+
+    for (std::size_t i = 0; i < Boxes().size(); ++i) {
+        QLineEdit* const box = Boxes()[i];
+        QCOMPARE(box->text(), sumText);
+        // Only the box that no longer showed the sum was written again.
+        QVERIFY2(spies[i]->count() == (box == typed ? 1 : 0), qPrintable(box->objectName()));
+    }
+    QCOMPARE(procTimeSpy.count(), 0);
+    QCOMPARE(form->ProcTime->text(), QStringLiteral("234"));
+    QCOMPARE(ElapsedTicks, 234);
+}
+
+void TestRunControl::twoPressesTimeFromTheLatest_data()
+{
+    QTest::addColumn<bool>("firstCompletionBetween");
+    QTest::addColumn<QString>("shown");
+
+    // Presses at 1000 and 3000; a completion before the second press comes at 1300, else at 3500.
+    QTest::newRow("both presses before any completion") << false << QStringLiteral("500");
+    QTest::newRow("first completion between the presses") << true << QStringLiteral("300");
+}
+
+void TestRunControl::twoPressesTimeFromTheLatest()
+{
+    QFETCH(bool, firstCompletionBetween);
+    QFETCH(QString, shown);
+    SetTickSource(&FakeSource);
+
+    FakeNow = 1000;
+    Press();
+    FakeNow = 1300;
+    // Without taking events no notice can come in between: the UI thread runs them.
+    if (firstCompletionBetween)
+        QTRY_VERIFY_WITH_TIMEOUT(FinishedCount >= 1, RunTimeoutMs);
+    FakeNow = 3000;
+    Press();
+    QCOMPARE(StartTicks, 3000u);
+    FakeNow = 3500;
+    QVERIFY(AwaitNotices(2));
+
+    QCOMPARE(form->ProcTime->text(), shown);
+    QCOMPARE(QString::number(ElapsedTicks), shown);
+    for (QLineEdit* box : Boxes())
+        QCOMPARE(box->text(), sumText);
+}
+
+void TestRunControl::tickWrapGivesTheTrueDifference_data()
+{
+    QTest::addColumn<quint64>("pressedAt");
+    QTest::addColumn<quint64>("finishedAt");
+
+    QTest::newRow("no wrap") << quint64(1000) << quint64(1234);
+    QTest::newRow("wrap between press and completion") << Wrap - 100 << Wrap + 50;
+    QTest::newRow("press on the last tick before the wrap") << Wrap - 1 << Wrap;
+    QTest::newRow("second wrap") << 2 * Wrap - 5 << 2 * Wrap + 20;
+    QTest::newRow("no time at all") << quint64(7) << quint64(7);
+}
+
+void TestRunControl::tickWrapGivesTheTrueDifference()
+{
+    QFETCH(quint64, pressedAt);
+    QFETCH(quint64, finishedAt);
+    SetTickSource(&FakeSource);
+
+    FakeNow = pressedAt;
+    Press();
+    FakeNow = finishedAt;
+    QVERIFY(AwaitNotices(1));
+
+    QCOMPARE(form->ProcTime->text(), QString::number(finishedAt - pressedAt));
+    QCOMPARE(qint64(ElapsedTicks), qint64(finishedAt - pressedAt));
+}
+
+void TestRunControl::sameTextLeavesTheBoxAlone_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("same number") << QStringLiteral("1332384") << QStringLiteral("1332384");
+    QTest::newRow("both empty") << QString() << QString();
+    QTest::newRow("other number") << QStringLiteral("1332384") << QStringLiteral("1332385");
+    QTest::newRow("typed text") << QStringLiteral("abc") << QStringLiteral("0");
+}
+
+void TestRunControl::sameTextLeavesTheBoxAlone()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, written);
+    QLineEdit& box = *form->Thread1Result;
+    box.setText(before);
+    box.setCursorPosition(0);
+    QSignalSpy spy(&box, &QLineEdit::textChanged);
+
+    SetEditText(box, written);
+
+    const bool same = before == written;
+    QCOMPARE(box.text(), written);
+    QCOMPARE(spy.count(), same ? 0 : 1);
+    QCOMPARE(box.cursorPosition(), same ? 0 : int(written.size())); // an untouched box keeps its caret
+}
+
+void TestRunControl::fourWorkersFinishingTogetherTakeTurns()
+{
+    Trace trace;
+    trace.uiThread = std::this_thread::get_id();
+    CurrentTrace = &trace;
+    for (QLineEdit* box : Boxes()) {
+        connect(box, &QLineEdit::textChanged, this, [&trace, box] {
+            trace.Enter();
+            trace.events.push_back(QStringLiteral("text ") + box->objectName());
+            trace.Leave();
+        });
+    }
+    QSignalSpy procTimeSpy(form->ProcTime, &QLineEdit::textChanged);
+
+    StartTicks = GetTickCount(); // as the press does; the workers are the traced ones
+    QVERIFY(TThread::Create<TTraced<TSecondThread>>());
+    QVERIFY(TThread::Create<TTraced<TThirdThread>>());
+    QVERIFY(TThread::Create<TTraced<TFourthThread>>());
+    QVERIFY(TThread::Create<TTraced<TFifthThread>>());
+    QVERIFY(AwaitNotices(1));
+    QVERIFY(launch->JoinAll());
+    CurrentTrace = nullptr;
+
+    QVERIFY(!trace.overlapped);
+    QVERIFY(!trace.offUiThread);
+    QCOMPARE(int(trace.events.size()), 8);
+    for (QLineEdit* box : Boxes()) {
+        const QString name = box->objectName();
+        const auto text = std::find(trace.events.begin(), trace.events.end(), "text " + name);
+        const auto notice = std::find(trace.events.begin(), trace.events.end(), "notice " + name);
+        QVERIFY2(text != trace.events.end() && notice != trace.events.end(), qPrintable(name));
+        QVERIFY2(text < notice, qPrintable(name)); // its result is written before its notice runs
+        QCOMPARE(std::count(trace.events.begin(), trace.events.end(), "text " + name), 1);
+        QCOMPARE(std::count(trace.events.begin(), trace.events.end(), "notice " + name), 1);
+        QCOMPARE(box->text(), sumText);
+    }
+    QCOMPARE(procTimeSpy.count(), 1);
+    QVERIFY(NonNegativeDecimal.match(form->ProcTime->text()).hasMatch());
+}
+
+QTEST_MAIN(TestRunControl)
+#include "tst_runcontrol.moc"
