@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -14,10 +15,13 @@ constexpr int EndTimeoutMs = 120'000; // sanitized builds run the benchmark loop
 std::mutex Mutex;
 std::vector<std::thread> Threads;
 std::atomic<int> Ended{0};
+std::function<void(TThread*)> LaunchHook;
 
 void LaunchJoinable(void (*entry)(TThread*), TThread* thread)
 {
     std::lock_guard lock(Mutex);
+    if (LaunchHook)
+        LaunchHook(thread);
     Threads.emplace_back([entry, thread] {
         entry(thread);
         Ended.fetch_add(1);
@@ -42,6 +46,14 @@ JoinableLaunch::~JoinableLaunch()
         Ended = 0;
     }
     TThread::SetLauncher(previous_);
+    std::lock_guard lock(Mutex);
+    LaunchHook = nullptr;
+}
+
+void JoinableLaunch::OnLaunch(std::function<void(TThread*)> hook)
+{
+    std::lock_guard lock(Mutex);
+    LaunchHook = std::move(hook);
 }
 
 int JoinableLaunch::Launched() const

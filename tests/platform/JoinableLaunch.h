@@ -2,6 +2,8 @@
 
 #include "platform/Thread.h"
 
+#include <functional>
+
 // While it lives, TThread starts threads the test can join, so it knows when a worker has really
 // ended and what that worker left behind. Joining waits, taking events meanwhile, for the threads to
 // end first: a worker may still need the UI thread for its last calls.
@@ -16,6 +18,9 @@ public:
     [[nodiscard]] bool JoinAll();
 
     int Launched() const;
+
+    // Runs on the creating thread just before each thread starts, with the object still unshared.
+    void OnLaunch(std::function<void(TThread*)> hook);
 
 private:
     TThread::Launcher previous_;

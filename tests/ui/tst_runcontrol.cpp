@@ -19,13 +19,16 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <latch>
 #include <memory>
+#include <string>
 #include <thread>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -131,8 +134,9 @@ private slots:
     void init();
     void cleanup();
 
+    void pressReadsTheClockThenStartsOneWorkerOfEachClass();
     void onePressFillsTheBoxesAndProcTime();
-    void elapsedTimeIsTakenAfterTheFirstResultIsWritten();
+    void elapsedTimeIsTakenAtTheFirstNoticeAfterItsResult();
     void laterRunRewritesTheBoxesAndKeepsProcTime_data();
     void laterRunRewritesTheBoxesAndKeepsProcTime();
     void twoPressesTimeFromTheLatest_data();
@@ -176,6 +180,26 @@ void TestRunControl::cleanup()
     form.reset();
 }
 
+void TestRunControl::pressReadsTheClockThenStartsOneWorkerOfEachClass()
+{
+    // Every start moves the clock on, so StartTicks shows whether it was read before the first one.
+    SetTickSource(&FakeSource);
+    FakeNow = 1000;
+    std::vector<std::string> started;
+    launch->OnLaunch([&started](TThread* thread) {
+        started.push_back(typeid(*thread).name());
+        FakeNow += 100;
+    });
+
+    Press();
+
+    QCOMPARE(StartTicks, 1000u);
+    QCOMPARE(started, (std::vector<std::string>{typeid(TSecondThread).name(), typeid(TThirdThread).name(),
+                                                typeid(TFourthThread).name(), typeid(TFifthThread).name()}));
+    QCOMPARE(FinishedCount, 0); // the press returned without waiting for any of them
+    QVERIFY(AwaitNotices(1));
+}
+
 void TestRunControl::onePressFillsTheBoxesAndProcTime()
 {
     const std::uint32_t before = GetTickCount();
@@ -192,21 +216,26 @@ void TestRunControl::onePressFillsTheBoxesAndProcTime()
     QVERIFY(std::uint32_t(StartTicks - before) <= std::uint32_t(after - before)); // taken at the press
 }
 
-void TestRunControl::elapsedTimeIsTakenAfterTheFirstResultIsWritten()
+void TestRunControl::elapsedTimeIsTakenAtTheFirstNoticeAfterItsResult()
 {
     // Every result written moves the clock on by 7 ms, so ProcTime tells how many had been written
-    // when the first notice read the clock.
+    // when the notice read the clock.
     SetTickSource(&FakeSource);
     FakeNow = 1000;
     int written = 0;
     int writtenAtProcTime = -1;
+    int noticesAtProcTime = -1;
     for (QLineEdit* box : Boxes())
         connect(box, &QLineEdit::textChanged, this, [&written] { FakeNow = 1000 + 7 * ++written; });
-    connect(form->ProcTime, &QLineEdit::textChanged, this, [&] { writtenAtProcTime = written; });
+    connect(form->ProcTime, &QLineEdit::textChanged, this, [&] {
+        writtenAtProcTime = written;
+        noticesAtProcTime = FinishedCount;
+    });
 
     Press();
     QVERIFY(AwaitNotices(1));
 
+    QCOMPARE(noticesAtProcTime, 1); // the first notice of the program's life, not the fourth
     QVERIFY(writtenAtProcTime >= 1);
     QCOMPARE(form->ProcTime->text(), QString::number(7 * writtenAtProcTime));
 }
@@ -237,8 +266,11 @@ void TestRunControl::laterRunRewritesTheBoxesAndKeepsProcTime()
     QCOMPARE(typed->text(), QStringLiteral("typed over"));
 
     std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (QLineEdit* box : Boxes())
+    for (QLineEdit* box : Boxes()) {
         spies.push_back(std::make_unique<QSignalSpy>(box, &QLineEdit::textChanged));
+        if (box != typed)
+            box->setCursorPosition(2); // a rewrite would move the caret to the end
+    }
     QSignalSpy procTimeSpy(form->ProcTime, &QLineEdit::textChanged);
     FakeNow = 5000;
     Press();
@@ -251,6 +283,7 @@ void TestRunControl::laterRunRewritesTheBoxesAndKeepsProcTime()
         QCOMPARE(box->text(), sumText);
         // Only the box that no longer showed the sum was written again.
         QVERIFY2(spies[i]->count() == (box == typed ? 1 : 0), qPrintable(box->objectName()));
+        QVERIFY2(box->cursorPosition() == (box == typed ? int(sumText.size()) : 2), qPrintable(box->objectName()));
     }
     QCOMPARE(procTimeSpy.count(), 0);
     QCOMPARE(form->ProcTime->text(), QStringLiteral("234"));
@@ -358,7 +391,9 @@ void TestRunControl::fourWorkersFinishingTogetherTakeTurns()
             trace.Leave();
         });
     }
-    QSignalSpy procTimeSpy(form->ProcTime, &QLineEdit::textChanged);
+    // Written inside a notice, so it is not a call of its own.
+    connect(form->ProcTime, &QLineEdit::textChanged, this,
+            [&trace] { trace.events.push_back(QStringLiteral("ProcTime")); });
 
     StartTicks = GetTickCount(); // as the press does; the workers are the traced ones
     QVERIFY(TThread::Create<TTraced<TSecondThread>>());
@@ -371,7 +406,12 @@ void TestRunControl::fourWorkersFinishingTogetherTakeTurns()
 
     QVERIFY(!trace.overlapped);
     QVERIFY(!trace.offUiThread);
-    QCOMPARE(int(trace.events.size()), 8);
+    QCOMPARE(int(trace.events.size()), 9);
+    // ProcTime is written once, by the first notice to run.
+    const auto procTime = std::find(trace.events.begin(), trace.events.end(), "ProcTime");
+    QVERIFY(procTime != trace.events.begin() && procTime != trace.events.end());
+    QVERIFY(std::prev(procTime)->startsWith("notice "));
+    QCOMPARE(std::count_if(trace.events.begin(), procTime, [](const QString& e) { return e.startsWith("notice "); }), 1);
     for (QLineEdit* box : Boxes()) {
         const QString name = box->objectName();
         const auto text = std::find(trace.events.begin(), trace.events.end(), "text " + name);
@@ -382,7 +422,6 @@ void TestRunControl::fourWorkersFinishingTogetherTakeTurns()
         QCOMPARE(std::count(trace.events.begin(), trace.events.end(), "notice " + name), 1);
         QCOMPARE(box->text(), sumText);
     }
-    QCOMPARE(procTimeSpy.count(), 1);
     QVERIFY(NonNegativeDecimal.match(form->ProcTime->text()).hasMatch());
 }
 
