@@ -20,8 +20,8 @@ void RunWorkerBody(TThread& self, std::int32_t& Sum, ResultBox box)
     Sum = BenchmarkSum::Compute([&self] { return self.Terminated(); });
 
     const QString text = QString::number(Sum);
-    // The window is looked up inside the call, in the UI thread: after shutdown the call never runs,
-    // so a worker never touches a window that is gone.
+    // MainForm is read again here, but the box is touched only inside the call, in the UI thread:
+    // after shutdown the call never runs, so a worker never touches a window that is gone.
     TMainForm* const target = MainForm;
     self.Synchronize([target, box, &text] { SetEditText(*(target->*box), text); });
 }
