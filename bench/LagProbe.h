@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+// Measures how late the UI thread's event loop takes an event that another thread posts, as an input
+// event from the display would be: a probe thread at normal priority posts a time-stamped event every
+// period, and the UI thread records how long each one waited. The probe does not wait for the answer,
+// so a probe starved of its core takes fewer samples but never makes one look worse.
+class LagProbe : public QObject {
+public:
+    explicit LagProbe(std::chrono::microseconds period = std::chrono::microseconds(1000));
+    ~LagProbe() override;
+
+    void Start();
+    // Stops posting, takes the events still queued, and returns the lags in milliseconds.
+    std::vector<double> Stop();
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    const std::chrono::microseconds period_;
+    std::atomic<bool> stop_{false};
+    std::atomic<long> posted_{0};
+    long received_ = 0;
+    std::thread poster_;
+    std::vector<double> lags_;
+};
