@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Start, press, close during the run, many times over: the real program must end every time with
+# exit code 0 within 1 s of the close. It runs on an X server of its own (Xvfb, display picked with
+# -displayfd) with openbox; xdotool presses "Begin Processing" and wmctrl closes the window. Every wait
+# is bounded, a program that does not end is killed, and whatever this script started goes with it.
+#
+# Usage: close-during-run.sh <zenthoral binary> [cycles]
+set -u
+
+app=$1
+cycles=${2:-50}
+close_bound_ms=1000
+exit_wait_ms=10000          # a program still running this long after the close has hung
+button_x=$((272 + 97 / 2))  # StartButton's centre, in the client area
+button_y=$((16 + 25 / 2))
+
+for tool in Xvfb openbox xdotool wmctrl setpriv; do
+    command -v "$tool" >/dev/null || { echo "FAIL  $tool is missing (tools/install-deps installs it)"; exit 1; }
+done
+[[ -x $app ]] || { echo "FAIL  no program at $app"; exit 1; }
+
+# Everything started here gets SIGKILL when this script ends, even when it is killed itself.
+orphan_proof=(setpriv --pdeathsig KILL)
+
+work=$(mktemp -d)
+xvfb_pid= openbox_pid= pid= # pid: the program of the current cycle, until it is reaped
+cleanup() {
+    local p
+    for p in $pid $openbox_pid $xvfb_pid; do
+        kill -KILL "$p" 2>/dev/null
+    done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+reap() { # kills the current program if need be, and collects it
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+now_ms() {
+    local t=${EPOCHREALTIME/[.,]/}
+    echo $((t / 1000))
+}
+
+# Waits up to $1 ms for the command after it to succeed.
+wait_for() {
+    local deadline=$(($(now_ms) + $1))
+    shift
+    until "$@"; do
+        (($(now_ms) < deadline)) || return 1
+        sleep 0.01
+    done
+}
+
+ended() { # pid: gone, or a zombie waiting to be reaped
+    local stat
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+    stat=${stat##*) }
+    [[ ${stat:0:1} == Z ]]
+}
+
+# Worker threads of the program: its threads that carry its own name, the main thread aside (the
+# toolkit names its threads, the workers are unnamed).
+workers() {
+    local pid=$1 own task name count=0
+    read -r own 2>/dev/null <"/proc/$pid/comm" || { echo 0; return; }
+    for task in /proc/"$pid"/task/*; do
+        [[ ${task##*/} == "$pid" ]] && continue
+        read -r name 2>/dev/null <"$task/comm" && [[ $name == "$own" ]] && count=$((count + 1))
+    done
+    echo "$count"
+}
+workers_running() { (($(workers "$1") > 0)); }
+
+# The X server and its window manager.
+"${orphan_proof[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_reported() { [[ $(<"$work/display") == *[0-9] ]] && [[ $(wc -l <"$work/display") -ge 1 ]]; }
+if ! wait_for 30000 display_reported; then
+    echo "FAIL  Xvfb reported no display"; cat "$work/xvfb.log"; exit 1
+fi
+mkdir -m 700 "$work/runtime" "$work/home"
+# Nothing of the caller's desktop or of the offscreen test set-up reaches the program.
+while read -r name; do unset "$name"; done < <(compgen -e | grep -E '^(QT_|XDG_|DBUS_|WAYLAND_|SESSION_MANAGER|XAUTHORITY)')
+export DISPLAY=":$(<"$work/display")" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/config" \
+    XDG_CACHE_HOME="$work/home/cache" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/no-bus"
+"${orphan_proof[@]}" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+if ! wait_for 10000 wmctrl -m >/dev/null 2>&1; then
+    echo "FAIL  openbox did not manage $DISPLAY"; cat "$work/openbox.log"; exit 1
+fi
+echo "      X server on $DISPLAY, $cycles cycles"
+
+failures=0
+fail() { # cycle message
+    failures=$((failures + 1))
+    echo "FAIL  cycle $1: $2"
+    [[ -f $work/app-$1.log ]] && sed 's/^/      | /' "$work/app-$1.log" | tail -20
+}
+
+presses=1 # raised when a run ends before the close comes
+retries=0
+cycle=1
+while ((cycle <= cycles)); do
+    "${orphan_proof[@]}" "$app" >"$work/app-$cycle.log" 2>&1 &
+    pid=$!
+
+    window=
+    find_window() {
+        ended "$pid" && return 0
+        local ids
+        ids=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
+        [[ -n $ids && $(wc -w <<<"$ids") -eq 1 ]] && window=$ids
+    }
+    active() {
+        [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && return 0
+        xdotool windowactivate "$window" >/dev/null 2>&1
+        return 1
+    }
+    if ! wait_for 20000 find_window || [[ -z $window ]]; then
+        fail "$cycle" "no window shown (program $(ended "$pid" && echo ended || echo still running))"
+        reap
+        cycle=$((cycle + 1)); continue
+    fi
+    if ! wait_for 10000 active; then
+        fail "$cycle" "the window did not become active"
+        reap
+        cycle=$((cycle + 1)); continue
+    fi
+
+    # A click, then Space on the focused button for each further press: clicks that quick would merge.
+    xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
+    if ((presses > 1)); then
+        keys=()
+        for ((k = 1; k < presses; k++)); do keys+=(space); done
+        xdotool key --delay 2 "${keys[@]}"
+    fi
+    if ! wait_for 5000 workers_running "$pid"; then
+        fail "$cycle" "no worker ran after the press"
+        reap
+        cycle=$((cycle + 1)); continue
+    fi
+
+    running=$(workers "$pid")
+    sent=$(now_ms)
+    wmctrl -i -c "$window"
+    wait_for "$exit_wait_ms" ended "$pid"
+    took=$(($(now_ms) - sent))
+    if ! ended "$pid"; then
+        fail "$cycle" "still running ${exit_wait_ms} ms after the close: hung, killed"
+        reap
+        cycle=$((cycle + 1)); continue
+    fi
+    wait "$pid"
+    rc=$?
+    pid=
+
+    if ((running == 0)); then
+        # The run was over before the close: this cycle proves nothing; run it again, longer.
+        ((++retries <= 10)) || { fail "$cycle" "no run lasted until the close, up to $presses presses"; break; }
+        presses=$((presses * 2))
+        echo "      cycle $cycle: the run ended before the close; again with $presses presses"
+        continue
+    fi
+    if ((rc != 0)); then
+        fail "$cycle" "exit code $rc ($(((rc > 128)) && kill -l $((rc - 128)))), $running workers running at the close"
+    elif ((took > close_bound_ms)); then
+        fail "$cycle" "ended ${took} ms after the close, $running workers running at the close"
+    else
+        echo "PASS  cycle $cycle: exit code 0, ${took} ms after the close, $running workers running"
+    fi
+    cycle=$((cycle + 1))
+done
+
+if ((failures > 0)); then
+    echo "FAIL  $failures of $cycles cycles"
+    exit 1
+fi
+echo "PASS  all $cycles cycles"

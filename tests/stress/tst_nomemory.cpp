@@ -1,0 +1,45 @@
+// No memory left for a worker's result text: the whole program ends through its last-resort report.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+class TestNoMemory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noMemoryForTheResultTextEndsTheProgram()
+    {
+        QProcess program;
+        program.start(NOMEM_APP, {});
+        // Four benchmark loops and a message box; many times slower under the sanitizers.
+        if (!program.waitForFinished(240'000)) {
+            program.kill();
+            program.waitForFinished();
+            QFAIL("the program did not end");
+        }
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(!out.contains("NO FAILURE"), "the refused request hit no worker");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+
+        // The report could still be made: on standard error, and in a task-modal box of the same text.
+        const QRegularExpressionMatch report =
+            QRegularExpression("Exception std::bad_alloc in module nomem_app at 0x[0-9a-f]+\\.\\nstd::bad_alloc\\.\\n").match(err);
+        QVERIFY2(report.hasMatch(), qPrintable(err));
+        const QString box = "BOX Application Error|" + report.captured().trimmed() + "|modal=2";
+        QVERIFY2(out.contains(box), qPrintable(out));
+
+        // The one refused request was the result text's.
+        const QRegularExpressionMatch probe = QRegularExpression("^PROBE (\\d+)$", QRegularExpression::MultilineOption).match(out);
+        const QRegularExpressionMatch failed = QRegularExpression("^FAILED (\\d+)$", QRegularExpression::MultilineOption).match(out);
+        QVERIFY2(probe.hasMatch() && failed.hasMatch(), qPrintable(out));
+        QVERIFY(probe.captured(1).toULongLong() > 0);
+        QCOMPARE(failed.captured(1), probe.captured(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNoMemory)
+
+#include "tst_nomemory.moc"
