@@ -2,6 +2,7 @@
 
 #include "FatalError.h"
 #include "FloatingPointMode.h"
+#include "ThreadPriority.h"
 #include "UiHandOver.h"
 
 #include <system_error>
@@ -35,6 +36,7 @@ bool TThread::Start(std::unique_ptr<TThread> thread)
 void TThread::Run(TThread* self)
 {
     SetWorkerThreadFloatingPointMode();
+    LowerWorkerThreadPriority();
     try {
         self->Execute();
         const bool freeIt = self->FreeOnTerminate;

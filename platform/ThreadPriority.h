@@ -3,8 +3,8 @@
 // Worker threads run at a lower scheduling priority than the UI thread.
 //
 // On Linux a CPU-bound thread gets the same share of a core as the UI thread, so a hundred busy workers
-// on two cores leave the window one share in fifty and it stops answering; the original platform
-// instead boosts the thread that owns the foreground window. A worker therefore raises its own nice
+// on two cores leave the window one share in fifty and it stops answering (some desktops boost the
+// thread that owns the foreground window; Linux does not). A worker therefore raises its own nice
 // value first thing on its own thread (on Linux the value belongs to the thread, not the process).
 // Alone on a core a niced thread runs as fast: niceness only decides who goes first when threads compete.
 //

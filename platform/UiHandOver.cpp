@@ -37,7 +37,7 @@ UiHandOver& UiHandOver::Instance()
 
 void UiHandOver::Open()
 {
-    std::lock_guard lock(mutex_);
+    std::scoped_lock lock(mutex_, wakeMutex_);
     if (receiver_ || closed_)
         return;
     uiThread_ = std::this_thread::get_id();
@@ -48,9 +48,9 @@ void UiHandOver::Open()
 
 void UiHandOver::Close()
 {
-    std::lock_guard lock(mutex_);
+    std::scoped_lock lock(mutex_, wakeMutex_);
     closed_ = true;
-    // Deleting the receiver under the lock drops its pending wake-ups; no worker can post to it after.
+    // Deleting the receiver under both locks drops its pending wake-ups; no worker can post to it after.
     delete receiver_;
     receiver_ = nullptr;
     for (PendingCall* call : queue_)
@@ -71,13 +71,20 @@ bool UiHandOver::InUiThread() const
     return receiver_ && std::this_thread::get_id() == uiThread_;
 }
 
-void UiHandOver::Enqueue(PendingCall& call, std::unique_lock<std::mutex>& lock)
+bool UiHandOver::Enqueue(PendingCall& call)
 {
-    (void)lock; // held by the caller
     const bool wasEmpty = queue_.empty();
     queue_.push_back(&call);
-    // Posting under the lock means the receiver cannot be deleted between the check and the post.
-    if (wasEmpty && receiver_)
+    return wasEmpty;
+}
+
+// The wake-up is posted outside mutex_: posting can let the UI thread preempt a low-priority worker
+// that would then hold mutex_ while the UI thread waits for it behind every other busy worker.
+// wakeMutex_ alone keeps the receiver alive for the post.
+void UiHandOver::Wake()
+{
+    std::lock_guard lock(wakeMutex_);
+    if (receiver_)
         QCoreApplication::postEvent(receiver_, new QEvent(WakeReceiver::WakeType()));
 }
 
@@ -90,8 +97,11 @@ void UiHandOver::Call(const std::function<void()>& method)
     PendingCall call;
     call.method = method;
     std::unique_lock lock(mutex_);
-    if (!closed_)
-        Enqueue(call, lock);
+    if (!closed_ && Enqueue(call)) {
+        lock.unlock();
+        Wake();
+        lock.lock();
+    }
     // After Close nothing sets done: the worker waits here until the process ends.
     call.finished.wait(lock, [&call] { return call.done; });
     if (call.error)
@@ -106,7 +116,10 @@ bool UiHandOver::Post(std::function<void()> method)
     std::unique_lock lock(mutex_);
     if (closed_ || !receiver_)
         return false;
-    Enqueue(*call.release(), lock);
+    const bool wake = Enqueue(*call.release());
+    lock.unlock();
+    if (wake)
+        Wake();
     return true;
 }
 

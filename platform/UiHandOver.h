@@ -44,10 +44,12 @@ private:
     class WakeReceiver;
 
     UiHandOver() = default;
-    void Enqueue(PendingCall& call, std::unique_lock<std::mutex>& lock);
+    bool Enqueue(PendingCall& call); // under mutex_; true when the UI thread needs a wake-up
+    void Wake();                     // not under mutex_
     void RunQueued(); // in the UI thread, on a wake-up
 
     mutable std::mutex mutex_;
+    std::mutex wakeMutex_; // guards receiver_'s life against posters; never held with mutex_ by a worker
     std::deque<PendingCall*> queue_;
     WakeReceiver* receiver_ = nullptr;
     bool closed_ = false;
