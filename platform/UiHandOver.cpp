@@ -24,8 +24,9 @@ public:
     }
 
 protected:
-    // Only wake-ups come here. The event is left unread: a worker made it, and only our own lock
-    // (taken first thing in RunQueued) orders that for ThreadSanitizer, which cannot see Qt's locking.
+    // Only wake-ups come here. The event is left unread: a worker made it and Qt handed it over with
+    // locking ThreadSanitizer cannot see; what the calls need is ordered by our own lock, which
+    // RunQueued takes first.
     void customEvent(QEvent*) override { UiHandOver::Instance().RunQueued(); }
 };
 
