@@ -140,7 +140,7 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[i] + 7));
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-    Series probe, bare, texted, program, bareSettled;
+    Series probe, bare, texted, program, bareSettled, textedSettled;
     using std::chrono::milliseconds;
     // One warm-up each: the first start reads the libraries from disk, no later one does.
     Run(ZENTHORAL_STARTUP_PROBE, {}, true, milliseconds(0));
@@ -160,6 +160,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < 3; ++run) {
         program.Add(Run(ZENTHORAL_BINARY, {}, false, milliseconds(1000)));
         bareSettled.Add(Run(ZENTHORAL_BARE_WINDOW, {}, false, milliseconds(1000)));
+        textedSettled.Add(Run(ZENTHORAL_BARE_WINDOW, {"--text"}, false, milliseconds(1000)));
     }
 
     std::printf("\n== Start-up and memory (platform %s; median [quartiles]) ==\n", std::getenv("QT_QPA_PLATFORM"));
@@ -179,9 +180,12 @@ int main(int argc, char** argv)
     std::printf("  peak RSS after 1 s, zenthoral    %s MiB\n", Statistics::MedianAndSpread(program.rss, "%.1f").c_str());
     std::printf("  peak RSS after 1 s, bare window  %s MiB\n", Statistics::MedianAndSpread(bareSettled.rss, "%.1f").c_str());
     PrintRatio("peak RSS after 1 s, ratio", program.rss, bareSettled.rss);
+    std::printf("  peak RSS after 1 s, bare + text  %s MiB\n", Statistics::MedianAndSpread(textedSettled.rss, "%.1f").c_str());
+    std::printf("  peak RSS after 1 s, program / bare + text %.2f x\n",
+                Statistics::Median(program.rss) / Statistics::Median(textedSettled.rss));
     const bool complete = probe.paint.size() == std::size_t(runs) && bare.paint.size() == std::size_t(runs)
         && texted.paint.size() == std::size_t(runs)
-        && program.rss.size() == 3 && bareSettled.rss.size() == 3;
+        && program.rss.size() == 3 && bareSettled.rss.size() == 3 && textedSettled.rss.size() == 3;
     if (!complete)
         std::printf("  (some starts failed: see the counts)\n");
     return complete ? 0 : 1;
