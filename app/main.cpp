@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         Application->Initialize();
         Application->CreateForm(MainForm);
     } catch (...) {
-        // The application object still exists here, so the report can be shown in a box.
+        // Where the application object exists, the report is shown in a box as well.
         ReportUnhandledError(std::current_exception());
     }
     return Application->Run();

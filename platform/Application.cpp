@@ -4,13 +4,13 @@
 #include "FloatingPointMode.h"
 #include "UiHandOver.h"
 
-#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <csignal>
 #include <sys/socket.h>
@@ -25,8 +25,10 @@ int SignalPipe[2] = {-1, -1};
 
 void OnTerminationSignal(int)
 {
+    const int savedErrno = errno; // the signal may land on any thread, in the middle of anything
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1); // never blocks
+    errno = savedErrno;
 }
 
 QtMessageHandler ToolkitMessageHandler = nullptr;
@@ -103,7 +105,7 @@ void TApplication::Shutdown()
 
 void TApplication::WatchTerminationSignals()
 {
-    if (SignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
+    if (SignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, SignalPipe) != 0)
         return;
     auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [] {

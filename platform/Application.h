@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <exception>
+
 #include <new>
 
 // The application object: runs the event loop in the UI thread and owns the main window.
@@ -59,14 +61,15 @@ void TApplication::CreateForm(Form*& reference)
     void* storage = ::operator new(sizeof(Form));
     reference = static_cast<Form*>(storage);
     try {
-        new (storage) Form();
+        reference = new (storage) Form();
     } catch (...) {
         ::operator delete(storage);
         throw;
     }
     mainForm_ = reference;
     destroyMainForm_ = [](QWidget* form) {
-        static_cast<Form*>(form)->~Form();
-        ::operator delete(form);
+        auto* const object = static_cast<Form*>(form); // the storage starts at the Form, not its QWidget
+        object->~Form();
+        ::operator delete(object);
     };
 }

@@ -22,15 +22,15 @@ void TForm::Loaded()
     for (QPushButton* button : findChildren<QPushButton*>())
         PressOnEnter(*button);
 
-    // The controls move onto a scrolling client area. They stay in this window, so their tab order
-    // is kept as the definition set it.
+    // The controls move onto a scrolling client area. It is created inside this window, so moving
+    // them never leaves the window and their tab order stays as the definition set it.
     const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setObjectName(QStringLiteral("ClientScroller"));
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->setWidgetResizable(true);
-    content_ = new QWidget;
+    content_ = new QWidget(scrollArea_);
     content_->setObjectName(QStringLiteral("ClientArea"));
     QRect extent;
     for (QWidget* control : controls) {

@@ -22,7 +22,8 @@ public:
     ~TThread() override = default;
 
     // The new object, already running; nullptr when the system refused a thread, in which case
-    // the object was freed and its body never runs.
+    // the object was freed and its body never runs. A thread that turns FreeOnTerminate on may free
+    // itself before the caller looks at the pointer.
     template <class T>
     static T* Create()
     {

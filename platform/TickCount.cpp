@@ -4,14 +4,15 @@
 #include <ctime>
 
 namespace {
-std::atomic<TickSource> CurrentSource{&MonotonicMilliseconds};
+std::atomic<TickSource> CurrentSource{&MillisecondsSinceBoot};
 }
 
-std::uint64_t MonotonicMilliseconds()
+std::uint64_t MillisecondsSinceBoot()
 {
-    // CLOCK_MONOTONIC counts from boot on Linux and never jumps with the wall clock.
+    // CLOCK_BOOTTIME counts from boot, goes on counting while the system is suspended, and never
+    // jumps with the wall clock.
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_BOOTTIME, &now);
     return std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1'000'000u;
 }
 
@@ -22,5 +23,5 @@ std::uint32_t GetTickCount()
 
 TickSource SetTickSource(TickSource source)
 {
-    return CurrentSource.exchange(source ? source : &MonotonicMilliseconds);
+    return CurrentSource.exchange(source ? source : &MillisecondsSinceBoot);
 }

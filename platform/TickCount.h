@@ -9,4 +9,4 @@ std::uint32_t GetTickCount();
 // Where the milliseconds come from; tests replace it to put the count anywhere, near a wrap for example.
 using TickSource = std::uint64_t (*)();
 TickSource SetTickSource(TickSource source);
-std::uint64_t MonotonicMilliseconds();
+std::uint64_t MillisecondsSinceBoot();

@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QObject>
 
+#include <condition_variable>
+#include <exception>
 #include <memory>
 
 struct UiHandOver::PendingCall {
@@ -117,7 +119,8 @@ bool UiHandOver::Post(std::function<void()> method)
     std::unique_lock lock(mutex_);
     if (closed_ || !receiver_)
         return false;
-    const bool wake = Enqueue(*call.release());
+    const bool wake = Enqueue(*call);
+    call.release(); // the queue owns it now
     lock.unlock();
     if (wake)
         Wake();

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <condition_variable>
 #include <deque>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -24,7 +22,7 @@ public:
     // the process exits.
     static UiHandOver& Instance();
 
-    // Called in the UI thread once its QCoreApplication exists; calls queued before start to run.
+    // Called in the UI thread once its QCoreApplication exists; calls queued before this then run.
     void Open();
     // Called in the UI thread when its event loop has ended, before QCoreApplication goes.
     void Close();

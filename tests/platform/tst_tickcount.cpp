@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -29,7 +30,7 @@ private slots:
     void differenceAcrossAWrapIsTheTrueOne_data();
     void differenceAcrossAWrapIsTheTrueOne();
     void replacingTheSourceReturnsThePreviousOne();
-    void defaultSourceIsTheMonotonicClockInMilliseconds();
+    void defaultSourceIsTheBootClockInMilliseconds();
 };
 
 void TestTickCount::countWrapsAt2To32_data()
@@ -78,18 +79,22 @@ void TestTickCount::differenceAcrossAWrapIsTheTrueOne()
 
 void TestTickCount::replacingTheSourceReturnsThePreviousOne()
 {
-    QVERIFY(SetTickSource(&FakeSource) == &MonotonicMilliseconds);
+    QVERIFY(SetTickSource(&FakeSource) == &MillisecondsSinceBoot);
     QVERIFY(SetTickSource(nullptr) == &FakeSource); // nullptr brings the clock back
-    QVERIFY(SetTickSource(nullptr) == &MonotonicMilliseconds);
+    QVERIFY(SetTickSource(nullptr) == &MillisecondsSinceBoot);
 }
 
-void TestTickCount::defaultSourceIsTheMonotonicClockInMilliseconds()
+void TestTickCount::defaultSourceIsTheBootClockInMilliseconds()
 {
-    // steady_clock is CLOCK_MONOTONIC here; the count must fall between two readings of it.
-    using namespace std::chrono;
-    const auto before = std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    // The count must fall between two readings of the clock that counts from boot, suspend included.
+    const auto bootMilliseconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_BOOTTIME, &now);
+        return std::uint32_t(std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1'000'000u);
+    };
+    const std::uint32_t before = bootMilliseconds();
     const std::uint32_t ticks = GetTickCount();
-    const auto after = std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    const std::uint32_t after = bootMilliseconds();
     QVERIFY(std::uint32_t(ticks - before) <= std::uint32_t(after - before));
 }
 
