@@ -20,8 +20,10 @@ grep -Eq '^[[:space:]]*GNU_STACK[[:space:]].*[[:space:]]RWE[[:space:]]' <<<"$seg
 grep -qx '__stack_chk_fail' <<<"$imports" || fail "__stack_chk_fail not imported: no stack protector"
 
 if [ "$fortified" = 1 ]; then
-  grep -Ev '^__stack_chk_fail$' <<<"$imports" | grep -Eq '^__[a-z0-9_]+_chk$' \
-    || fail "no fortified (__*_chk) call imported: _FORTIFY_SOURCE missing"
+  # Whole lists, not early-exiting pipelines: under pipefail a reader that quits at its first match
+  # would make the writer die of SIGPIPE and the check fail at random.
+  checked=$(grep -Ex '__[a-z0-9_]+_chk' <<<"$imports" | grep -vx '__stack_chk_fail' || true)
+  [ -n "$checked" ] || fail "no fortified (__*_chk) call imported: _FORTIFY_SOURCE missing"
   # With _FORTIFY_SOURCE the printf family always goes through its checked form.
   plain=$(grep -Ex '(v?f?|v?s)printf' <<<"$imports" || true)
   [ -z "$plain" ] || fail "unfortified calls imported: $(tr '\n' ' ' <<<"$plain")"

@@ -40,7 +40,7 @@ if [ -f "$metainfo" ]; then
   appstreamcli validate --no-net "$metainfo" || fail "metainfo does not validate"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" \
     || fail "metainfo does not launch $id.desktop"
-  newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
+  newest=$(grep -m 1 -o '<release version="[^"]*"' "$metainfo" | cut -d'"' -f2)
   [ "$newest" = "$version" ] || fail "metainfo's newest release is '$newest', the project's version is $version"
 else
   fail "no metainfo $id.metainfo.xml"
@@ -48,7 +48,7 @@ fi
 
 manpage=$root/share/man/man1/zenthoral.1.gz
 if [ -f "$manpage" ]; then
-  gzip -dc "$manpage" | grep -q '^\.TH ZENTHORAL 1' || fail "manual page is not a section 1 page"
+  grep -q '^\.TH ZENTHORAL 1' <<<"$(gzip -dc "$manpage")" || fail "manual page is not a section 1 page"
 else
   fail "no manual page"
 fi
