@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
     exit $skip
   fi
 fi
-installed() { [ "$(dpkg-query -W -f='${Status}' zenthoral 2>/dev/null)" = "install ok installed" ]; }
+installed() { grep -qx 'install ok installed' <<<"$(dpkg-query -W -f='${Status}\n' zenthoral 2>/dev/null)"; }
 
 # One run at a time on a machine, whichever build directory it comes from.
 exec 9>/tmp/zenthoral-package-test.lock
