@@ -103,6 +103,12 @@ void TApplication::Shutdown()
         destroyMainForm_(std::exchange(mainForm_, nullptr));
 }
 
+void TApplication::AdoptIcon(const QWidget& mainForm)
+{
+    if (windowIcon().isNull())
+        setWindowIcon(mainForm.windowIcon());
+}
+
 void TApplication::WatchTerminationSignals()
 {
     if (SignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, SignalPipe) != 0)

@@ -28,7 +28,8 @@ public:
     void Initialize() {}
 
     // Creates the main window. reference points at it before its constructor runs, as code in the
-    // constructor may reach the window through it; it is never cleared.
+    // constructor may reach the window through it; it is never cleared. The main window's icon becomes
+    // the program's, so its other windows (the error boxes) carry it too.
     template <class Form>
     void CreateForm(Form*& reference);
 
@@ -49,6 +50,7 @@ public:
 
 private:
     void WatchTerminationSignals();
+    void AdoptIcon(const QWidget& mainForm);
     void Shutdown();
 
     QWidget* mainForm_ = nullptr;
@@ -67,6 +69,7 @@ void TApplication::CreateForm(Form*& reference)
         throw;
     }
     mainForm_ = reference;
+    AdoptIcon(*reference);
     destroyMainForm_ = [](QWidget* form) {
         auto* const object = static_cast<Form*>(form); // the storage starts at the Form, not its QWidget
         object->~Form();

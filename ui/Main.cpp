@@ -4,24 +4,23 @@
 #include "platform/EditText.h"
 #include "platform/TickCount.h"
 
+#include <QPixmap>
+
 TMainForm* MainForm = nullptr;
 
 std::uint32_t StartTicks = 0;
 std::int32_t ElapsedTicks = 0;
 std::int32_t FinishedCount = 0;
 
-// The window's icon lives in this static library's resources, which must be registered by hand
-// (outside any namespace, as the registration function is declared where it is called).
-static void RegisterResources()
-{
-    Q_INIT_RESOURCE(Main);
-}
+// MAINICON, compiled in: read from a file or a resource, the picture would go through the image
+// reader, whose first use loads every image-format plugin and costs more than a millisecond at start-up.
+#include "MAINICON.xpm"
 
 TMainForm::TMainForm(QWidget* parent)
     : TForm(parent)
 {
-    RegisterResources();
     setupUi(this);
+    setWindowIcon(QPixmap(MAINICON));
     Loaded();
 }
 

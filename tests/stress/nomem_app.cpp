@@ -5,7 +5,7 @@
 // Output, for the test that runs it:
 //   PROBE <bytes>     what the result text of the expected sum asks for, measured on the UI thread
 //   FAILED <bytes>    the request that was refused
-//   BOX <title>|<text>|modal=<n>   each message box, answered at once
+//   BOX <title>|<text>|modal=<n>|icon=<w>x<h>   each message box, answered at once
 //   NO FAILURE        every worker finished without the refusal hitting any of them (exit code 3)
 
 #include "ExpectedSum.h"
@@ -53,8 +53,11 @@ void AnswerMessageBoxes(QObject* parent)
     QObject::connect(timer, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             std::printf("FAILED %zu\n", Load(FailedSize));
-            std::printf("BOX %s|%s|modal=%d\n", qUtf8Printable(box->windowTitle()), qUtf8Printable(box->text()),
-                        int(box->windowModality()));
+            const QList<QSize> iconSizes = box->windowIcon().availableSizes();
+            std::printf("BOX %s|%s|modal=%d|icon=%dx%d\n", qUtf8Printable(box->windowTitle()),
+                        qUtf8Printable(box->text()), int(box->windowModality()),
+                        iconSizes.isEmpty() ? 0 : iconSizes.first().width(),
+                        iconSizes.isEmpty() ? 0 : iconSizes.first().height());
             std::fflush(stdout);
             box->accept();
         }

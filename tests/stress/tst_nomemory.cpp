@@ -24,11 +24,12 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
 
-        // The report could still be made: on standard error, and in a task-modal box of the same text.
+        // The report could still be made: on standard error, and in a task-modal box of the same text
+        // that carries the program's icon.
         const QRegularExpressionMatch report =
             QRegularExpression("Exception std::bad_alloc in module nomem_app at 0x[0-9a-f]+\\.\\nstd::bad_alloc\\.\\n").match(err);
         QVERIFY2(report.hasMatch(), qPrintable(err));
-        const QString box = "BOX Application Error|" + report.captured().trimmed() + "|modal=2";
+        const QString box = "BOX Application Error|" + report.captured().trimmed() + "|modal=2|icon=32x32";
         QVERIFY2(out.contains(box), qPrintable(out));
 
         // The one refused request was the result text's.
