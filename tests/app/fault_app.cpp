@@ -2,11 +2,12 @@
 //   fault_app startup | worker | synchronize | handler
 // Any message box it shows is answered at once; its title and text go to standard output.
 
+#include "MessageBoxAnswer.h"
+
 #include "platform/Application.h"
 #include "platform/FatalError.h"
 #include "platform/Thread.h"
 
-#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -36,14 +37,7 @@ protected:
 void AnswerMessageBoxes(QObject* parent)
 {
     auto* timer = new QTimer(parent);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            std::printf("BOX %s|%s|modal=%d\n", qUtf8Printable(box->windowTitle()), qUtf8Printable(box->text()),
-                        int(box->windowModality()));
-            std::fflush(stdout);
-            box->accept();
-        }
-    });
+    QObject::connect(timer, &QTimer::timeout, [] { AnswerOpenMessageBox(); });
     timer->start(10);
 }
 

@@ -8,13 +8,14 @@
 //   BOX <title>|<text>|modal=<n>|icon=<w>x<h>   each message box, answered at once
 //   NO FAILURE        every worker finished without the refusal hitting any of them (exit code 3)
 
-#include "ExpectedSum.h"
+#include "MessageBoxAnswer.h"
+#include "SineIntervalCount.h"
 
+#include "engine/BenchmarkSum.h"
 #include "platform/Application.h"
 #include "platform/FatalError.h"
 #include "ui/Main.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -51,15 +52,9 @@ void AnswerMessageBoxes(QObject* parent)
 {
     auto* timer = new QTimer(parent);
     QObject::connect(timer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (AnswerOpenMessageBox()) {
             std::printf("FAILED %zu\n", Load(FailedSize));
-            const QList<QSize> iconSizes = box->windowIcon().availableSizes();
-            std::printf("BOX %s|%s|modal=%d|icon=%dx%d\n", qUtf8Printable(box->windowTitle()),
-                        qUtf8Printable(box->text()), int(box->windowModality()),
-                        iconSizes.isEmpty() ? 0 : iconSizes.first().width(),
-                        iconSizes.isEmpty() ? 0 : iconSizes.first().height());
             std::fflush(stdout);
-            box->accept();
         }
         if (FinishedCount == 4) {
             std::printf("NO FAILURE\n");
@@ -88,7 +83,7 @@ extern "C" __attribute__((no_sanitize("address", "thread", "undefined"))) void* 
 
 int main(int argc, char** argv)
 {
-    const std::int32_t expected = DoublePrecisionSum();
+    const auto expected = static_cast<std::int32_t>(CountSineAboveHalf(BenchmarkSum::Steps).count);
     Arm(ProbeArmed, true);
     const QString probe = QString::number(expected);
     Arm(ProbeArmed, false);

@@ -1,9 +1,10 @@
 // Presses under stress on the real window: many in quick succession, and presses while the system
 // refuses some of the threads.
 
-#include "ExpectedSum.h"
+#include "SineIntervalCount.h"
 #include "TrackedLaunch.h"
 
+#include "engine/BenchmarkSum.h"
 #include "platform/Application.h"
 #include "ui/Main.h"
 
@@ -54,7 +55,7 @@ private:
 private slots:
     void initTestCase()
     {
-        sumText = QString::number(DoublePrecisionSum());
+        sumText = QString::number(CountSineAboveHalf(BenchmarkSum::Steps).count);
         previousPresenter = TApplication::SetErrorPresenter(&RecordErrorBox);
     }
 

@@ -2,9 +2,10 @@
 // keys, typed text, resizes and presses of StartButton, all as real input events. The seed is printed
 // first; ZENTHORAL_FUZZ_SEED replays a run, ZENTHORAL_FUZZ_SECONDS sets how long the input goes on.
 
-#include "ExpectedSum.h"
+#include "SineIntervalCount.h"
 #include "TrackedLaunch.h"
 
+#include "engine/BenchmarkSum.h"
 #include "platform/Application.h"
 #include "ui/Main.h"
 
@@ -183,7 +184,7 @@ private:
     }
 
 private slots:
-    void initTestCase() { sumText = QString::number(DoublePrecisionSum()); }
+    void initTestCase() { sumText = QString::number(CountSineAboveHalf(BenchmarkSum::Steps).count); }
 
     void cleanup()
     {

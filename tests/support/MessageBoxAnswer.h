@@ -1,0 +1,28 @@
+#pragma once
+
+// For test programs whose message boxes nobody is there to answer: the box is described on standard
+// output, where the test reads it, and answered.
+
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QSize>
+
+#include <cstdio>
+
+// Prints the message box open at the moment as
+//   BOX <title>|<text>|modal=<window modality>|icon=<width>x<height>
+// and answers it. Returns false when no box is open.
+inline bool AnswerOpenMessageBox()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box)
+        return false;
+    const QList<QSize> iconSizes = box->windowIcon().availableSizes();
+    const QSize icon = iconSizes.isEmpty() ? QSize(0, 0) : iconSizes.first();
+    std::printf("BOX %s|%s|modal=%d|icon=%dx%d\n", qUtf8Printable(box->windowTitle()), qUtf8Printable(box->text()),
+                int(box->windowModality()), icon.width(), icon.height());
+    std::fflush(stdout);
+    box->accept();
+    return true;
+}
