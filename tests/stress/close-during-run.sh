@@ -4,13 +4,19 @@
 # -displayfd) with openbox; xdotool presses "Begin Processing" and wmctrl closes the window. Every wait
 # is bounded, a program that does not end is killed, and whatever this script started goes with it.
 #
+# Nothing here knows how long a run lasts or how quickly the tools answer: a run that was over before
+# it could be seen, or before the close came, proves nothing either way, and the cycle is tried again
+# with twice the presses. Only a program that never shows a worker, up to max_presses, fails.
+#
 # Usage: close-during-run.sh <zenthoral binary> [cycles]
 set -u
 
 app=$1
 cycles=${2:-50}
-close_bound_ms=1000
+close_bound_ms=1000        # counted from the moment the close has been sent, not from starting wmctrl
 exit_wait_ms=10000          # a program still running this long after the close has hung
+max_presses=4096            # on any machine a run of this many presses outlasts the tools
+worker_wait_ms=5000         # how long a press's workers are looked for; a run seen later is no worse
 button_x=$((272 + 97 / 2))  # StartButton's centre, in the client area
 button_y=$((16 + 25 / 2))
 
@@ -101,9 +107,16 @@ fail() { # cycle message
     [[ -f $work/app-$1.log ]] && sed 's/^/      | /' "$work/app-$1.log" | tail -20
 }
 
-presses=1 # raised when a run ends before the close comes
-retries=0
+presses=1 # doubled whenever a run ended before it was seen or before the close came
 cycle=1
+longer() { # why: the run of this many presses was too short for the cycle
+    presses=$((presses * 2))
+    if ((presses > max_presses)); then
+        fail "$cycle" "$1, up to $max_presses presses"
+        return 1
+    fi
+    echo "      cycle $cycle: $1; again with $presses presses"
+}
 while ((cycle <= cycles)); do
     "${orphan_proof[@]}" "$app" >"$work/app-$cycle.log" 2>&1 &
     pid=$!
@@ -138,15 +151,17 @@ while ((cycle <= cycles)); do
         for ((k = 1; k < presses; k++)); do keys+=(space); done
         xdotool key --delay 2 "${keys[@]}"
     fi
-    if ! wait_for 5000 workers_running "$pid"; then
-        fail "$cycle" "no worker ran after the press"
+    if ! wait_for "$worker_wait_ms" workers_running "$pid"; then
+        # Over before the tools could look (one xdotool call can outlast a run), or the presses did
+        # not start one: more presses tell the two apart.
         reap
-        cycle=$((cycle + 1)); continue
+        longer "no worker was seen after the press" || break
+        continue
     fi
 
     running=$(workers "$pid")
-    sent=$(now_ms)
     wmctrl -i -c "$window"
+    sent=$(now_ms)
     wait_for "$exit_wait_ms" ended "$pid"
     took=$(($(now_ms) - sent))
     if ! ended "$pid"; then
@@ -160,9 +175,7 @@ while ((cycle <= cycles)); do
 
     if ((running == 0)); then
         # The run was over before the close: this cycle proves nothing; run it again, longer.
-        ((++retries <= 10)) || { fail "$cycle" "no run lasted until the close, up to $presses presses"; break; }
-        presses=$((presses * 2))
-        echo "      cycle $cycle: the run ended before the close; again with $presses presses"
+        longer "the run ended before the close" || break
         continue
     fi
     if ((rc != 0)); then
