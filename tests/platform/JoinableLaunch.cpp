@@ -16,13 +16,16 @@ std::mutex Mutex;
 std::vector<std::thread> Threads;
 std::atomic<int> Ended{0};
 std::function<void(TThread*)> LaunchHook;
+std::function<void(TThread*)> StartHook;
 
 void LaunchJoinable(void (*entry)(TThread*), TThread* thread)
 {
     std::lock_guard lock(Mutex);
     if (LaunchHook)
         LaunchHook(thread);
-    Threads.emplace_back([entry, thread] {
+    Threads.emplace_back([entry, thread, onStart = StartHook] {
+        if (onStart)
+            onStart(thread);
         entry(thread);
         Ended.fetch_add(1);
     });
@@ -48,12 +51,19 @@ JoinableLaunch::~JoinableLaunch()
     TThread::SetLauncher(previous_);
     std::lock_guard lock(Mutex);
     LaunchHook = nullptr;
+    StartHook = nullptr;
 }
 
 void JoinableLaunch::OnLaunch(std::function<void(TThread*)> hook)
 {
     std::lock_guard lock(Mutex);
     LaunchHook = std::move(hook);
+}
+
+void JoinableLaunch::OnStart(std::function<void(TThread*)> hook)
+{
+    std::lock_guard lock(Mutex);
+    StartHook = std::move(hook);
 }
 
 int JoinableLaunch::Launched() const

@@ -22,6 +22,9 @@ public:
     // Runs on the creating thread just before each thread starts, with the object still unshared.
     void OnLaunch(std::function<void(TThread*)> hook);
 
+    // Runs on each new thread, just before its body.
+    void OnStart(std::function<void(TThread*)> hook);
+
 private:
     TThread::Launcher previous_;
 };

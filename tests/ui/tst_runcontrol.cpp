@@ -23,13 +23,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <latch>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
+
+#include <pthread.h>
 
 namespace {
 
@@ -122,6 +126,38 @@ private:
 
     void Press() { form->StartButton->click(); }
 
+    std::chrono::nanoseconds LoneLoopProcessorTime{0}; // one benchmark loop on this thread, in this build
+
+    static TThread* CreateRealWorker(int index)
+    {
+        switch (index) {
+        case 0: return TThread::Create<TSecondThread>();
+        case 1: return TThread::Create<TThirdThread>();
+        case 2: return TThread::Create<TFourthThread>();
+        default: return TThread::Create<TFifthThread>();
+        }
+    }
+
+    static std::chrono::nanoseconds ProcessorTime(clockid_t clock)
+    {
+        timespec now{};
+        clock_gettime(clock, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    }
+
+    // Polls without taking events, so that no worker gets past its next hand-over meanwhile.
+    template <class Condition>
+    [[nodiscard]] static bool WaitWithoutEvents(Condition done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RunTimeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
     // Waits, taking events, until the notices of `presses` presses have all come.
     [[nodiscard]] bool AwaitNotices(int presses)
     {
@@ -143,6 +179,8 @@ private slots:
     void twoPressesTimeFromTheLatest();
     void tickWrapGivesTheTrueDifference_data();
     void tickWrapGivesTheTrueDifference();
+    void stopRequestedOfARealWorker_data();
+    void stopRequestedOfARealWorker();
     void sameTextLeavesTheBoxAlone_data();
     void sameTextLeavesTheBoxAlone();
     void fourWorkersFinishingTogetherTakeTurns();
@@ -155,6 +193,10 @@ void TestRunControl::initTestCase()
     QVERIFY(reference.closestBoundToInteger > 1e-6L);
     QCOMPARE(reference.count, 1'332'384); // the figure the window is known to show, confirmed by the count
     sumText = QString::number(reference.count);
+
+    const auto before = ProcessorTime(CLOCK_THREAD_CPUTIME_ID);
+    QCOMPARE(BenchmarkSum::Compute([] { return false; }), reference.count);
+    LoneLoopProcessorTime = ProcessorTime(CLOCK_THREAD_CPUTIME_ID) - before;
 }
 
 void TestRunControl::init()
@@ -328,18 +370,26 @@ void TestRunControl::tickWrapGivesTheTrueDifference_data()
 {
     QTest::addColumn<quint64>("pressedAt");
     QTest::addColumn<quint64>("finishedAt");
+    QTest::addColumn<qint32>("elapsed"); // the difference as the signed 32-bit ElapsedTicks holds it
 
-    QTest::newRow("no wrap") << quint64(1000) << quint64(1234);
-    QTest::newRow("wrap between press and completion") << Wrap - 100 << Wrap + 50;
-    QTest::newRow("press on the last tick before the wrap") << Wrap - 1 << Wrap;
-    QTest::newRow("second wrap") << 2 * Wrap - 5 << 2 * Wrap + 20;
-    QTest::newRow("no time at all") << quint64(7) << quint64(7);
+    QTest::newRow("no wrap") << quint64(1000) << quint64(1234) << 234;
+    QTest::newRow("wrap between press and completion") << Wrap - 100 << Wrap + 50 << 150;
+    QTest::newRow("press on the last tick before the wrap") << Wrap - 1 << Wrap << 1;
+    QTest::newRow("second wrap") << 2 * Wrap - 5 << 2 * Wrap + 20 << 25;
+    QTest::newRow("no time at all") << quint64(7) << quint64(7) << 0;
+    // From 2^31 ms on, the difference no longer fits a signed 32-bit value and reads as negative.
+    QTest::newRow("2^31 - 1 ms, the largest that reads as positive") << quint64(1000) << 1000 + (Wrap / 2 - 1)
+                                                                    << std::numeric_limits<qint32>::max();
+    QTest::newRow("exactly 2^31 ms") << quint64(1000) << 1000 + Wrap / 2 << std::numeric_limits<qint32>::min();
+    QTest::newRow("2^31 ms across the wrap") << Wrap - 10 << Wrap / 2 * 3 - 10 << std::numeric_limits<qint32>::min();
+    QTest::newRow("2^32 - 1 ms") << quint64(5) << Wrap + 4 << -1;
 }
 
 void TestRunControl::tickWrapGivesTheTrueDifference()
 {
     QFETCH(quint64, pressedAt);
     QFETCH(quint64, finishedAt);
+    QFETCH(qint32, elapsed);
     SetTickSource(&FakeSource);
 
     FakeNow = pressedAt;
@@ -347,8 +397,91 @@ void TestRunControl::tickWrapGivesTheTrueDifference()
     FakeNow = finishedAt;
     QVERIFY(AwaitNotices(1));
 
-    QCOMPARE(form->ProcTime->text(), QString::number(finishedAt - pressedAt));
-    QCOMPARE(qint64(ElapsedTicks), qint64(finishedAt - pressedAt));
+    QCOMPARE(form->ProcTime->text(), QString::number(elapsed));
+    QCOMPARE(ElapsedTicks, elapsed);
+}
+
+void TestRunControl::stopRequestedOfARealWorker_data()
+{
+    QTest::addColumn<int>("worker"); // 0 is TSecondThread, which writes Thread1Result, and so on
+    QTest::addColumn<bool>("duringTheLoop");
+
+    const char* const names[] = {"TSecondThread", "TThirdThread", "TFourthThread", "TFifthThread"};
+    for (int worker = 0; worker < 4; ++worker) {
+        QTest::addRow("%s, before the first step", names[worker]) << worker << false;
+        QTest::addRow("%s, during the loop", names[worker]) << worker << true;
+    }
+}
+
+void TestRunControl::stopRequestedOfARealWorker()
+{
+    QFETCH(int, worker);
+    QFETCH(bool, duringTheLoop);
+    QLineEdit* const box = Boxes()[std::size_t(worker)];
+    QSignalSpy written(box, &QLineEdit::textChanged);
+    QSignalSpy procTimeWritten(form->ProcTime, &QLineEdit::textChanged);
+    const std::int32_t completeSum = sumText.toInt();
+
+    // Each try asks one worker to stop. During the loop, the request comes once the worker has spent
+    // StopAfter of processor time, far less than its loop needs; a try whose request came too late to
+    // tell (this thread was kept waiting while the worker ran on) is made again.
+    constexpr auto StopAfter = std::chrono::milliseconds(2);
+    for (int attempt = 1;; ++attempt) {
+        std::atomic<clockid_t> workerClock{};
+        std::atomic<bool> started{false};
+        if (duringTheLoop) {
+            launch->OnStart([&](TThread*) {
+                clockid_t clock;
+                if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
+                    workerClock = clock;
+                started = true;
+            });
+        } else {
+            launch->OnLaunch([](TThread* thread) { thread->Terminate(); });
+        }
+        const int noticesBefore = FinishedCount;
+
+        TThread* const created = CreateRealWorker(worker);
+        QVERIFY(created);
+        std::chrono::nanoseconds spentAtTheStop{0};
+        if (duringTheLoop) {
+            // No events are taken here: the worker cannot hand over its result, let alone free itself.
+            QVERIFY(WaitWithoutEvents([&] { return started.load(); }));
+            QVERIFY(WaitWithoutEvents([&] { return ProcessorTime(workerClock) >= StopAfter; }));
+            created->Terminate();
+            spentAtTheStop = ProcessorTime(workerClock);
+        }
+        QVERIFY(QTest::qWaitFor([&] { return FinishedCount > noticesBefore; }, RunTimeoutMs));
+        QVERIFY(launch->JoinAll());
+        launch->OnStart(nullptr);
+        launch->OnLaunch(nullptr);
+
+        // Its completion notice ran, and it wrote its box once, with the sum of the steps it made.
+        QCOMPARE(FinishedCount, noticesBefore + 1);
+        QCOMPARE(written.count(), 1);
+        bool isNumber = false;
+        const std::int32_t shown = box->text().toInt(&isNumber);
+        QVERIFY2(isNumber && NonNegativeDecimal.match(box->text()).hasMatch(), qPrintable(box->text()));
+        for (QLineEdit* other : Boxes())
+            QVERIFY2(other == box || other->text().isEmpty(), qPrintable(other->objectName()));
+        QCOMPARE(procTimeWritten.count(), 1);
+
+        if (!duringTheLoop) {
+            QCOMPARE(box->text(), QStringLiteral("0")); // not one step was made
+            return;
+        }
+        if (spentAtTheStop < LoneLoopProcessorTime / 2) {
+            // The loop was at most half done when the stop came, so it cannot have made every step.
+            QVERIFY2(shown < completeSum, qPrintable(QStringLiteral("%1 shown after a stop at %2 us of %3 us")
+                                                         .arg(shown)
+                                                         .arg(spentAtTheStop.count() / 1000)
+                                                         .arg(LoneLoopProcessorTime.count() / 1000)));
+            return;
+        }
+        QVERIFY2(attempt < 10, "the stop never came before half of the loop was done");
+        box->clear();
+        written.clear();
+    }
 }
 
 void TestRunControl::sameTextLeavesTheBoxAlone_data()
