@@ -2,9 +2,11 @@
 
 #include "platform/FatalError.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestErrors : public QObject {
@@ -91,29 +93,64 @@ private slots:
         QTest::newRow("carried back by Synchronize") << "synchronize" << "std::bad_alloc" << "std::bad_alloc.";
     }
 
+    // Exit code 1 after the report on standard error and the same text in a task-modal box titled
+    // "Application Error", which the program under test answers itself.
+    static void VerifyUnhandledErrorReport(const Outcome& outcome, const QString& module, const QString& kind,
+                                           const QString& message)
+    {
+        QCOMPARE(outcome.status, QProcess::NormalExit);
+        QCOMPARE(outcome.exitCode, 1);
+        const QRegularExpression report("Exception " + QRegularExpression::escape(kind) + " in module "
+                                        + QRegularExpression::escape(module) + " at 0x[0-9a-f]+\\.\\n"
+                                        + QRegularExpression::escape(message) + "\\n");
+        const QRegularExpressionMatch match = report.match(outcome.err);
+        QVERIFY2(match.hasMatch(), qPrintable(outcome.err));
+        const QString box = "BOX Application Error|" + match.captured().trimmed() + "|modal=2";
+        QVERIFY2(outcome.out.contains(box), qPrintable(outcome.out));
+    }
+
     void unhandledErrorsEndTheProgram()
     {
         QFETCH(QString, mode);
         QFETCH(QString, kind);
         QFETCH(QString, message);
         const Outcome outcome = Run(FAULT_APP, {mode}, QProcessEnvironment::systemEnvironment());
-        QCOMPARE(outcome.status, QProcess::NormalExit);
-        QCOMPARE(outcome.exitCode, 1);
-        const QRegularExpression report("Exception " + QRegularExpression::escape(kind)
-                                        + " in module fault_app at 0x[0-9a-f]+\\.\\n"
-                                        + QRegularExpression::escape(message) + "\\n");
-        const QRegularExpressionMatch match = report.match(outcome.err);
-        QVERIFY2(match.hasMatch(), qPrintable(outcome.err));
-        // The same text in a task-modal box titled "Application Error", answered by the program itself.
-        const QString box = "BOX Application Error|" + match.captured().trimmed() + "|modal=2";
-        QVERIFY2(outcome.out.contains(box), qPrintable(outcome.out));
+        VerifyUnhandledErrorReport(outcome, "fault_app", kind, message);
+    }
+
+    void anErrorWhileTheRealMainWindowIsBuiltEndsTheProgram()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", WINDOW_CREATION_FAULT);
+        // A sanitizer's runtime wants to be the first library; here the fault comes first.
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        const Outcome outcome = Run(ZENTHORAL_BIN, {}, environment);
+        VerifyUnhandledErrorReport(outcome, "zenthoral", "std::bad_alloc", "std::bad_alloc.");
+    }
+
+    void anErrorInAHandlerIsShownAndTheLoopGoesOn_data()
+    {
+        // The box's title is the program file's name cut at its first full stop, every letter after
+        // the first in lower case.
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("as built") << "fault_app" << "fault_app";
+        QTest::newRow("full stop and capitals") << "Fault.App" << "Fault";
+        QTest::newRow("all capitals, two full stops") << "FAULT.APP.BIN" << "Fault";
+        QTest::newRow("capitals inside") << "fAULT_App" << "fault_app";
     }
 
     void anErrorInAHandlerIsShownAndTheLoopGoesOn()
     {
-        const Outcome outcome = Run(FAULT_APP, {"handler"}, QProcessEnvironment::systemEnvironment());
+        QFETCH(QString, fileName);
+        QFETCH(QString, title);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString program = folder.filePath(fileName);
+        QVERIFY(QFile::copy(FAULT_APP, program)); // a copy: the name is read from the file the process runs
+        const Outcome outcome = Run(program, {"handler"}, QProcessEnvironment::systemEnvironment());
         QCOMPARE(outcome.exitCode, 0);
-        QVERIFY2(outcome.out.contains("BOX fault_app|a handler failed.|"), qPrintable(outcome.out));
+        QVERIFY2(outcome.out.contains("BOX " + title + "|a handler failed.|"), qPrintable(outcome.out));
         QVERIFY(outcome.out.contains("LOOP still running"));
         QVERIFY2(!outcome.err.contains("Exception"), qPrintable(outcome.err));
     }

@@ -17,7 +17,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QImage>
+#include <QPixmap>
 #include <QTextLayout>
+
+#include <array>
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -304,10 +308,28 @@ private slots:
         QCOMPARE(form->Thread2Result->text(), QStringLiteral("1332384"));
         QTest::keyClick(form->Thread2Result, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1332384"));
-        // Drawn like the others: same base colour, not greyed.
-        QCOMPARE(form->Thread2Result->palette().color(QPalette::Base),
-                 form->Thread1Result->palette().color(QPalette::Base));
         QVERIFY(form->Thread2Result->isEnabled());
+    }
+
+    void readOnlyBoxIsDrawnLikeTheOthers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("a result") << QStringLiteral("1332384");
+    }
+
+    void readOnlyBoxIsDrawnLikeTheOthers()
+    {
+        QFETCH(QString, text);
+        // Neither box has the focus, so neither draws a caret or a focus frame.
+        FocusByTab(form->Memo1);
+        const std::array boxes{form->Thread2Result, form->Thread1Result, form->Thread3Result, form->Thread4Result};
+        for (QLineEdit* box : boxes)
+            box->setText(text);
+        const QImage readOnly = boxes[0]->grab().toImage();
+        QVERIFY(!readOnly.isNull());
+        for (QLineEdit* editable : {boxes[1], boxes[2], boxes[3]})
+            QVERIFY2(editable->grab().toImage() == readOnly, qPrintable(editable->objectName()));
     }
 
     void otherBoxesAcceptTyping_data()
