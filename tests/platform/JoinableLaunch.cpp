@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int EndTimeoutMs = 120'000; // sanitized builds run the benchmark loop many times slower
-
 std::mutex Mutex;
 std::vector<std::thread> Threads;
 std::atomic<int> Ended{0};
@@ -72,9 +70,9 @@ int JoinableLaunch::Launched() const
     return int(Threads.size());
 }
 
-bool JoinableLaunch::JoinAll()
+bool JoinableLaunch::JoinAll(int timeoutMs)
 {
-    if (!QTest::qWaitFor([this] { return Ended.load() == Launched(); }, EndTimeoutMs))
+    if (!QTest::qWaitFor([this] { return Ended.load() == Launched(); }, timeoutMs))
         return false;
     std::lock_guard lock(Mutex);
     for (std::thread& thread : Threads)

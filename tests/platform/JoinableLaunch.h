@@ -14,8 +14,11 @@ public:
     JoinableLaunch(const JoinableLaunch&) = delete;
     JoinableLaunch& operator=(const JoinableLaunch&) = delete;
 
-    // True when every thread started so far has ended, within a bound, and was joined.
-    [[nodiscard]] bool JoinAll();
+    // True when every thread started so far has ended within timeoutMs, and was joined. The default
+    // suits threads with short bodies of the test's own.
+    [[nodiscard]] bool JoinAll(int timeoutMs = ShortBodyTimeoutMs);
+
+    static constexpr int ShortBodyTimeoutMs = 60'000;
 
     int Launched() const;
 

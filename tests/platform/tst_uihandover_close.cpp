@@ -60,10 +60,12 @@ bool TestUiHandOverClose::StartWaitingCaller(std::atomic<bool>& ran)
     return caller_ != 0 && IsSleeping(caller_);
 }
 
+// Every wake-up posted so far is delivered here. The hand-over is driven by those alone, with no timer,
+// and each caller is already waiting, so a queued call or a stray wake-up would show itself now.
 void TestUiHandOverClose::TakeEvents()
 {
     QCoreApplication::sendPostedEvents();
-    QTest::qWait(100); // a queued call or a stray wake-up gets every chance to show itself
+    QCoreApplication::processEvents();
 }
 
 // The same steps as below before Close, so their silence afterwards means something.

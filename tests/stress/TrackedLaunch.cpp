@@ -1,5 +1,7 @@
 #include "TrackedLaunch.h"
 
+#include "RunBound.h"
+
 #include <QTest>
 
 #include <atomic>
@@ -62,7 +64,7 @@ int TrackedLaunch::Ended() const
     return EndedCount.load();
 }
 
-bool TrackedLaunch::AwaitEnded(int timeoutMs) const
+bool TrackedLaunch::AwaitEnded() const
 {
-    return QTest::qWaitFor([] { return EndedCount.load() == StartedCount.load(); }, timeoutMs);
+    return QTest::qWaitFor([] { return EndedCount.load() == StartedCount.load(); }, RunBoundMs(Started()));
 }

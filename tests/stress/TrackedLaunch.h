@@ -21,8 +21,8 @@ public:
     int Ended() const;   // of those, the ones whose run is over
 
     // Takes events, which the workers need for their last calls, until every started thread has
-    // ended its run; false if that did not happen within timeoutMs.
-    [[nodiscard]] bool AwaitEnded(int timeoutMs) const;
+    // ended its run; false if that did not happen within what as many benchmark loops may take here.
+    [[nodiscard]] bool AwaitEnded() const;
 
 private:
     TThread::Launcher previous_;

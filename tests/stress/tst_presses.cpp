@@ -1,6 +1,7 @@
 // Presses under stress on the real window: many in quick succession, and presses while the system
 // refuses some of the threads.
 
+#include "RunBound.h"
 #include "SineIntervalCount.h"
 #include "TrackedLaunch.h"
 
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int QuickPresses = 25;
-// 100 benchmark loops on as few as two cores, many times slower under the sanitizers.
-constexpr int RunTimeoutMs = 600'000;
 
 const QRegularExpression NonNegativeDecimal(QStringLiteral("^(0|[1-9][0-9]*)$"));
 
@@ -57,6 +56,7 @@ private slots:
     {
         sumText = QString::number(CountSineAboveHalf(BenchmarkSum::Steps).count);
         previousPresenter = TApplication::SetErrorPresenter(&RecordErrorBox);
+        RunBoundMs(0); // the loop it is measured by runs now, alone
     }
 
     void cleanupTestCase() { TApplication::SetErrorPresenter(previousPresenter); }
@@ -80,7 +80,7 @@ private slots:
     {
         // No worker may outlive the window it writes to, not even after a failed check.
         if (launch)
-            QVERIFY(launch->AwaitEnded(RunTimeoutMs));
+            QVERIFY(launch->AwaitEnded());
         launch.reset();
         MainForm = nullptr;
         form.reset();
@@ -101,7 +101,7 @@ private slots:
             Press();
         QCOMPARE(launch->Calls(), 4 * QuickPresses);
         QCOMPARE(launch->Started(), 4 * QuickPresses);
-        QVERIFY(launch->AwaitEnded(RunTimeoutMs));
+        QVERIFY(launch->AwaitEnded());
 
         QCOMPARE(FinishedCount, 4 * QuickPresses);
         for (std::size_t i = 0; i < written.size(); ++i) {
@@ -145,7 +145,7 @@ private slots:
         // The press went on past each refusal.
         QCOMPARE(launch->Calls(), 4);
         QCOMPARE(launch->Started(), started);
-        QVERIFY(launch->AwaitEnded(RunTimeoutMs));
+        QVERIFY(launch->AwaitEnded());
 
         // Only the workers that started sent a notice.
         QCOMPARE(FinishedCount, started);
@@ -170,7 +170,7 @@ private slots:
         launch = std::make_unique<TrackedLaunch>();
         Press();
         QCOMPARE(launch->Started(), 4);
-        QVERIFY(launch->AwaitEnded(RunTimeoutMs));
+        QVERIFY(launch->AwaitEnded());
         QCOMPARE(FinishedCount, before + 4);
         for (QLineEdit* box : boxes)
             QCOMPARE(box->text(), sumText);

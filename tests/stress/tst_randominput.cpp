@@ -2,6 +2,7 @@
 // keys, typed text, resizes and presses of StartButton, all as real input events. The seed is printed
 // first; ZENTHORAL_FUZZ_SEED replays a run, ZENTHORAL_FUZZ_SECONDS sets how long the input goes on.
 
+#include "RunBound.h"
 #include "SineIntervalCount.h"
 #include "TrackedLaunch.h"
 
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int DefaultSeconds = 60;
 constexpr int MaxPresses = 25; // at most 100 workers, whose loops must end within the suite's time
-constexpr int EndTimeoutMs = 600'000;
 constexpr int RecentActions = 25; // how much of the run a failure message shows
 
 const QRegularExpression NonNegativeDecimal(QStringLiteral("^(0|[1-9][0-9]*)$"));
@@ -184,13 +184,17 @@ private:
     }
 
 private slots:
-    void initTestCase() { sumText = QString::number(CountSineAboveHalf(BenchmarkSum::Steps).count); }
+    void initTestCase()
+    {
+        sumText = QString::number(CountSineAboveHalf(BenchmarkSum::Steps).count);
+        RunBoundMs(0); // the loop it is measured by runs now, alone
+    }
 
     void cleanup()
     {
         // No worker may outlive the window it writes to, not even after a failed check.
         if (launch)
-            QVERIFY(launch->AwaitEnded(EndTimeoutMs));
+            QVERIFY(launch->AwaitEnded());
         launch.reset();
         MainForm = nullptr;
         form.reset();
@@ -298,7 +302,7 @@ private slots:
             QVERIFY2(violations.isEmpty(), qPrintable(Report()));
         }
 
-        QVERIFY(launch->AwaitEnded(EndTimeoutMs));
+        QVERIFY(launch->AwaitEnded());
         ++step;
         Note(QStringLiteral("all workers ended"));
         CheckBoxes();

@@ -1,6 +1,8 @@
 // The main window as a user meets it: its controls, their fonts and places, focus and keys,
 // the read-only box, and the client area that scrolls when the window is small.
 
+#include "RunBound.h"
+
 #include "platform/Application.h"
 #include "ui/Main.h"
 
@@ -251,7 +253,7 @@ private slots:
         QTest::keyClick(Control(focus), Qt::Key(key), modifiers);
         QCOMPARE(clicks.count(), presses ? 1 : 0);
         if (presses)
-            QTRY_COMPARE_WITH_TIMEOUT(FinishedCount - finishedBefore, 4, 20000); // the press really started a run
+            QTRY_COMPARE_WITH_TIMEOUT(FinishedCount - finishedBefore, 4, RunBoundMs(4)); // the press really started a run
     }
 
     void memoTakesLineBreaksButNotTabs()

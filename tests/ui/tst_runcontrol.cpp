@@ -2,6 +2,7 @@
 // timing of the first completion, and what later presses change.
 
 #include "JoinableLaunch.h"
+#include "RunBound.h"
 #include "SineIntervalCount.h"
 
 #include "engine/BenchmarkSum.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-constexpr int RunTimeoutMs = 120'000; // four benchmark loops at once, many times slower when sanitized
 constexpr quint64 Wrap = quint64(1) << 32;
 
 std::atomic<std::uint64_t> FakeNow{0};
@@ -149,7 +149,7 @@ private:
     template <class Condition>
     [[nodiscard]] static bool WaitWithoutEvents(Condition done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RunTimeoutMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(RunBoundMs(1));
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
@@ -161,7 +161,7 @@ private:
     // Waits, taking events, until the notices of `presses` presses have all come.
     [[nodiscard]] bool AwaitNotices(int presses)
     {
-        return QTest::qWaitFor([presses] { return FinishedCount >= 4 * presses; }, RunTimeoutMs)
+        return QTest::qWaitFor([presses] { return FinishedCount >= 4 * presses; }, RunBoundMs(4 * presses))
             && FinishedCount == 4 * presses;
     }
 
@@ -197,6 +197,7 @@ void TestRunControl::initTestCase()
     const auto before = ProcessorTime(CLOCK_THREAD_CPUTIME_ID);
     QCOMPARE(BenchmarkSum::Compute([] { return false; }), reference.count);
     LoneLoopProcessorTime = ProcessorTime(CLOCK_THREAD_CPUTIME_ID) - before;
+    RunBoundMs(0); // the loop it is measured by runs now, alone
 }
 
 void TestRunControl::init()
@@ -215,7 +216,7 @@ void TestRunControl::init()
 void TestRunControl::cleanup()
 {
     // No worker may outlive the window it writes to.
-    QVERIFY(launch->JoinAll());
+    QVERIFY(launch->JoinAll(RunBoundMs(launch->Launched())));
     launch.reset();
     SetTickSource(nullptr);
     MainForm = nullptr;
@@ -353,7 +354,7 @@ void TestRunControl::twoPressesTimeFromTheLatest()
     FakeNow = 1300;
     // Without taking events no notice can come in between: the UI thread runs them.
     if (firstCompletionBetween)
-        QTRY_VERIFY_WITH_TIMEOUT(FinishedCount >= 1, RunTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(FinishedCount >= 1, RunBoundMs(4));
     FakeNow = 3000;
     Press();
     QCOMPARE(StartTicks, 3000u);
@@ -451,8 +452,8 @@ void TestRunControl::stopRequestedOfARealWorker()
             created->Terminate();
             spentAtTheStop = ProcessorTime(workerClock);
         }
-        QVERIFY(QTest::qWaitFor([&] { return FinishedCount > noticesBefore; }, RunTimeoutMs));
-        QVERIFY(launch->JoinAll());
+        QVERIFY(QTest::qWaitFor([&] { return FinishedCount > noticesBefore; }, RunBoundMs(1)));
+        QVERIFY(launch->JoinAll(RunBoundMs(1)));
         launch->OnStart(nullptr);
         launch->OnLaunch(nullptr);
 
@@ -534,7 +535,7 @@ void TestRunControl::fourWorkersFinishingTogetherTakeTurns()
     QVERIFY(TThread::Create<TTraced<TFourthThread>>());
     QVERIFY(TThread::Create<TTraced<TFifthThread>>());
     QVERIFY(AwaitNotices(1));
-    QVERIFY(launch->JoinAll());
+    QVERIFY(launch->JoinAll(RunBoundMs(4)));
     CurrentTrace = nullptr;
 
     QVERIFY(!trace.overlapped);

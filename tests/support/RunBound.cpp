@@ -1,0 +1,45 @@
+#include "RunBound.h"
+
+#include "engine/BenchmarkSum.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <sched.h>
+
+namespace {
+
+// Room for a machine that gets slower or busier after the measure, for the loops' share of processors
+// with everything else the process does, and for a processor quota that the loop alone did not meet.
+constexpr double Margin = 50;
+constexpr double FloorMs = 60'000;
+
+double LoopMs()
+{
+    std::atomic<bool> stop{false};
+    const auto start = std::chrono::steady_clock::now();
+    [[maybe_unused]] volatile std::int32_t sum
+        = BenchmarkSum::Compute([&stop] { return stop.load(std::memory_order_relaxed); });
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+int UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+} // namespace
+
+int RunBoundMs(int loops)
+{
+    static const double loopMs = LoopMs();
+    static const int processors = UsableProcessors();
+    const double rounds = std::ceil(double(std::max(loops, 1)) / processors);
+    return int(std::min(FloorMs + Margin * rounds * loopMs, double(INT_MAX)));
+}
