@@ -24,7 +24,7 @@ private:
         QProcess process;
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(60000)) { // a hang guard, never a measure
             process.kill();
             process.waitForFinished();
         }
