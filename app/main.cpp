@@ -1,5 +1,7 @@
 #include "platform/Application.h"
 #include "platform/FatalError.h"
+#include "platform/StandardDescriptors.h"
+#include "platform/TerminationSignals.h"
 #include "ui/Main.h"
 
 #include <exception>
@@ -7,6 +9,10 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a descriptor, and before a log-off's signal can find the default action.
+    OpenClosedStandardDescriptors();
+    TerminationSignals::Install();
+
     std::unique_ptr<TApplication> Application;
     try {
         TApplication::PrepareEnvironment();

@@ -2,6 +2,7 @@
 
 #include "FatalError.h"
 #include "FloatingPointMode.h"
+#include "TerminationSignals.h"
 #include "UiHandOver.h"
 
 #include <QFont>
@@ -10,26 +11,12 @@
 #include <QStyleFactory>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
 
 std::atomic<TApplication::ErrorPresenter> CurrentPresenter{nullptr};
-
-int SignalPipe[2] = {-1, -1};
-
-void OnTerminationSignal(int)
-{
-    const int savedErrno = errno; // the signal may land on any thread, in the middle of anything
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1); // never blocks
-    errno = savedErrno;
-}
 
 QtMessageHandler ToolkitMessageHandler = nullptr;
 
@@ -89,9 +76,12 @@ QString TApplication::Title()
 
 int TApplication::Run()
 {
-    if (mainForm_)
-        mainForm_->show();
-    exec();
+    // A signal that came during start-up ends the program before the window is ever shown.
+    if (!TerminationSignals::Pending()) {
+        if (mainForm_)
+            mainForm_->show();
+        exec();
+    }
     Shutdown();
     return 0;
 }
@@ -111,20 +101,14 @@ void TApplication::AdoptIcon(const QWidget& mainForm)
 
 void TApplication::WatchTerminationSignals()
 {
-    if (SignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, SignalPipe) != 0)
+    TerminationSignals::Install(); // the program has done so already; a test program may not have
+    if (TerminationSignals::ReadDescriptor() < 0)
         return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
+    auto* notifier = new QSocketNotifier(TerminationSignals::ReadDescriptor(), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [] {
-        char byte;
-        [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
+        TerminationSignals::Acknowledge();
         QCoreApplication::quit();
     });
-    struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &action, nullptr);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -12,17 +12,17 @@
 
 // Prints the message box open at the moment as
 //   BOX <title>|<text>|modal=<window modality>|icon=<width>x<height>
-// and answers it. Returns false when no box is open.
-inline bool AnswerOpenMessageBox()
+// on out (standard output unless told) and answers it. Returns false when no box is open.
+inline bool AnswerOpenMessageBox(std::FILE* out = stdout)
 {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box)
         return false;
     const QList<QSize> iconSizes = box->windowIcon().availableSizes();
     const QSize icon = iconSizes.isEmpty() ? QSize(0, 0) : iconSizes.first();
-    std::printf("BOX %s|%s|modal=%d|icon=%dx%d\n", qUtf8Printable(box->windowTitle()), qUtf8Printable(box->text()),
-                int(box->windowModality()), icon.width(), icon.height());
-    std::fflush(stdout);
+    std::fprintf(out, "BOX %s|%s|modal=%d|icon=%dx%d\n", qUtf8Printable(box->windowTitle()),
+                 qUtf8Printable(box->text()), int(box->windowModality()), icon.width(), icon.height());
+    std::fflush(out);
     box->accept();
     return true;
 }

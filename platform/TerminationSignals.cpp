@@ -1,0 +1,55 @@
+#include "TerminationSignals.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+std::atomic<bool> Installed{false};
+std::atomic<bool> Received{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void OnTerminationSignal(int)
+{
+    const int savedErrno = errno; // the signal may land on any thread, in the middle of anything
+    Received.store(true);
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1); // never blocks
+    errno = savedErrno;
+}
+
+} // namespace
+
+void TerminationSignals::Install()
+{
+    if (Installed.exchange(true))
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, SignalPipe) != 0)
+        SignalPipe[0] = SignalPipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+int TerminationSignals::ReadDescriptor()
+{
+    return SignalPipe[0];
+}
+
+bool TerminationSignals::Pending()
+{
+    return Received.load();
+}
+
+void TerminationSignals::Acknowledge()
+{
+    char byte;
+    [[maybe_unused]] const ssize_t read = ::read(SignalPipe[0], &byte, 1);
+}

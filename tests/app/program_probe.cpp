@@ -1,0 +1,147 @@
+// Preloaded into the real program, so that a test can follow and steer it from outside, with no person
+// at the window. Steered by the test's environment, which the program itself never reads:
+//
+//   ZENTHORAL_PROBE_LOG           a file that gets a line for each event:
+//                                   RESULT <Thread1Result> <Thread2Result> <Thread3Result> <Thread4Result> <ProcTime>
+//                                   BOX <title>|<text>|modal=<n>|icon=<w>x<h>   a message box, answered at once
+//                                   LOOP                                        the event loop is entered
+//   ZENTHORAL_PROBE_RUN           set: press StartButton once the loop runs; close the window once every
+//                                 box and ProcTime are written
+//   ZENTHORAL_PROBE_WORKER_ERROR  set: a worker's result text cannot be made, as when no memory is left
+//   ZENTHORAL_PROBE_SIGNAL        <signal>@<moment>: the program sends itself the signal at that moment of
+//                                 its start: "toolkit" (before the toolkit starts), "window" (while the
+//                                 main window is built) or "loop" (just before the event loop)
+//
+// The program's calls into the toolkit are bound by name when it starts, so the definitions below take
+// their place; the toolkit's calls among its own functions are bound inside its library and never come here.
+
+#include "MessageBoxAnswer.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+// The original of a function that a definition here takes the place of.
+template <class Function>
+Function Original(const char* symbol)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, symbol));
+}
+
+// The log stays clear of descriptors 0 to 2, which the test may have closed for the program to find so.
+std::FILE* Log()
+{
+    static std::FILE* const log = [] () -> std::FILE* {
+        const char* path = std::getenv("ZENTHORAL_PROBE_LOG");
+        const int opened = path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
+        if (opened < 0)
+            return nullptr;
+        const int high = fcntl(opened, F_DUPFD_CLOEXEC, 100);
+        close(opened);
+        return high < 0 ? nullptr : fdopen(high, "a");
+    }();
+    return log;
+}
+
+void Note(const char* line)
+{
+    if (std::FILE* log = Log()) {
+        std::fprintf(log, "%s\n", line);
+        std::fflush(log);
+    }
+}
+
+void SignalAt(const char* moment)
+{
+    const char* asked = std::getenv("ZENTHORAL_PROBE_SIGNAL");
+    const char* at = asked ? std::strchr(asked, '@') : nullptr;
+    if (at && std::strcmp(at + 1, moment) == 0)
+        raise(std::atoi(asked));
+}
+
+QString BoxText(QWidget* window, const char* name)
+{
+    auto* box = window->findChild<QLineEdit*>(QString::fromLatin1(name));
+    return box ? box->text() : QString();
+}
+
+// Presses StartButton, then waits for every box; answers message boxes all along.
+void DriveTheWindow()
+{
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [pressed = false]() mutable {
+        AnswerOpenMessageBox(Log() ? Log() : stdout);
+        if (!std::getenv("ZENTHORAL_PROBE_RUN"))
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* button = window->findChild<QPushButton*>(QStringLiteral("StartButton"));
+            if (!button || !window->isVisible())
+                continue;
+            if (!std::exchange(pressed, true)) {
+                button->click();
+                return;
+            }
+            QStringList shown;
+            for (const char* name : {"Thread1Result", "Thread2Result", "Thread3Result", "Thread4Result", "ProcTime"})
+                shown << BoxText(window, name);
+            if (shown.contains(QString()) || shown.last() == QStringLiteral("ProcTime"))
+                return;
+            Note(qPrintable(QStringLiteral("RESULT ") + shown.join(QLatin1Char(' '))));
+            window->close();
+        }
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+// QApplication::QApplication(int&, char**, int), as the application object's constructor calls it.
+extern "C" void _ZN12QApplicationC2ERiPPci(void* self, int& argc, char** argv, int flags)
+{
+    SignalAt("toolkit");
+    static const auto original = Original<void (*)(void*, int&, char**, int)>("_ZN12QApplicationC2ERiPPci");
+    original(self, argc, argv, flags);
+}
+
+// The main window sets its icon while it is being built.
+void QWidget::setWindowIcon(const QIcon& icon)
+{
+    SignalAt("window");
+    static const auto original = Original<void (*)(QWidget*, const QIcon&)>("_ZN7QWidget13setWindowIconERK5QIcon");
+    original(this, icon);
+}
+
+// QApplication::exec().
+extern "C" int _ZN12QApplication4execEv()
+{
+    SignalAt("loop");
+    Note("LOOP");
+    DriveTheWindow();
+    static const auto original = Original<int (*)()>("_ZN12QApplication4execEv");
+    return original();
+}
+
+// A worker turns its sum into text after its loop; the UI thread does so for ProcTime.
+QString QString::number(int value, int base)
+{
+    if (std::getenv("ZENTHORAL_PROBE_WORKER_ERROR") && QThread::currentThread() != QCoreApplication::instance()->thread())
+        throw std::bad_alloc();
+    static const auto original = Original<QString (*)(int, int)>("_ZN7QString6numberEii");
+    return original(value, base);
+}
