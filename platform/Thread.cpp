@@ -1,5 +1,6 @@
 #include "Thread.h"
 
+#include "BusyThreadLimit.h"
 #include "FatalError.h"
 #include "FloatingPointMode.h"
 #include "ThreadPriority.h"
@@ -38,7 +39,10 @@ void TThread::Run(TThread* self)
     SetWorkerThreadFloatingPointMode();
     LowerWorkerThreadPriority();
     try {
-        self->Execute();
+        {
+            const BusyThreadLimit::Turn turn;
+            self->Execute();
+        }
         const bool freeIt = self->FreeOnTerminate;
         self->finished_.store(true, std::memory_order_release);
         if (self->OnTerminate)

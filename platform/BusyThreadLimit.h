@@ -1,0 +1,30 @@
+#pragma once
+
+// At most Limit() thread bodies run at once; the others wait their turn in the order they started.
+//
+// Linux shares a processor among the threads that want it by weight, and a low priority only makes a
+// worker's weight small, not nothing: with a thousand presses' four thousand workers the UI thread
+// would get a sliver of a core, take seconds for a key and minutes for a close. Keeping the busy
+// workers near the number of processors keeps the window answering; the processors are as busy as
+// before, so the runs take as long in all.
+//
+// The limit is never below four, so that the four workers of one press always run together, and is
+// otherwise the number of processors the program may use.
+namespace BusyThreadLimit {
+
+int Limit();
+
+// Another limit for the threads that start from now on; 0 brings back the default. Benchmarks compare
+// settings with it. Returns the previous limit.
+int SetLimit(int limit);
+
+// Holds one of the places while it lives; waits for one first when all are taken.
+class Turn {
+public:
+    Turn();
+    ~Turn();
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+};
+
+} // namespace BusyThreadLimit

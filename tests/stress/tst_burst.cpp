@@ -1,0 +1,162 @@
+// A burst of quick presses on the real window, arriving through the event queue from outside the UI
+// thread as a person's clicks arrive from the display: the window keeps answering behind them, and in
+// the end every worker has written the sum.
+
+#include "RunBound.h"
+#include "SineIntervalCount.h"
+#include "TrackedLaunch.h"
+
+#include "engine/BenchmarkSum.h"
+#include "platform/Application.h"
+#include "ui/Main.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <sched.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Presses = 250;
+// The window's promise is an answer within a frame or so; this allows for a slow, loaded machine.
+// A UI thread left a fair share among a thousand busy workers misses it by far.
+constexpr double LagBoundMs = 250;
+constexpr auto Watched = std::chrono::milliseconds(2000);
+
+// Posts an event to the UI thread every millisecond and notes how long each waited to be taken.
+class LagWatch : public QObject {
+public:
+    void Start()
+    {
+        stop_ = false;
+        poster_ = std::thread([this] {
+            while (!stop_) {
+                QMetaObject::invokeMethod(this, [this, posted = std::chrono::steady_clock::now()] {
+                    lags_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - posted).count());
+                }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    std::vector<double> Stop()
+    {
+        stop_ = true;
+        poster_.join();
+        QCoreApplication::sendPostedEvents(this);
+        return lags_;
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread poster_;
+    std::vector<double> lags_;
+};
+
+// Threads of this process that run or wait for a processor now, as the kernel's scheduler sees them.
+int RunnableThreads()
+{
+    int runnable = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // it just ended
+        const QByteArray line = stat.readAll();
+        const qsizetype afterName = line.lastIndexOf(')');
+        runnable += afterName >= 0 && line.mid(afterName + 2, 1) == "R";
+    }
+    return runnable;
+}
+
+int UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+} // namespace
+
+class TestBurst : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { RunBoundMs(0); } // the loop it is measured by runs now, alone
+
+    void aBurstOfPressesKeepsTheWindowAnswering()
+    {
+        const QString sumText = QString::number(CountSineAboveHalf(BenchmarkSum::Steps).count);
+        TMainForm form;
+        MainForm = &form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TrackedLaunch launch;
+
+        // How many threads compete for the processors, sampled while the burst comes and after it.
+        std::atomic<bool> sampling{true};
+        std::atomic<int> mostRunnable{0};
+        std::thread sampler([&] {
+            while (sampling) {
+                const int now = RunnableThreads();
+                if (now > mostRunnable)
+                    mostRunnable = now;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+
+        std::atomic<bool> allSent{false};
+        std::thread presser([&] {
+            for (int press = 0; press < Presses; ++press) {
+                QMetaObject::invokeMethod(form.StartButton, "click", Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            allSent = true;
+        });
+        const bool sent = QTest::qWaitFor([&] { return allSent.load(); }, RunBoundMs(Presses));
+        presser.join(); // it never waits for this thread
+        QVERIFY(sent);
+
+        LagWatch watch;
+        watch.Start();
+        QTest::qWait(int(Watched.count()));
+        const std::vector<double> lags = watch.Stop();
+        sampling = false;
+        sampler.join();
+        QVERIFY(!lags.empty());
+        const double worst = *std::max_element(lags.begin(), lags.end());
+        QVERIFY2(worst <= LagBoundMs, qPrintable(QStringLiteral("an event waited %1 ms behind %2 presses (%3 samples)")
+                                                      .arg(worst).arg(Presses).arg(lags.size())));
+
+        // The computing workers stay near the number of processors (never fewer than one press's four),
+        // with room for this test's own threads and for workers just starting or ending.
+        QVERIFY2(mostRunnable <= 2 * std::max(4, UsableProcessors()) + 8,
+                 qPrintable(QStringLiteral("%1 threads competed for the processors at once").arg(mostRunnable.load())));
+
+        QVERIFY(launch.AwaitEnded());
+        QCOMPARE(launch.Started(), 4 * Presses);
+        QCOMPARE(FinishedCount, 4 * Presses);
+        for (QLineEdit* box : {form.Thread1Result, form.Thread2Result, form.Thread3Result, form.Thread4Result})
+            QCOMPARE(box->text(), sumText);
+        MainForm = nullptr;
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TApplication::PrepareEnvironment();
+    TApplication app(argc, argv);
+    TestBurst test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_burst.moc"
