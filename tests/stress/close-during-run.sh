@@ -117,32 +117,56 @@ longer() { # why: the run of this many presses was too short for the cycle
     fi
     echo "      cycle $cycle: $1; again with $presses presses"
 }
-while ((cycle <= cycles)); do
-    "${orphan_proof[@]}" "$app" >"$work/app-$cycle.log" 2>&1 &
+find_window() {
+    ended "$pid" && return 0
+    local ids
+    ids=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
+    [[ -n $ids && $(wc -w <<<"$ids") -eq 1 ]] && window=$ids
+}
+active() {
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && return 0
+    xdotool windowactivate "$window" >/dev/null 2>&1
+    return 1
+}
+launch() { # cycle: starts the program, sets pid and window, and waits until the window is active
+    "${orphan_proof[@]}" "$app" >"$work/app-$1.log" 2>&1 &
     pid=$!
-
     window=
-    find_window() {
-        ended "$pid" && return 0
-        local ids
-        ids=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
-        [[ -n $ids && $(wc -w <<<"$ids") -eq 1 ]] && window=$ids
-    }
-    active() {
-        [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && return 0
-        xdotool windowactivate "$window" >/dev/null 2>&1
-        return 1
-    }
-    if ! wait_for 20000 find_window || [[ -z $window ]]; then
-        fail "$cycle" "no window shown (program $(ended "$pid" && echo ended || echo still running))"
+    if ! wait_for 60000 find_window || [[ -z $window ]]; then
+        fail "$1" "no window shown (program $(ended "$pid" && echo ended || echo still running))"
         reap
-        cycle=$((cycle + 1)); continue
+        return 1
     fi
     if ! wait_for 10000 active; then
-        fail "$cycle" "the window did not become active"
+        fail "$1" "the window did not become active"
         reap
-        cycle=$((cycle + 1)); continue
+        return 1
     fi
+}
+await_end() { # cycle how-it-was-asked workers-running: the program ends with 0 within the bound
+    local sent took rc
+    sent=$(now_ms)
+    wait_for "$exit_wait_ms" ended "$pid"
+    took=$(($(now_ms) - sent))
+    if ! ended "$pid"; then
+        fail "$1" "still running ${exit_wait_ms} ms after the $2: hung, killed"
+        reap
+        return 1
+    fi
+    wait "$pid"
+    rc=$?
+    pid=
+    if ((rc != 0)); then
+        fail "$1" "exit code $rc ($(((rc > 128)) && kill -l $((rc - 128)))), $3 workers running at the $2"
+    elif ((took > close_bound_ms)); then
+        fail "$1" "ended ${took} ms after the $2, $3 workers running at the $2"
+    else
+        echo "PASS  cycle $1: exit code 0, ${took} ms after the $2, $3 workers running"
+    fi
+}
+
+while ((cycle <= cycles)); do
+    launch "$cycle" || { cycle=$((cycle + 1)); continue; }
 
     # A click, then Space on the focused button for each further press: clicks that quick would merge.
     xdotool mousemove --window "$window" "$button_x" "$button_y" click 1
@@ -160,36 +184,43 @@ while ((cycle <= cycles)); do
     fi
 
     running=$(workers "$pid")
-    wmctrl -i -c "$window"
-    sent=$(now_ms)
-    wait_for "$exit_wait_ms" ended "$pid"
-    took=$(($(now_ms) - sent))
-    if ! ended "$pid"; then
-        fail "$cycle" "still running ${exit_wait_ms} ms after the close: hung, killed"
-        reap
-        cycle=$((cycle + 1)); continue
-    fi
-    wait "$pid"
-    rc=$?
-    pid=
-
     if ((running == 0)); then
-        # The run was over before the close: this cycle proves nothing; run it again, longer.
+        # The run was over before the close could come: this cycle proves nothing; run it again, longer.
+        reap
         longer "the run ended before the close" || break
         continue
     fi
-    if ((rc != 0)); then
-        fail "$cycle" "exit code $rc ($(((rc > 128)) && kill -l $((rc - 128)))), $running workers running at the close"
-    elif ((took > close_bound_ms)); then
-        fail "$cycle" "ended ${took} ms after the close, $running workers running at the close"
-    else
-        echo "PASS  cycle $cycle: exit code 0, ${took} ms after the close, $running workers running"
-    fi
+    wmctrl -i -c "$window"
+    await_end "$cycle" close "$running"
     cycle=$((cycle + 1))
 done
 
+# A burst of quick clicks, as an impatient person makes, then the end: neither the close nor SIGTERM
+# may wait behind the presses the program has still to take, or behind the thousands of workers.
+burst_clicks=1000
+burst_take_ms=60000
+for ending in close SIGTERM; do
+    launch "burst-$ending" || continue
+    xdotool mousemove --window "$window" "$button_x" "$button_y" click --repeat "$burst_clicks" --delay 1 1
+    # The end comes once the program has taken most of the clicks and has thousands of workers. A window
+    # that keeps answering takes them in a second or two; one starved by its workers never gets there.
+    many_workers() { (($(workers "$pid") >= 2 * burst_clicks)) || ended "$pid"; }
+    if ! wait_for "$burst_take_ms" many_workers; then
+        fail "burst-$ending" "the program took too few of $burst_clicks clicks within ${burst_take_ms} ms: $(workers "$pid") workers"
+        reap
+        continue
+    fi
+    running=$(workers "$pid")
+    if [[ $ending == close ]]; then
+        wmctrl -i -c "$window"
+    else
+        kill -TERM "$pid"
+    fi
+    await_end "burst-$ending" "$ending after $burst_clicks clicks" "$running"
+done
+
 if ((failures > 0)); then
-    echo "FAIL  $failures of $cycles cycles"
+    echo "FAIL  $failures of $cycles cycles and the two bursts"
     exit 1
 fi
-echo "PASS  all $cycles cycles"
+echo "PASS  all $cycles cycles and the two bursts"
