@@ -3,9 +3,10 @@
 // of a press over the bare loop, how four workers scale against one, and how late the event loop
 // answers while workers run.
 //
-//   zenthoral_program_bench [--nice=N] [--runs=N] [--lag-runs=N] [--only=overhead|lag]
+//   zenthoral_program_bench [--nice=N] [--limit=N] [--runs=N] [--lag-runs=N] [--only=overhead|lag]
 //
-// --nice sets how far below the UI thread the workers run (0: at its priority). Pin the process with
+// --nice sets how far below the UI thread the workers run (0: at its priority); --limit how many
+// workers may compute at once (0: the program's default). Pin the process with
 // taskset to measure on fewer cores; the cores the process may use are printed.
 
 #include "IdleThread.h"
@@ -15,6 +16,7 @@
 #include "WorkerLauncher.h"
 #include "engine/BenchmarkSum.h"
 #include "platform/Application.h"
+#include "platform/BusyThreadLimit.h"
 #include "platform/FloatingPointMode.h"
 #include "platform/ThreadPriority.h"
 #include "ui/Main.h"
@@ -39,6 +41,7 @@ using Statistics::Verdict;
 
 struct Options {
     int nice = DefaultWorkerNiceIncrement;
+    int limit = 0;
     int runs = 15;
     int lagRuns = 3;
     std::string only; // empty: everything
@@ -60,6 +63,8 @@ Options Parse(int argc, char** argv)
         };
         if (const char* v = value("--nice="))
             options.nice = std::atoi(v);
+        else if (const char* v = value("--limit="))
+            options.limit = std::atoi(v);
         else if (const char* v = value("--runs="))
             options.runs = std::max(1, std::atoi(v));
         else if (const char* v = value("--lag-runs="))
@@ -100,9 +105,10 @@ void PrintHeader(const Options& options)
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     sched_getaffinity(0, sizeof allowed, &allowed);
-    std::printf("\n== Whole program: workers at nice +%d from the UI thread; %d of %u cores allowed; "
-                "load average %s ==\n",
-                options.nice, CPU_COUNT(&allowed), std::thread::hardware_concurrency(), LoadAverage().c_str());
+    std::printf("\n== Whole program: workers at nice +%d from the UI thread, at most %d computing at once; "
+                "%d of %u cores allowed; load average %s ==\n",
+                options.nice, BusyThreadLimit::Limit(), CPU_COUNT(&allowed), std::thread::hardware_concurrency(),
+                LoadAverage().c_str());
 }
 
 std::vector<double> Scaled(const std::vector<double>& values, double factor)
@@ -263,6 +269,7 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     application.CreateForm(MainForm);
     SetWorkerNiceIncrement(options.nice);
+    BusyThreadLimit::SetLimit(options.limit);
     WorkerLauncher::Install();
 
     cpu_set_t allowed;
