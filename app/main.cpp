@@ -13,10 +13,15 @@ int main(int argc, char** argv)
     OpenClosedStandardDescriptors();
     TerminationSignals::Install();
 
+    // The program reads no command line, and neither may the toolkit, whose own options (-qwindowtitle,
+    // -style, -reverse, -display and the like) would change the window: it gets the program's name alone.
+    static int toolkitArgc = 1;
+    static char* toolkitArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+
     std::unique_ptr<TApplication> Application;
     try {
         TApplication::PrepareEnvironment();
-        Application = std::make_unique<TApplication>(argc, argv);
+        Application = std::make_unique<TApplication>(toolkitArgc, toolkitArgv);
         Application->Initialize();
         Application->CreateForm(MainForm);
     } catch (...) {

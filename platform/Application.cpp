@@ -43,8 +43,14 @@ void ShowErrorBox(const QString& title, const QString& message)
 
 void TApplication::PrepareEnvironment()
 {
+    // Pixels as stored: the toolkit's scaling is off, and no variable of the user's scales the window
+    // either (those for a scale factor still apply with the scaling off).
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "96");
+    for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                                "QT_DEVICE_PIXEL_RATIO", "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY",
+                                "QT_DPI_ADJUSTMENT_POLICY"})
+        qunsetenv(scaling);
     SetUiThreadFloatingPointMode();
     // The window names the classic Windows faces; Liberation Sans has their metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));

@@ -15,7 +15,7 @@ QString ProbedRun::Describe() const
 }
 
 ProbedRun RunProbed(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed,
-                    int timeoutMs)
+                    int timeoutMs, const QStringList& arguments)
 {
     QTemporaryDir folder;
     const QString logPath = folder.filePath(QStringLiteral("probe.log"));
@@ -32,7 +32,7 @@ ProbedRun RunProbed(QProcessEnvironment environment, const QProcessEnvironment& 
         for (int fd : closed)
             ::close(fd);
     });
-    program.start(QStringLiteral(ZENTHORAL_BIN), {});
+    program.start(QStringLiteral(ZENTHORAL_BIN), arguments);
     ProbedRun run;
     run.finished = program.waitForStarted() && program.waitForFinished(timeoutMs);
     if (!run.finished) {

@@ -19,4 +19,4 @@ struct ProbedRun {
 // `probe` holds the probe's own variables (ZENTHORAL_PROBE_RUN and the like), added to `environment`;
 // the descriptors in `closed` are closed in the program before it starts.
 ProbedRun RunProbed(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed,
-                    int timeoutMs);
+                    int timeoutMs, const QStringList& arguments = {});

@@ -5,6 +5,9 @@
 //                                   RESULT <Thread1Result> <Thread2Result> <Thread3Result> <Thread4Result> <ProcTime>
 //                                   BOX <title>|<text>|modal=<n>|icon=<w>x<h>   a message box, answered at once
 //                                   LOOP                                        the event loop is entered
+//                                   WINDOW <title>|<ltr|rtl>|<style>|<pixel ratio>|<width>x<height>|<font px>
+//                                                                               the main window once shown, its
+//                                                                               title as the system window has it
 //   ZENTHORAL_PROBE_RUN           set: press StartButton once the loop runs; close the window once every
 //                                 box and ProcTime are written
 //   ZENTHORAL_PROBE_WORKER_ERROR  set: a worker's result text cannot be made, as when no memory is left
@@ -21,10 +24,12 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QString>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
@@ -81,12 +86,33 @@ QString BoxText(QWidget* window, const char* name)
     return box ? box->text() : QString();
 }
 
-// Presses StartButton, then waits for every box; answers message boxes all along.
+void DescribeWindow(QWidget* window)
+{
+    const QString line = QStringLiteral("WINDOW %1|%2|%3|%4|%5x%6|%7")
+                             .arg(window->windowHandle() ? window->windowHandle()->title() : window->windowTitle(),
+                                  window->layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"),
+                                  window->style()->name())
+                             .arg(window->devicePixelRatioF())
+                             .arg(window->width())
+                             .arg(window->height())
+                             .arg(window->font().pixelSize());
+    Note(qPrintable(line));
+}
+
+// Describes the main window once shown, presses StartButton, then waits for every box; answers message
+// boxes all along.
 void DriveTheWindow()
 {
     auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, [pressed = false]() mutable {
+    QObject::connect(timer, &QTimer::timeout, [described = false, pressed = false]() mutable {
         AnswerOpenMessageBox(Log() ? Log() : stdout);
+        if (!described) {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->findChild<QPushButton*>(QStringLiteral("StartButton")) && window->isVisible()) {
+                    DescribeWindow(window);
+                    described = true;
+                }
+        }
         if (!std::getenv("ZENTHORAL_PROBE_RUN"))
             return;
         for (QWidget* window : QApplication::topLevelWidgets()) {
