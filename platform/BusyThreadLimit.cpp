@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <sched.h>
 #include <utility>
@@ -14,10 +13,12 @@ constexpr int ThreadsOfOnePress = 4;
 struct Waiter {
     std::condition_variable admitted;
     bool hasTurn = false;
+    Waiter* next = nullptr;
 };
 
 // Each thread that waits has a condition of its own, so that an end wakes exactly the next one, not
-// every waiting thread at once.
+// every waiting thread at once. The line is linked through the waiters themselves, which live on their
+// threads' stacks: waiting takes no memory, so it cannot fail when none is left.
 int DefaultLimit()
 {
     cpu_set_t set;
@@ -30,13 +31,17 @@ struct State {
     std::mutex mutex;
     int limit = DefaultLimit();
     int busy = 0;
-    std::deque<Waiter*> waiting;
+    Waiter* first = nullptr; // the line of waiting threads, oldest first
+    Waiter* last = nullptr;
 };
+
+// Made before main, not by the first thread that starts; never destroyed, as threads may still use it
+// at exit.
+State& SharedState = *new State;
 
 State& Shared()
 {
-    static auto* const state = new State; // never destroyed: threads may still use it at exit
-    return *state;
+    return SharedState;
 }
 
 } // namespace
@@ -59,12 +64,13 @@ BusyThreadLimit::Turn::Turn()
 {
     State& state = Shared();
     std::unique_lock lock(state.mutex);
-    if (state.busy < state.limit && state.waiting.empty()) {
+    if (state.busy < state.limit && !state.first) {
         ++state.busy;
         return;
     }
     Waiter self;
-    state.waiting.push_back(&self);
+    (state.last ? state.last->next : state.first) = &self;
+    state.last = &self;
     self.admitted.wait(lock, [&self] { return self.hasTurn; });
 }
 
@@ -72,13 +78,15 @@ BusyThreadLimit::Turn::~Turn()
 {
     State& state = Shared();
     std::lock_guard lock(state.mutex);
-    if (state.waiting.empty() || state.busy > state.limit) { // a lowered limit takes effect as threads end
+    if (!state.first || state.busy > state.limit) { // a lowered limit takes effect as threads end
         --state.busy;
         return;
     }
     // The place goes straight to the next in line, so none that came later can take it first.
-    Waiter* next = state.waiting.front();
-    state.waiting.pop_front();
+    Waiter* next = state.first;
+    state.first = next->next;
+    if (!state.first)
+        state.last = nullptr;
     next->hasTurn = true;
     next->admitted.notify_one();
 }
