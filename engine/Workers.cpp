@@ -8,7 +8,7 @@
 
 namespace {
 
-using ResultBox = QLineEdit* TMainForm::*;
+using ResultBox = TEdit* TMainForm::*;
 
 // The body the four workers share; they differ only in the box it writes.
 void RunWorkerBody(TThread& self, std::int32_t& Sum, ResultBox box)

@@ -334,6 +334,74 @@ private slots:
             QVERIFY2(editable->grab().toImage() == readOnly, qPrintable(editable->objectName()));
     }
 
+    void readOnlyBoxDrawsItsCaret()
+    {
+        // The same text and caret in the read-only box and in an editable one, each with the focus.
+        for (QLineEdit* box : {form->Thread2Result, form->Thread1Result})
+            box->setText(QStringLiteral("1332384"));
+        std::array<QImage, 2> focused;
+        int i = 0;
+        for (QLineEdit* box : {form->Thread1Result, form->Thread2Result}) {
+            box->setFocus(Qt::OtherFocusReason);
+            QCOMPARE(QApplication::focusWidget(), box);
+            box->setCursorPosition(3);
+            focused[i++] = box->grab().toImage();
+        }
+        QVERIFY(focused[0] == focused[1]);
+        // And a caret is what tells the focused box from the same box without the focus.
+        form->Memo1->setFocus(Qt::OtherFocusReason);
+        QVERIFY(form->Thread2Result->grab().toImage() != focused[1]);
+    }
+
+    void selectionIsHiddenWhileTheBoxLacksTheFocus_data()
+    {
+        QTest::addColumn<QString>("leaves"); // how the focus leaves the box
+        QTest::addColumn<QString>("returns"); // and how it comes back
+        QTest::addColumn<QString>("selected"); // what is selected then
+        QTest::newRow("window inactive, then active again") << "window" << "window" << "1332384";
+        QTest::newRow("Tab away, Shift+Tab back") << "tab" << "backtab" << "1332384";
+        QTest::newRow("Tab away, a click back") << "tab" << "click" << "";
+        QTest::newRow("Tab away, focus set back as an assistive tool does") << "tab" << "other" << "1332384";
+    }
+
+    void selectionIsHiddenWhileTheBoxLacksTheFocus()
+    {
+        QFETCH(QString, leaves);
+        QFETCH(QString, returns);
+        QFETCH(QString, selected);
+        QLineEdit* const box = form->Thread3Result;
+        box->setText(QStringLiteral("1332384"));
+        FocusByTab(form->Memo1);
+        const QImage unselected = box->grab().toImage();
+
+        FocusByTab(box); // selects the whole text
+        QCOMPARE(box->selectedText(), QStringLiteral("1332384"));
+        QWidget other;
+        if (leaves == "window") {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else {
+            QTest::keyClick(box, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form->Thread4Result);
+        }
+        QVERIFY2(box->grab().toImage() == unselected, "the selection is drawn without the focus");
+
+        if (returns == "window") {
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+        } else if (returns == "other") {
+            box->setFocus(Qt::OtherFocusReason);
+        } else if (returns == "backtab") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        } else {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(30, 10));
+        }
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->selectedText(), selected);
+        QVERIFY(box->grab().toImage() != unselected);
+    }
+
     void otherBoxesAcceptTyping_data()
     {
         QTest::addColumn<QString>("name");
