@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "DisplayLoss.h"
 #include "FatalError.h"
 #include "FloatingPointMode.h"
 #include "TerminationSignals.h"
@@ -21,6 +22,7 @@ std::atomic<TApplication::ErrorPresenter> CurrentPresenter{nullptr};
 QtMessageHandler ToolkitMessageHandler = nullptr;
 
 // The toolkit aborts on a fatal message, as when no display can be opened; report it as an error instead.
+// When the display goes away under the program, it warns and ends with exit code 1; end the session instead.
 void ReportFatalToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
@@ -28,6 +30,8 @@ void ReportFatalToolkitMessage(QtMsgType type, const QMessageLogContext& context
             ToolkitMessageHandler(type, context, message);
         else
             std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+        if (TellsOfLostDisplay(message))
+            EndWithLostDisplay();
         return;
     }
     ReportUnhandledError(ErrorDescription{QStringLiteral("EPlatformError"), message.trimmed()},

@@ -1,7 +1,8 @@
 #include "ProbedProgram.h"
 
 #include <QFile>
-#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -14,36 +15,58 @@ QString ProbedRun::Describe() const
         .arg(log.join(QStringLiteral(" / ")), err.right(2000));
 }
 
-ProbedRun RunProbed(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed,
-                    int timeoutMs, const QStringList& arguments)
+ProbedProgram::ProbedProgram(QProcessEnvironment environment, const QProcessEnvironment& probe,
+                             const QList<int>& closed, const QStringList& arguments)
+    : logPath_(folder_.filePath(QStringLiteral("probe.log")))
 {
-    QTemporaryDir folder;
-    const QString logPath = folder.filePath(QStringLiteral("probe.log"));
     environment.insert(probe);
-    environment.insert(QStringLiteral("ZENTHORAL_PROBE_LOG"), logPath);
+    environment.insert(QStringLiteral("ZENTHORAL_PROBE_LOG"), logPath_);
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PROGRAM_PROBE));
     // A sanitizer's runtime wants to be the first library; here the probe comes first.
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
-
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setChildProcessModifier([closed] {
+    program_.setProcessEnvironment(environment);
+    program_.setChildProcessModifier([closed] {
         for (int fd : closed)
             ::close(fd);
     });
-    program.start(QStringLiteral(ZENTHORAL_BIN), arguments);
+    program_.start(QStringLiteral(ZENTHORAL_BIN), arguments);
+}
+
+QStringList ProbedProgram::Log() const
+{
+    QFile log(logPath_);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool ProbedProgram::WaitForLine(const QString& prefix, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return !Log().filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix))).isEmpty()
+                                        || program_.state() == QProcess::NotRunning; },
+                           timeoutMs)
+        && program_.state() != QProcess::NotRunning;
+}
+
+ProbedRun ProbedProgram::Finish(int timeoutMs)
+{
     ProbedRun run;
-    run.finished = program.waitForStarted() && program.waitForFinished(timeoutMs);
+    run.finished = program_.waitForStarted() && program_.waitForFinished(timeoutMs);
     if (!run.finished) {
-        program.kill();
-        program.waitForFinished();
+        program_.kill();
+        program_.waitForFinished();
     }
-    run.status = program.exitStatus();
-    run.exitCode = program.exitCode();
-    run.err = QString::fromUtf8(program.readAllStandardError());
-    QFile log(logPath);
-    if (log.open(QIODevice::ReadOnly))
-        run.log = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.status = program_.exitStatus();
+    run.exitCode = program_.exitCode();
+    run.err = QString::fromUtf8(program_.readAllStandardError());
+    run.log = Log();
     return run;
+}
+
+ProbedRun RunProbed(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed,
+                    int timeoutMs, const QStringList& arguments)
+{
+    ProbedProgram program(std::move(environment), probe, closed, arguments);
+    return program.Finish(timeoutMs);
 }

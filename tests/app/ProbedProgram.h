@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The real program, run with the probe (program_probe.cpp) preloaded, and what it did.
 struct ProbedRun {
@@ -16,7 +17,25 @@ struct ProbedRun {
     QString Describe() const; // for a failure message
 };
 
-// `probe` holds the probe's own variables (ZENTHORAL_PROBE_RUN and the like), added to `environment`;
-// the descriptors in `closed` are closed in the program before it starts.
+// One start of the real program with the probe. `probe` holds the probe's own variables
+// (ZENTHORAL_PROBE_RUN and the like), added to `environment`; the descriptors in `closed` are closed in
+// the program before it starts.
+class ProbedProgram {
+public:
+    ProbedProgram(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed = {},
+                  const QStringList& arguments = {});
+
+    QStringList Log() const;
+    // Waits for a line of the probe's that starts with prefix; false if none came within timeoutMs.
+    [[nodiscard]] bool WaitForLine(const QString& prefix, int timeoutMs);
+    // Waits for the program to end, killing it at the bound.
+    ProbedRun Finish(int timeoutMs);
+
+private:
+    QTemporaryDir folder_;
+    QString logPath_;
+    QProcess program_;
+};
+
 ProbedRun RunProbed(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed,
                     int timeoutMs, const QStringList& arguments = {});

@@ -5,6 +5,7 @@
 //                                   RESULT <Thread1Result> <Thread2Result> <Thread3Result> <Thread4Result> <ProcTime>
 //                                   BOX <title>|<text>|modal=<n>|icon=<w>x<h>   a message box, answered at once
 //                                   LOOP                                        the event loop is entered
+//                                   PRESSED                                     StartButton was pressed
 //                                   WINDOW <title>|<ltr|rtl>|<style>|<pixel ratio>|<width>x<height>|<font px>
 //                                                                               the main window once shown, its
 //                                                                               title as the system window has it
@@ -121,6 +122,7 @@ void DriveTheWindow()
                 continue;
             if (!std::exchange(pressed, true)) {
                 button->click();
+                Note("PRESSED");
                 return;
             }
             QStringList shown;

@@ -5,18 +5,20 @@
 #include "ProbedProgram.h"
 #include "RunBound.h"
 #include "SineIntervalCount.h"
+#include "XServer.h"
 
 #include "engine/BenchmarkSum.h"
 
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
+
+#include <memory>
 
 class TestClosedDescriptors : public QObject {
     Q_OBJECT
 
 private:
-    QProcess xServer;
+    std::unique_ptr<XServer> xServer;
     QProcessEnvironment programEnvironment;
     QString sumText;
 
@@ -25,31 +27,15 @@ private slots:
     {
         sumText = QString::number(CountSineAboveHalf(BenchmarkSum::Steps).count);
         RunBoundMs(0); // the loop it is measured by runs now, alone
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        if (!XServer::Available())
             QSKIP("Xvfb is missing (tools/install-deps installs it)");
-        // An X server of its own; it names its display on standard output.
-        xServer.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                             QStringLiteral("tcp"), QStringLiteral("-noreset")});
-        QVERIFY(xServer.waitForStarted());
-        QByteArray display;
-        QTRY_VERIFY_WITH_TIMEOUT((display += xServer.readAllStandardOutput()).endsWith('\n'), 60'000);
-
-        // Nothing of the caller's desktop; no runtime folder either, so that the toolkit warns about it.
-        programEnvironment = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : programEnvironment.keys())
-            if (QRegularExpression(QStringLiteral("^(QT_|XDG_|DBUS_|WAYLAND_|SESSION_MANAGER|XAUTHORITY)")).match(name).hasMatch())
-                programEnvironment.remove(name);
-        programEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        programEnvironment.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(display.trimmed()));
-        programEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+        xServer = std::make_unique<XServer>();
+        QVERIFY(!xServer->Display().isEmpty());
+        // No runtime folder either, so that the toolkit warns about it.
+        programEnvironment = xServer->ProgramEnvironment();
     }
 
-    void cleanupTestCase()
-    {
-        xServer.kill();
-        xServer.waitForFinished();
-    }
+    void cleanupTestCase() { xServer.reset(); }
 
     void closedDescriptors_data()
     {
