@@ -1,11 +1,13 @@
 // The real program with too few threads for the toolkit: it shows its window, or it ends with the
-// unhandled-error report and exit code 1; it never hangs.
+// unhandled-error report and exit code 1; it never hangs. Threads refused to its workers later, once
+// the window is up, are passed over in silence.
 //
 // It runs on an X server of its own, the platform where the toolkit brings up its accessibility bridge
 // and, with it, its D-Bus thread. The threads are limited either by a pids cgroup of the program's own
 // or, for a user that runs nothing else, by its process limit (RLIMIT_NPROC); a kind of limit this
 // machine does not offer is skipped, saying why.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -51,8 +54,7 @@ public:
             return;
         }
         path_ = path;
-        QFile max(path + "/pids.max");
-        if (!max.open(QIODevice::WriteOnly) || max.write(QByteArray::number(maxTasks)) <= 0 || !max.flush()) {
+        if (!SetMax(maxTasks)) {
             reason_ = "the pids controller does not limit " + path;
             return;
         }
@@ -79,7 +81,31 @@ public:
     // The file the program writes 0 into, in its child process, to move itself into the group.
     QByteArray ProcsFile() const { return procs_; }
 
+    // Tasks may be added while fewer than this are in the group; lowering it ends none.
+    bool SetMax(int tasks) const
+    {
+        QFile max(path_ + "/pids.max");
+        return max.open(QIODevice::WriteOnly) && max.write(QByteArray::number(tasks)) > 0 && max.flush();
+    }
+
+    int Tasks() const { return Read("pids.current").trimmed().toInt(); }
+
+    // How many new tasks the limit has refused.
+    int Refusals() const
+    {
+        for (const QByteArray& line : Read("pids.events").split('\n'))
+            if (line.startsWith("max "))
+                return line.mid(4).toInt();
+        return -1;
+    }
+
 private:
+    QByteArray Read(const QString& name) const
+    {
+        QFile file(path_ + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     // cgroup v1's pids hierarchy, else v2's unified one, at the place of this process.
     static QString Parent()
     {
@@ -157,15 +183,83 @@ private:
     QProcess xServer_;
     QString display_;
 
-    bool WindowShown(qint64 pid)
+    // Runs xdotool on this test's X server; its output when it succeeds.
+    QByteArray XDoTool(const QStringList& arguments)
     {
-        QProcess search;
+        QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", display_);
-        search.setProcessEnvironment(environment);
-        search.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
-        return search.waitForFinished(HangGuardMs) && search.exitCode() == 0
-            && !search.readAllStandardOutput().trimmed().isEmpty();
+        tool.setProcessEnvironment(environment);
+        tool.start("xdotool", arguments);
+        if (!tool.waitForFinished(HangGuardMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return {};
+        return tool.readAllStandardOutput().trimmed();
+    }
+
+    // The program's window once it is on the screen; empty until then.
+    QString WindowOf(const QProcess& program)
+    {
+        return QString::fromLatin1(
+            XDoTool({"search", "--onlyvisible", "--pid", QString::number(program.processId())}).split('\n').first());
+    }
+
+    // Nothing of the caller's desktop reaches the program; its session bus cannot be reached, so
+    // nothing starts one for it.
+    QProcessEnvironment ProgramEnvironment(const QTemporaryDir& home)
+    {
+        const QProcessEnvironment caller = QProcessEnvironment::systemEnvironment();
+        const QRegularExpression desktop("^(QT_|XDG_|DBUS_|AT_SPI_|WAYLAND_|SESSION_MANAGER|XAUTHORITY|DISPLAY|HOME)");
+        QProcessEnvironment environment;
+        for (const QString& name : caller.keys())
+            if (!desktop.match(name).hasMatch())
+                environment.insert(name, caller.value(name));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display_);
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("runtime/no-bus"));
+        // The leak check at exit needs a thread of its own, which the limit may refuse; the other
+        // tests look for leaks.
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        return environment;
+    }
+
+    static bool MakeHome(const QTemporaryDir& home)
+    {
+        return home.isValid() && QDir(home.path()).mkpath("runtime")
+            && QFile::setPermissions(home.filePath("runtime"),
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    static std::function<void()> EnterCgroup(const PidsCgroup& cgroup)
+    {
+        return [procs = cgroup.ProcsFile()] {
+            const int file = ::open(procs.constData(), O_WRONLY | O_CLOEXEC);
+            if (file < 0 || ::write(file, "0", 1) != 1)
+                ::_exit(126);
+            ::close(file);
+        };
+    }
+
+    static void Start(QProcess& program, const QProcessEnvironment& environment, const std::function<void()>& enterLimit)
+    {
+        program.setProcessEnvironment(environment);
+        program.setChildProcessModifier([enterLimit] {
+            enterLimit();
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // after any change of user, which clears it
+        });
+        program.start(ZENTHORAL_BIN, {});
+    }
+
+    // The program ends on SIGTERM as at a log-off, which only a running event loop can do.
+    static void VerifyAnswersAndEnds(QProcess& program)
+    {
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY2(program.waitForFinished(HangGuardMs), "the window is shown but the program does not answer");
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(!err.contains("Exception"), qPrintable(err));
     }
 
 private slots:
@@ -198,13 +292,15 @@ private slots:
         for (const auto& [limit, name] : {std::pair{Limit::PidsCgroup, "pids cgroup"},
                                          std::pair{Limit::ProcessLimit, "process limit"}}) {
             for (int extra = 0; extra <= 3; ++extra)
-                QTest::addRow("%s, %d more threads", name, extra) << limit << extra << false << false;
+                QTest::addRow("%s, main thread + %d", name, extra) << limit << extra << false << false;
             QTest::addRow("%s, plenty of threads", name) << limit << 64 << false << true;
         }
-        // The refusal of the D-Bus thread is told by a message; rules that silence the toolkit must not
-        // hide it.
+        // A refused thread is told only by a message, which logging rules can silence. The D-Bus
+        // thread's refusal must be seen all the same; the X reader's, missed, leaves a window that
+        // never answers input, though the start goes on.
         for (int extra = 0; extra <= 1; ++extra)
-            QTest::addRow("pids cgroup, %d more threads, messages off", extra) << Limit::PidsCgroup << extra << true << false;
+            QTest::addRow("pids cgroup, main thread + %d, messages off", extra)
+                << Limit::PidsCgroup << extra << true << false;
     }
 
     void tooFewThreadsShowTheWindowOrEndWithTheReport()
@@ -216,9 +312,7 @@ private slots:
         const int maxTasks = 1 + extraThreads;
 
         QTemporaryDir home;
-        QVERIFY(home.isValid());
-        QVERIFY(QDir(home.path()).mkpath("runtime"));
-        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(MakeHome(home));
 
         std::unique_ptr<PidsCgroup> cgroup;
         std::function<void()> enterLimit;
@@ -226,12 +320,7 @@ private slots:
             cgroup = std::make_unique<PidsCgroup>(maxTasks);
             if (!cgroup->IsValid())
                 QSKIP(qPrintable("no pids cgroup to limit the program's threads: " + cgroup->Reason()));
-            enterLimit = [procs = cgroup->ProcsFile()] {
-                const int file = ::open(procs.constData(), O_WRONLY | O_CLOEXEC);
-                if (file < 0 || ::write(file, "0", 1) != 1)
-                    ::_exit(126);
-                ::close(file);
-            };
+            enterLimit = EnterCgroup(*cgroup);
         } else {
             // Root's processes are exempt from the limit, and another user's count includes all it runs.
             if (::geteuid() != 0)
@@ -251,59 +340,72 @@ private slots:
             };
         }
 
-        // Nothing of the caller's desktop reaches the program; its session bus cannot be reached, so
-        // nothing starts one for it.
-        QProcessEnvironment environment;
-        for (const QString& name : QProcessEnvironment::systemEnvironment().keys())
-            if (!QRegularExpression("^(QT_|XDG_|DBUS_|AT_SPI_|WAYLAND_|SESSION_MANAGER|XAUTHORITY|DISPLAY|HOME)").match(name).hasMatch())
-                environment.insert(name, QProcessEnvironment::systemEnvironment().value(name));
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("DISPLAY", display_);
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath("runtime/no-bus"));
+        QProcessEnvironment environment = ProgramEnvironment(home);
         if (quiet)
             environment.insert("QT_LOGGING_RULES", "*=false");
-        // The leak check at exit needs a thread of its own, which the limit may refuse; the other
-        // tests look for leaks.
-        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
-
         QProcess program;
-        program.setProcessEnvironment(environment);
-        program.setChildProcessModifier([enterLimit] {
-            enterLimit();
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // after the change of user, which clears it
-        });
-        program.start(ZENTHORAL_BIN, {});
+        Start(program, environment, enterLimit);
         QVERIFY(program.waitForStarted());
 
         bool shown = false;
         const QDeadlineTimer guard(HangGuardMs);
         while (!guard.hasExpired() && !program.waitForFinished(20))
-            if ((shown = WindowShown(program.processId())))
+            if ((shown = !WindowOf(program).isEmpty()))
                 break;
         if (!shown && program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished();
             QFAIL(qPrintable("no window and no end: the start hung\n" + program.readAllStandardError()));
         }
-        const QString err = QString::fromUtf8(program.readAllStandardError());
-
         if (shown) {
-            // The event loop runs: the program ends on SIGTERM as at a log-off.
-            ::kill(pid_t(program.processId()), SIGTERM);
-            QVERIFY2(program.waitForFinished(HangGuardMs), "the window is shown but the program does not answer");
-            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(program.exitCode(), 0);
-            QVERIFY2(!err.contains("Exception"), qPrintable(err));
+            VerifyAnswersAndEnds(program);
             return;
         }
+        const QString err = QString::fromUtf8(program.readAllStandardError());
         QVERIFY2(!windowNeeded, qPrintable("no window with threads enough:\n" + err));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
+        // The report's first line, then the error's message with its full stop.
         const QRegularExpression report("^Exception \\S+ in module zenthoral at 0x[0-9a-f]+\\.\\n[^\\n]*\\S[^\\n]*\\.\\n",
                                         QRegularExpression::MultilineOption);
         QVERIFY2(report.match(err).hasMatch(), qPrintable(err));
+    }
+
+    void refusedWorkersLaterStaySilent()
+    {
+        PidsCgroup cgroup(64);
+        if (!cgroup.IsValid())
+            QSKIP(qPrintable("no pids cgroup to refuse the workers' threads: " + cgroup.Reason()));
+        QTemporaryDir home;
+        QVERIFY(MakeHome(home));
+        QProcess program;
+        Start(program, ProgramEnvironment(home), EnterCgroup(cgroup));
+        QVERIFY(program.waitForStarted());
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = WindowOf(program)).isEmpty() || program.state() != QProcess::Running,
+                                 HangGuardMs);
+        QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
+
+        // Up with every thread it asked for, and now none to spare: a press's four workers are refused.
+        QVERIFY(cgroup.SetMax(cgroup.Tasks()));
+        const int refused = cgroup.Refusals();
+        const int startButtonX = 272 + 97 / 2, startButtonY = 16 + 25 / 2;
+        XDoTool({"mousemove", "--window", window, QString::number(startButtonX), QString::number(startButtonY),
+                 "click", "1"});
+        const QDeadlineTimer guard(HangGuardMs);
+        while (cgroup.Refusals() < refused + 4 && program.state() == QProcess::Running && !guard.hasExpired())
+            program.waitForFinished(20);
+        const int seen = cgroup.Refusals() - refused;
+        if (seen < 4 || program.state() != QProcess::Running) {
+            const bool ended = program.state() != QProcess::Running;
+            program.kill();
+            program.waitForFinished();
+            QFAIL(qPrintable(QStringLiteral("%1 of the press's 4 workers refused; the program %2\n")
+                                 .arg(seen)
+                                 .arg(ended ? "ended" : "still runs")
+                             + program.readAllStandardError()));
+        }
+        VerifyAnswersAndEnds(program);
     }
 };
 
