@@ -257,9 +257,8 @@ private:
         ::kill(pid_t(program.processId()), SIGTERM);
         QVERIFY2(program.waitForFinished(HangGuardMs), "the window is shown but the program does not answer");
         const QString err = QString::fromUtf8(program.readAllStandardError());
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
-        QVERIFY2(!err.contains("Exception"), qPrintable(err));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0 && !err.contains("Exception"),
+                 qPrintable(QStringLiteral("exit code %1\n").arg(program.exitCode()) + err));
     }
 
 private slots:
