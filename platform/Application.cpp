@@ -4,6 +4,7 @@
 #include "FatalError.h"
 #include "FloatingPointMode.h"
 #include "TerminationSignals.h"
+#include "ToolkitThreads.h"
 #include "UiHandOver.h"
 
 #include <QFont>
@@ -21,11 +22,12 @@ std::atomic<TApplication::ErrorPresenter> CurrentPresenter{nullptr};
 
 QtMessageHandler ToolkitMessageHandler = nullptr;
 
-// The toolkit aborts on a fatal message, as when no display can be opened; report it as an error instead.
+// The toolkit aborts on a fatal message, as when no display can be opened, and runs on past a thread of
+// its own that the system refused, into a hang or a window that never answers; report both as errors.
 // When the display goes away under the program, it warns and ends with exit code 1; end the session instead.
 void ReportFatalToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type != QtFatalMsg) {
+    if (type != QtFatalMsg && !TellsOfRefusedThread(message)) {
         if (ToolkitMessageHandler)
             ToolkitMessageHandler(type, context, message);
         else
@@ -60,6 +62,7 @@ void TApplication::PrepareEnvironment()
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     ToolkitMessageHandler = qInstallMessageHandler(ReportFatalToolkitMessage);
+    StartToolkitDBusThread();
 }
 
 TApplication::TApplication(int& argc, char** argv)

@@ -18,7 +18,7 @@ class TApplication : public QApplication {
 public:
     // Settles what must be settled before the toolkit starts: pixels as stored whatever the screen's
     // density, the UI thread's floating-point mode, font substitutions, and a clean report instead of
-    // an abort when no display can be opened.
+    // an abort when no display can be opened, or of a hang when the system refuses the toolkit a thread.
     static void PrepareEnvironment();
 
     TApplication(int& argc, char** argv);
