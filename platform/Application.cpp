@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 
@@ -25,7 +26,7 @@ QtMessageHandler ToolkitMessageHandler = nullptr;
 // The toolkit aborts on a fatal message, as when no display can be opened, and runs on past a thread of
 // its own that the system refused, into a hang or a window that never answers; report both as errors.
 // When the display goes away under the program, it warns and ends with exit code 1; end the session instead.
-void ReportFatalToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void HandleToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg && !TellsOfRefusedThread(message)) {
         if (ToolkitMessageHandler)
@@ -38,6 +39,26 @@ void ReportFatalToolkitMessage(QtMsgType type, const QMessageLogContext& context
     }
     ReportUnhandledError(ErrorDescription{QStringLiteral("EPlatformError"), message.trimmed()},
                          __builtin_return_address(0));
+}
+
+// The toolkit calls this from functions that must not throw, on any of its threads: an error here, in
+// practice no memory left for the message's text, would end the program by an abort.
+void ReportFatalToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) noexcept
+{
+    try {
+        HandleToolkitMessage(type, context, message);
+    } catch (...) {
+        ReportUnhandledError(std::current_exception());
+    }
+}
+
+// With no memory left for the window's image, the toolkit hands its widgets a device no painter can draw
+// on; the boxes' and the memo's text caret then dereferences the missing paint engine and crashes. Such
+// a paint is skipped: the window stays unpainted until a later paint finds memory, and goes on working.
+bool CanPaint(QWidget& widget)
+{
+    QPainter painter(&widget);
+    return painter.isActive();
 }
 
 void ShowErrorBox(const QString& title, const QString& message)
@@ -126,6 +147,8 @@ void TApplication::WatchTerminationSignals()
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && receiver->isWidgetType() && !CanPaint(*static_cast<QWidget*>(receiver)))
+        return true;
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -12,6 +12,9 @@
 //   ZENTHORAL_PROBE_RUN           set: press StartButton once the loop runs; close the window once every
 //                                 box and ProcTime are written
 //   ZENTHORAL_PROBE_WORKER_ERROR  set: a worker's result text cannot be made, as when no memory is left
+//   ZENTHORAL_PROBE_NO_WINDOW_IMAGE  set: no window gets an image to paint on, as when no memory is left
+//                                 for one; the driver then also puts the focus in the memo and a box, whose
+//                                 carets are drawn
 //   ZENTHORAL_PROBE_SIGNAL        <signal>@<moment>: the program sends itself the signal at that moment of
 //                                 its start: "toolkit" (before the toolkit starts), "window" (while the
 //                                 main window is built) or "loop" (just before the event loop)
@@ -21,7 +24,9 @@
 
 #include "MessageBoxAnswer.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
+#include <QImage>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,6 +126,10 @@ void DriveTheWindow()
             if (!button || !window->isVisible())
                 continue;
             if (!std::exchange(pressed, true)) {
+                if (std::getenv("ZENTHORAL_PROBE_NO_WINDOW_IMAGE")) {
+                    window->findChild<QWidget*>(QStringLiteral("Memo1"))->setFocus(Qt::OtherFocusReason);
+                    window->findChild<QWidget*>(QStringLiteral("Thread1Result"))->setFocus(Qt::OtherFocusReason);
+                }
                 button->click();
                 Note("PRESSED");
                 return;
@@ -138,6 +147,14 @@ void DriveTheWindow()
 }
 
 } // namespace
+
+// The image a window's widgets paint on; the toolkit's widgets ask for it across its libraries.
+QPaintDevice* QBackingStore::paintDevice()
+{
+    static const auto original = Original<QPaintDevice* (*)(QBackingStore*)>("_ZN13QBackingStore11paintDeviceEv");
+    static QImage none;
+    return std::getenv("ZENTHORAL_PROBE_NO_WINDOW_IMAGE") ? &none : original(this);
+}
 
 // QApplication::QApplication(int&, char**, int), as the application object's constructor calls it.
 extern "C" void _ZN12QApplicationC2ERiPPci(void* self, int& argc, char** argv, int flags)
