@@ -56,6 +56,7 @@ void ShowErrorBox(const QString& title, const QString& message)
 
 void TApplication::PrepareEnvironment()
 {
+    PrepareUnhandledErrorReport();
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "96");
     SetUiThreadFloatingPointMode();
@@ -73,6 +74,7 @@ TApplication::TApplication(int& argc, char** argv)
     setDesktopFileName(QStringLiteral("org.zenthoral.zenthoral"));
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     UiHandOver::Instance().Open();
+    ServeUnhandledErrorBoxes();
     WatchTerminationSignals();
 }
 
@@ -99,6 +101,7 @@ int TApplication::Run()
 void TApplication::Shutdown()
 {
     UiHandOver::Instance().Close(); // from here no worker's call reaches the window
+    EndUnhandledErrorBoxes();
     if (mainForm_)
         destroyMainForm_(std::exchange(mainForm_, nullptr));
 }

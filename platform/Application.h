@@ -17,8 +17,8 @@ class TApplication : public QApplication {
 
 public:
     // Settles what must be settled before the toolkit starts: pixels as stored whatever the screen's
-    // density, the UI thread's floating-point mode, font substitutions, and a clean report instead of
-    // an abort when no display can be opened.
+    // density, the UI thread's floating-point mode, font substitutions, the last-resort error report,
+    // and a clean report instead of an abort when no display can be opened.
     static void PrepareEnvironment();
 
     TApplication(int& argc, char** argv);

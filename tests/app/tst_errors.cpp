@@ -53,6 +53,26 @@ private slots:
         QCOMPARE(text, "Exception std::bad_alloc in module zenthoral at 0x4a2f0.\n" + shown);
     }
 
+    // The report is formatted without printf, which may ask for memory; the address still reads as the
+    // toolkit's %p writes it.
+    void addressReadsAsPrintfWritesIt_data()
+    {
+        QTest::addColumn<quintptr>("address");
+        QTest::newRow("small") << quintptr(0x4a2f0);
+        QTest::newRow("one digit") << quintptr(0x7);
+        QTest::newRow("typical of a program") << quintptr(0x55d54e3d935e);
+        QTest::newRow("every bit set") << ~quintptr(0);
+        QTest::newRow("null") << quintptr(0);
+    }
+
+    void addressReadsAsPrintfWritesIt()
+    {
+        QFETCH(quintptr, address);
+        const auto* const pointer = reinterpret_cast<const void*>(address);
+        QCOMPARE(UnhandledErrorText({"std::bad_alloc", ""}, "zenthoral", pointer),
+                 QString::asprintf("Exception std::bad_alloc in module zenthoral at %p.\n", pointer));
+    }
+
     void describesTheError_data()
     {
         QTest::addColumn<int>("which");
@@ -91,6 +111,7 @@ private slots:
         QTest::newRow("at start-up") << "startup" << "std::runtime_error" << "the window could not be built.";
         QTest::newRow("in a worker") << "worker" << "std::length_error" << "worker gave up.";
         QTest::newRow("carried back by Synchronize") << "synchronize" << "std::bad_alloc" << "std::bad_alloc.";
+        QTest::newRow("ending in std::terminate") << "terminate" << "std::domain_error" << "escaped a thread of its own.";
     }
 
     // Exit code 1 after the report on standard error and the same text in a task-modal box titled
