@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -179,12 +180,41 @@ void WriteReport()
     WriteToStandardError(parts, int(std::size(parts)));
 }
 
+[[noreturn]] void ExitOnCrash(int)
+{
+    ::_exit(1);
+}
+
+// Once a report has begun, a crash ends the process as the report would. The toolkit does not survive
+// every allocation it cannot make, and the box is built when memory is out; standard error has the
+// report by then.
+void EndWithCodeOneOnCrash()
+{
+    struct sigaction action {};
+    action.sa_handler = ExitOnCrash;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        ::sigaction(signal, &action, nullptr);
+}
+
+// For the thread that builds the box: the crash handler runs even when that thread's own stack ran out.
+void GiveCrashHandlerAStack()
+{
+    static char alternateStack[64 * 1024];
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    ::sigaltstack(&stack, nullptr);
+}
+
 // In the thread that ends the process, the UI thread. The box is left out when the toolkit cannot show
 // it, or cannot find the memory.
 void ShowBox()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    GiveCrashHandlerAStack();
     try {
         const QString text = UnhandledErrorText({QString::fromUtf8(Kind), QString::fromUtf8(Message)},
                                                 QString::fromUtf8(Module), Address);
@@ -215,6 +245,7 @@ void ShowBox()
         std::_Exit(1);     // this thread failed while ending the process for a report, most likely in its box
     }
     EndingThread.store(self);
+    EndWithCodeOneOnCrash();
     NameKind(kind, type);
     if (!Module[0])
         ReadModuleName(Module);

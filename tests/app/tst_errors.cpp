@@ -114,6 +114,14 @@ private slots:
         QTest::newRow("ending in std::terminate") << "terminate" << "std::domain_error" << "escaped a thread of its own.";
     }
 
+    // The report as standard error has it; message with its full stop.
+    static QRegularExpression ReportOnStandardError(const QString& module, const QString& kind, const QString& message)
+    {
+        return QRegularExpression("Exception " + QRegularExpression::escape(kind) + " in module "
+                                  + QRegularExpression::escape(module) + " at 0x[0-9a-f]+\\.\\n"
+                                  + QRegularExpression::escape(message) + "\\n");
+    }
+
     // Exit code 1 after the report on standard error and the same text in a task-modal box titled
     // "Application Error", which the program under test answers itself.
     static void VerifyUnhandledErrorReport(const Outcome& outcome, const QString& module, const QString& kind,
@@ -121,10 +129,7 @@ private slots:
     {
         QCOMPARE(outcome.status, QProcess::NormalExit);
         QCOMPARE(outcome.exitCode, 1);
-        const QRegularExpression report("Exception " + QRegularExpression::escape(kind) + " in module "
-                                        + QRegularExpression::escape(module) + " at 0x[0-9a-f]+\\.\\n"
-                                        + QRegularExpression::escape(message) + "\\n");
-        const QRegularExpressionMatch match = report.match(outcome.err);
+        const QRegularExpressionMatch match = ReportOnStandardError(module, kind, message).match(outcome.err);
         QVERIFY2(match.hasMatch(), qPrintable(outcome.err));
         const QString box = "BOX Application Error|" + match.captured().trimmed() + "|modal=2";
         QVERIFY2(outcome.out.contains(box), qPrintable(outcome.out));
@@ -137,6 +142,30 @@ private slots:
         QFETCH(QString, message);
         const Outcome outcome = Run(FAULT_APP, {mode}, QProcessEnvironment::systemEnvironment());
         VerifyUnhandledErrorReport(outcome, "fault_app", kind, message);
+    }
+
+    void aBoxThatBringsTheToolkitDownStillEndsTheProgramWithCodeOne_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the UI thread's own report") << "startup" << "std::runtime_error" << "the window could not be built.";
+        QTest::newRow("a worker's report") << "worker" << "std::length_error" << "worker gave up.";
+    }
+
+    void aBoxThatBringsTheToolkitDownStillEndsTheProgramWithCodeOne()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", BOX_CRASH_FAULT);
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        const Outcome outcome = Run(FAULT_APP, {mode}, environment);
+        QCOMPARE(outcome.status, QProcess::NormalExit);
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(ReportOnStandardError("fault_app", kind, message)), qPrintable(outcome.err));
+        QVERIFY2(!outcome.out.contains("BOX "), qPrintable(outcome.out));
     }
 
     void anErrorWhileTheRealMainWindowIsBuiltEndsTheProgram()
