@@ -101,7 +101,7 @@ int TApplication::Run()
 void TApplication::Shutdown()
 {
     UiHandOver::Instance().Close(); // from here no worker's call reaches the window
-    EndUnhandledErrorBoxes();
+    EndUnhandledErrorBoxes();       // a worker's report under way ends the program here, with exit code 1
     if (mainForm_)
         destroyMainForm_(std::exchange(mainForm_, nullptr));
 }

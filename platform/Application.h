@@ -12,6 +12,7 @@
 // ends (the main window closed; the session ending, where the toolkit's session management asks the
 // window to close and it agrees; or SIGTERM, SIGINT or SIGHUP), the hand-over to
 // the UI thread is closed, the main window is destroyed and Run returns 0; nothing waits for workers.
+// A worker's unhandled error that is being reported by then ends the program with exit code 1 instead.
 class TApplication : public QApplication {
     Q_OBJECT
 

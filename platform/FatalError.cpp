@@ -104,9 +104,9 @@ QString Demangled(const char* name)
 
 // The one report of the process, in storage of its own. Only the thread that won the report writes it;
 // the UI thread reads it for the box once ReportState says it is written.
-enum ReportStage : int { NoReport, Writing, Written };
+enum ReportStage : int { NoReport, Writing, Written, NormalEnd };
 std::atomic<int> ReportState{NoReport};
-std::atomic<pid_t> EndingThread{0}; // the thread that ends the process: the reporter, or the box's
+std::atomic<pid_t> EndingThread{0}; // the thread that ends the process: the reporter, the box's, or main's
 char Module[NameCapacity];
 char Kind[NameCapacity];
 const char* Message = ""; // the error's own, alive while its thread waits in the report for good
@@ -242,7 +242,9 @@ void ShowBox()
     if (!ReportState.compare_exchange_strong(state, Writing)) {
         if (EndingThread.load() != self)
             WaitForever(); // another thread is ending the process
-        std::_Exit(1);     // this thread failed while ending the process for a report, most likely in its box
+        if (state != NormalEnd)
+            std::_Exit(1); // this thread failed while ending the process for a report, most likely in its box
+        ReportState.store(Writing); // the normal exit failed: this is the report
     }
     EndingThread.store(self);
     EndWithCodeOneOnCrash();
@@ -264,6 +266,22 @@ void ShowBox()
     if (BoxesServed.load() && ::write(BoxRequest[1], &request, 1) == 1)
         WaitForever(); // the UI thread shows the box and ends the process
     std::_Exit(1);     // no UI thread to show it: standard error is all there is
+}
+
+// Runs at the program's normal exit. From here a report that begins waits until the process has ended;
+// one that began before decides the exit code.
+void EndNormally()
+{
+    int state = NoReport;
+    if (ReportState.compare_exchange_strong(state, NormalEnd)) {
+        EndingThread.store(gettid());
+        return;
+    }
+    if (state == NormalEnd)
+        return;
+    for (; state == Writing; state = ReportState.load())
+        ReportState.wait(Writing);
+    std::_Exit(1);
 }
 
 [[noreturn]] void ReportTermination()
@@ -315,6 +333,7 @@ void PrepareUnhandledErrorReport()
         return;
     ReadModuleName(Module);
     std::set_terminate(ReportTermination);
+    std::atexit(EndNormally);
 }
 
 void ServeUnhandledErrorBoxes()
@@ -337,6 +356,10 @@ void EndUnhandledErrorBoxes()
     if (!BoxesServed.exchange(false))
         return;
     delete std::exchange(BoxRequests, nullptr);
+    // A reporter that found the boxes still served has asked, or will ask, for a box nobody would show now.
+    const int state = ReportState.load();
+    if (state == Writing || state == Written)
+        ShowReportBoxAndExit();
 }
 
 void ReportUnhandledError()

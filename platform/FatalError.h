@@ -14,7 +14,8 @@
 // copy needs none (an error's type other than the out-of-memory one is named by the demangler when it
 // finds memory, and left mangled when it does not), and a box that cannot be built is left out. The
 // first report of the process is the one made; a later one, from any thread, waits until the first has
-// ended the process.
+// ended the process. Once a report has begun, the process ends with exit code 1, whatever the UI thread
+// is doing meanwhile.
 
 struct ErrorDescription {
     QString kind;    // the error's type, e.g. "std::bad_alloc"
@@ -32,11 +33,13 @@ QString WithFullStop(const QString& message);
 QString ModuleName();
 
 // Called once in the UI thread before any other thread runs. Settles beforehand what the report needs
-// (the module's name), and makes an error that ends in std::terminate a report as well.
+// (the module's name), makes an error that ends in std::terminate a report as well, and makes the
+// program's normal exit give way to a report that has begun.
 void PrepareUnhandledErrorReport();
 
 // Both called in the UI thread: the first once its QApplication exists, the second when its event loop
-// has ended. In between, a report made in another thread is shown in the box by the UI thread.
+// has ended. In between, a report made in another thread is shown in the box by the UI thread. A report
+// under way at the second call gets its box there, and the process ends.
 void ServeUnhandledErrorBoxes();
 void EndUnhandledErrorBoxes();
 

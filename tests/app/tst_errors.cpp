@@ -144,6 +144,41 @@ private slots:
         VerifyUnhandledErrorReport(outcome, "fault_app", kind, message);
     }
 
+    void anUnhandledErrorAsTheProgramEndsStillEndsItWithCodeOne_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("reportSeen"); // standard error reaches the test as the program wrote it
+        QTest::addColumn<bool>("boxShown");
+        // Where the loop's end meets the report differs from run to run; the other two points are fixed.
+        QTest::newRow("loop told to end as the worker fails") << "during-loop" << 40 << true << false;
+        QTest::newRow("report waiting for its box as the loop ends") << "at-close" << 3 << true << true;
+        // The fixture holds standard error itself here, and what it passes on may be cut short by the end.
+        QTest::newRow("report under way at the normal exit") << "after-close" << 3 << false << false;
+    }
+
+    // A worker fails while the program ends; the fixture says on standard output that it reached the point
+    // it was asked for.
+    void anUnhandledErrorAsTheProgramEndsStillEndsItWithCodeOne()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, runs);
+        QFETCH(bool, reportSeen);
+        QFETCH(bool, boxShown);
+        for (int run = 1; run <= runs; ++run) {
+            const Outcome outcome = Run(EXIT_RACE_APP, {mode}, QProcessEnvironment::systemEnvironment());
+            const QString context = QStringLiteral("run %1 of %2\n%3%4").arg(run).arg(runs).arg(outcome.out, outcome.err);
+            QVERIFY2(outcome.out.contains("REACHED " + mode), qPrintable(context));
+            QVERIFY2(outcome.status == QProcess::NormalExit && outcome.exitCode == 1, qPrintable(context));
+            if (boxShown)
+                VerifyUnhandledErrorReport(outcome, "exit_race_app", "std::runtime_error", "failed as the program ended.");
+            else if (reportSeen)
+                QVERIFY2(outcome.err.contains(ReportOnStandardError("exit_race_app", "std::runtime_error",
+                                                                    "failed as the program ended.")),
+                         qPrintable(context));
+        }
+    }
+
     void aBoxThatBringsTheToolkitDownStillEndsTheProgramWithCodeOne_data()
     {
         QTest::addColumn<QString>("mode");
