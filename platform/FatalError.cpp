@@ -4,7 +4,6 @@
 #include <QMessageBox>
 #include <QSocketNotifier>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <sys/uio.h>
