@@ -4,7 +4,6 @@
 #include "platform/TerminationSignals.h"
 #include "ui/Main.h"
 
-#include <exception>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -26,7 +25,7 @@ int main(int argc, char** argv)
         Application->CreateForm(MainForm);
     } catch (...) {
         // Where the application object exists, the report is shown in a box as well.
-        ReportUnhandledError(std::current_exception());
+        ReportUnhandledError();
     }
     return Application->Run();
 }

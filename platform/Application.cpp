@@ -48,7 +48,7 @@ void ReportFatalToolkitMessage(QtMsgType type, const QMessageLogContext& context
     try {
         HandleToolkitMessage(type, context, message);
     } catch (...) {
-        ReportUnhandledError(std::current_exception());
+        ReportUnhandledError();
     }
 }
 
@@ -70,6 +70,7 @@ void ShowErrorBox(const QString& title, const QString& message)
 
 void TApplication::PrepareEnvironment()
 {
+    PrepareUnhandledErrorReport();
     // Pixels as stored: the toolkit's scaling is off, and no variable of the user's scales the window
     // either (those for a scale factor still apply with the scaling off).
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
@@ -94,6 +95,7 @@ TApplication::TApplication(int& argc, char** argv)
     setDesktopFileName(QStringLiteral("org.zenthoral.zenthoral"));
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     UiHandOver::Instance().Open();
+    ServeUnhandledErrorBoxes();
     WatchTerminationSignals();
 }
 
@@ -123,6 +125,7 @@ int TApplication::Run()
 void TApplication::Shutdown()
 {
     UiHandOver::Instance().Close(); // from here no worker's call reaches the window
+    EndUnhandledErrorBoxes();       // a worker's report under way ends the program here, with exit code 1
     if (mainForm_)
         destroyMainForm_(std::exchange(mainForm_, nullptr));
 }

@@ -12,13 +12,15 @@
 // ends (the main window closed; the session ending, where the toolkit's session management asks the
 // window to close and it agrees; or SIGTERM, SIGINT or SIGHUP), the hand-over to
 // the UI thread is closed, the main window is destroyed and Run returns 0; nothing waits for workers.
+// A worker's unhandled error that is being reported by then ends the program with exit code 1 instead.
 class TApplication : public QApplication {
     Q_OBJECT
 
 public:
     // Settles what must be settled before the toolkit starts: pixels as stored whatever the screen's
-    // density, the UI thread's floating-point mode, font substitutions, and a clean report instead of
-    // an abort when no display can be opened, or of a hang when the system refuses the toolkit a thread.
+    // density, the UI thread's floating-point mode, font substitutions, the last-resort error report,
+    // and a clean report instead of an abort when no display can be opened, or of a hang when the system
+    // refuses the toolkit a thread.
     static void PrepareEnvironment();
 
     TApplication(int& argc, char** argv);

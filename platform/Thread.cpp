@@ -50,7 +50,7 @@ void TThread::Run(TThread* self)
         if (freeIt)
             delete self;
     } catch (...) {
-        ReportUnhandledError(std::current_exception());
+        ReportUnhandledError();
     }
 }
 

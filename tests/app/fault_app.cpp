@@ -1,5 +1,5 @@
 // A small program that fails in one chosen way, so the error reports can be watched from outside:
-//   fault_app startup | worker | synchronize | handler
+//   fault_app startup | worker | synchronize | terminate | handler
 // Any message box it shows is answered at once; its title and text go to standard output.
 
 #include "MessageBoxAnswer.h"
@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -56,12 +57,15 @@ int main(int argc, char** argv)
         try {
             app.CreateForm(form);
         } catch (...) {
-            ReportUnhandledError(std::current_exception());
+            ReportUnhandledError();
         }
     } else if (mode == "worker") {
         QTimer::singleShot(0, [] { TThread::Create<FailingThread>(); });
     } else if (mode == "synchronize") {
         QTimer::singleShot(0, [] { TThread::Create<FailingCallThread>(); });
+    } else if (mode == "terminate") {
+        // Not a TThread: nothing catches, and the error ends in std::terminate.
+        QTimer::singleShot(0, [] { std::thread([] { throw std::domain_error("escaped a thread of its own"); }).detach(); });
     } else if (mode == "handler") {
         // A window stays open, as the main window would; the first handler fails, and the loop must go
         // on to run the second, which ends the program.

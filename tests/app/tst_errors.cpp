@@ -53,6 +53,26 @@ private slots:
         QCOMPARE(text, "Exception std::bad_alloc in module zenthoral at 0x4a2f0.\n" + shown);
     }
 
+    // The report is formatted without printf, which may ask for memory; the address still reads as the
+    // toolkit's %p writes it.
+    void addressReadsAsPrintfWritesIt_data()
+    {
+        QTest::addColumn<quintptr>("address");
+        QTest::newRow("small") << quintptr(0x4a2f0);
+        QTest::newRow("one digit") << quintptr(0x7);
+        QTest::newRow("typical of a program") << quintptr(0x55d54e3d935e);
+        QTest::newRow("every bit set") << ~quintptr(0);
+        QTest::newRow("null") << quintptr(0);
+    }
+
+    void addressReadsAsPrintfWritesIt()
+    {
+        QFETCH(quintptr, address);
+        const auto* const pointer = reinterpret_cast<const void*>(address);
+        QCOMPARE(UnhandledErrorText({"std::bad_alloc", ""}, "zenthoral", pointer),
+                 QString::asprintf("Exception std::bad_alloc in module zenthoral at %p.\n", pointer));
+    }
+
     void describesTheError_data()
     {
         QTest::addColumn<int>("which");
@@ -91,6 +111,15 @@ private slots:
         QTest::newRow("at start-up") << "startup" << "std::runtime_error" << "the window could not be built.";
         QTest::newRow("in a worker") << "worker" << "std::length_error" << "worker gave up.";
         QTest::newRow("carried back by Synchronize") << "synchronize" << "std::bad_alloc" << "std::bad_alloc.";
+        QTest::newRow("ending in std::terminate") << "terminate" << "std::domain_error" << "escaped a thread of its own.";
+    }
+
+    // The report as standard error has it; message with its full stop.
+    static QRegularExpression ReportOnStandardError(const QString& module, const QString& kind, const QString& message)
+    {
+        return QRegularExpression("Exception " + QRegularExpression::escape(kind) + " in module "
+                                  + QRegularExpression::escape(module) + " at 0x[0-9a-f]+\\.\\n"
+                                  + QRegularExpression::escape(message) + "\\n");
     }
 
     // Exit code 1 after the report on standard error and the same text in a task-modal box titled
@@ -100,10 +129,7 @@ private slots:
     {
         QCOMPARE(outcome.status, QProcess::NormalExit);
         QCOMPARE(outcome.exitCode, 1);
-        const QRegularExpression report("Exception " + QRegularExpression::escape(kind) + " in module "
-                                        + QRegularExpression::escape(module) + " at 0x[0-9a-f]+\\.\\n"
-                                        + QRegularExpression::escape(message) + "\\n");
-        const QRegularExpressionMatch match = report.match(outcome.err);
+        const QRegularExpressionMatch match = ReportOnStandardError(module, kind, message).match(outcome.err);
         QVERIFY2(match.hasMatch(), qPrintable(outcome.err));
         const QString box = "BOX Application Error|" + match.captured().trimmed() + "|modal=2";
         QVERIFY2(outcome.out.contains(box), qPrintable(outcome.out));
@@ -116,6 +142,65 @@ private slots:
         QFETCH(QString, message);
         const Outcome outcome = Run(FAULT_APP, {mode}, QProcessEnvironment::systemEnvironment());
         VerifyUnhandledErrorReport(outcome, "fault_app", kind, message);
+    }
+
+    void anUnhandledErrorAsTheProgramEndsStillEndsItWithCodeOne_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("reportSeen"); // standard error reaches the test as the program wrote it
+        QTest::addColumn<bool>("boxShown");
+        // Where the loop's end meets the report differs from run to run; the other two points are fixed.
+        QTest::newRow("loop told to end as the worker fails") << "during-loop" << 40 << true << false;
+        QTest::newRow("report waiting for its box as the loop ends") << "at-close" << 3 << true << true;
+        // The fixture holds standard error itself here, and what it passes on may be cut short by the end.
+        QTest::newRow("report under way at the normal exit") << "after-close" << 3 << false << false;
+    }
+
+    // A worker fails while the program ends; the fixture says on standard output that it reached the point
+    // it was asked for.
+    void anUnhandledErrorAsTheProgramEndsStillEndsItWithCodeOne()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, runs);
+        QFETCH(bool, reportSeen);
+        QFETCH(bool, boxShown);
+        for (int run = 1; run <= runs; ++run) {
+            const Outcome outcome = Run(EXIT_RACE_APP, {mode}, QProcessEnvironment::systemEnvironment());
+            const QString context = QStringLiteral("run %1 of %2\n%3%4").arg(run).arg(runs).arg(outcome.out, outcome.err);
+            QVERIFY2(outcome.out.contains("REACHED " + mode), qPrintable(context));
+            QVERIFY2(outcome.status == QProcess::NormalExit && outcome.exitCode == 1, qPrintable(context));
+            if (boxShown)
+                VerifyUnhandledErrorReport(outcome, "exit_race_app", "std::runtime_error", "failed as the program ended.");
+            else if (reportSeen)
+                QVERIFY2(outcome.err.contains(ReportOnStandardError("exit_race_app", "std::runtime_error",
+                                                                    "failed as the program ended.")),
+                         qPrintable(context));
+        }
+    }
+
+    void aBoxThatBringsTheToolkitDownStillEndsTheProgramWithCodeOne_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the UI thread's own report") << "startup" << "std::runtime_error" << "the window could not be built.";
+        QTest::newRow("a worker's report") << "worker" << "std::length_error" << "worker gave up.";
+    }
+
+    void aBoxThatBringsTheToolkitDownStillEndsTheProgramWithCodeOne()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LD_PRELOAD", BOX_CRASH_FAULT);
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        const Outcome outcome = Run(FAULT_APP, {mode}, environment);
+        QCOMPARE(outcome.status, QProcess::NormalExit);
+        QCOMPARE(outcome.exitCode, 1);
+        QVERIFY2(outcome.err.contains(ReportOnStandardError("fault_app", kind, message)), qPrintable(outcome.err));
+        QVERIFY2(!outcome.out.contains("BOX "), qPrintable(outcome.out));
     }
 
     void anErrorWhileTheRealMainWindowIsBuiltEndsTheProgram()

@@ -1,10 +1,16 @@
-// The program with one seam: the first memory request a worker thread makes after the press has been
-// armed is refused, as when no memory is left. Qt takes a string's memory with malloc, not with
-// operator new, so malloc is the function replaced here (operator new ends in it as well).
+// The program with one seam: from the moment the press has been armed, memory requests of the workers
+// are refused, as when no memory is left:
+//   nomem_app [first]   only the first request a worker makes
+//   nomem_app every     every request of every worker, for good
+// A worker's thread counts from the moment it starts its work; what the thread's start-up asks for
+// (a sanitizer's runtime asks for some) is not the workers' and is left alone.
+// Qt takes a string's memory with malloc, not with operator new, so the C allocation functions are the
+// ones replaced here (operator new ends in malloc as well).
 //
 // Output, for the test that runs it:
 //   PROBE <bytes>     what the result text of the expected sum asks for, measured on the UI thread
-//   FAILED <bytes>    the request that was refused
+//   FAILED <bytes>    the first request that was refused
+//   REFUSED <count>   how many requests were refused until the box came
 //   BOX <title>|<text>|modal=<n>|icon=<w>x<h>   each message box, answered at once
 //   NO FAILURE        every worker finished without the refusal hitting any of them (exit code 3)
 
@@ -14,6 +20,7 @@
 #include "engine/BenchmarkSum.h"
 #include "platform/Application.h"
 #include "platform/FatalError.h"
+#include "platform/Thread.h"
 #include "ui/Main.h"
 
 #include <QPushButton>
@@ -22,12 +29,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
-extern "C" void* __libc_malloc(std::size_t size);
-// Under a sanitizer, its own allocator, which frees what this malloc hands out.
-extern "C" void* __interceptor_malloc(std::size_t size) __attribute__((weak));
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+// Under a sanitizer, its own allocator, which frees what these functions hand out.
+void* __interceptor_malloc(std::size_t size) __attribute__((weak));
+void* __interceptor_calloc(std::size_t count, std::size_t size) __attribute__((weak));
+void* __interceptor_realloc(void* block, std::size_t size) __attribute__((weak));
+void* __interceptor_memalign(std::size_t alignment, std::size_t size) __attribute__((weak));
+int __interceptor_posix_memalign(void** block, std::size_t alignment, std::size_t size) __attribute__((weak));
+void* __interceptor_aligned_alloc(std::size_t alignment, std::size_t size) __attribute__((weak));
+}
 
 namespace {
 
@@ -36,7 +55,10 @@ namespace {
 bool ProbeArmed = false;
 std::size_t ProbedSize = 0;
 bool FailureArmed = false;
+bool RefuseEvery = false; // set before anything is armed
 std::size_t FailedSize = 0;
+std::size_t RefusedCount = 0;
+thread_local bool InWorker = false; // static TLS of the program itself: reading it asks for nothing
 
 std::size_t Load(const std::size_t& value)
 {
@@ -48,12 +70,20 @@ void Arm(bool& flag, bool on)
     __atomic_store_n(&flag, on, __ATOMIC_SEQ_CST);
 }
 
+void LaunchMarkedThread(void (*entry)(TThread*), TThread* thread)
+{
+    std::thread([entry, thread] {
+        InWorker = true;
+        entry(thread);
+    }).detach();
+}
+
 void AnswerMessageBoxes(QObject* parent)
 {
     auto* timer = new QTimer(parent);
     QObject::connect(timer, &QTimer::timeout, [] {
         if (AnswerOpenMessageBox()) {
-            std::printf("FAILED %zu\n", Load(FailedSize));
+            std::printf("FAILED %zu\nREFUSED %zu\n", Load(FailedSize), Load(RefusedCount));
             std::fflush(stdout);
         }
         if (FinishedCount == 4) {
@@ -67,22 +97,88 @@ void AnswerMessageBoxes(QObject* parent)
 
 } // namespace
 
-extern "C" __attribute__((no_sanitize("address", "thread", "undefined"))) void* malloc(std::size_t size)
+#define UNINSTRUMENTED __attribute__((no_sanitize("address", "thread", "undefined")))
+
+namespace {
+
+UNINSTRUMENTED void ProbeOnUiThread(std::size_t size)
 {
     if (__atomic_load_n(&ProbeArmed, __ATOMIC_RELAXED) && gettid() == getpid()
-        && __atomic_exchange_n(&ProbeArmed, false, __ATOMIC_SEQ_CST)) {
+        && __atomic_exchange_n(&ProbeArmed, false, __ATOMIC_SEQ_CST))
         __atomic_store_n(&ProbedSize, size, __ATOMIC_SEQ_CST);
-    } else if (__atomic_load_n(&FailureArmed, __ATOMIC_RELAXED) && gettid() != getpid()
-               && __atomic_exchange_n(&FailureArmed, false, __ATOMIC_SEQ_CST)) {
+}
+
+// True when this request is to be refused; errno is then set as a refusing allocator sets it.
+UNINSTRUMENTED bool Refused(std::size_t size)
+{
+    if (!__atomic_load_n(&FailureArmed, __ATOMIC_RELAXED) || !InWorker)
+        return false;
+    if (!__atomic_load_n(&RefuseEvery, __ATOMIC_RELAXED) && !__atomic_exchange_n(&FailureArmed, false, __ATOMIC_SEQ_CST))
+        return false; // another worker took the one refusal
+    if (__atomic_fetch_add(&RefusedCount, 1, __ATOMIC_SEQ_CST) == 0)
         __atomic_store_n(&FailedSize, size, __ATOMIC_SEQ_CST);
-        errno = ENOMEM;
+    errno = ENOMEM;
+    return true;
+}
+
+} // namespace
+
+extern "C" UNINSTRUMENTED void* malloc(std::size_t size)
+{
+    ProbeOnUiThread(size);
+    if (Refused(size))
         return nullptr;
-    }
     return __interceptor_malloc ? __interceptor_malloc(size) : __libc_malloc(size);
+}
+
+extern "C" UNINSTRUMENTED void* calloc(std::size_t count, std::size_t size)
+{
+    if (Refused(count * size))
+        return nullptr;
+    return __interceptor_calloc ? __interceptor_calloc(count, size) : __libc_calloc(count, size);
+}
+
+// Growing a block may need a new one, so it is refused like a new request; shrinking to nothing frees.
+extern "C" UNINSTRUMENTED void* realloc(void* block, std::size_t size)
+{
+    if (size != 0 && Refused(size))
+        return nullptr;
+    return __interceptor_realloc ? __interceptor_realloc(block, size) : __libc_realloc(block, size);
+}
+
+extern "C" UNINSTRUMENTED void* memalign(std::size_t alignment, std::size_t size)
+{
+    if (Refused(size))
+        return nullptr;
+    return __interceptor_memalign ? __interceptor_memalign(alignment, size) : __libc_memalign(alignment, size);
+}
+
+extern "C" UNINSTRUMENTED void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    if (Refused(size))
+        return nullptr;
+    return __interceptor_aligned_alloc ? __interceptor_aligned_alloc(alignment, size) : __libc_memalign(alignment, size);
+}
+
+extern "C" UNINSTRUMENTED int posix_memalign(void** block, std::size_t alignment, std::size_t size)
+{
+    if (Refused(size))
+        return ENOMEM;
+    if (__interceptor_posix_memalign)
+        return __interceptor_posix_memalign(block, alignment, size);
+    *block = __libc_memalign(alignment, size);
+    return *block ? 0 : ENOMEM;
 }
 
 int main(int argc, char** argv)
 {
+    const bool every = argc > 1 && std::strcmp(argv[1], "every") == 0;
+    if (!every && argc > 1 && std::strcmp(argv[1], "first") != 0) {
+        std::fprintf(stderr, "unknown mode\n");
+        return 2;
+    }
+    Arm(RefuseEvery, every);
+    TThread::SetLauncher(&LaunchMarkedThread);
     const auto expected = static_cast<std::int32_t>(CountSineAboveHalf(BenchmarkSum::Steps).count);
     Arm(ProbeArmed, true);
     const QString probe = QString::number(expected);
@@ -97,13 +193,13 @@ int main(int argc, char** argv)
         Application->Initialize();
         Application->CreateForm(MainForm);
     } catch (...) {
-        ReportUnhandledError(std::current_exception());
+        ReportUnhandledError();
     }
     AnswerMessageBoxes(Application.get());
     QTimer::singleShot(0, [] {
         MainForm->StartButton->click();
         // A worker asks for no memory before its loop or in it, so the first request a worker makes
-        // from here on is its result text, after the loop.
+        // from here on is its result text, after the loop, and every later one is made after that.
         Arm(FailureArmed, true);
     });
     return Application->Run();

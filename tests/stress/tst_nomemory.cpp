@@ -1,4 +1,5 @@
-// No memory left for a worker's result text: the whole program ends through its last-resort report.
+// No memory left for a worker: the whole program ends through its last-resort report, also when the
+// worker can get no memory at all, not even for the report.
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -8,10 +9,20 @@ class TestNoMemory : public QObject {
     Q_OBJECT
 
 private slots:
-    void noMemoryForTheResultTextEndsTheProgram()
+    void noMemoryLeftForAWorkerEndsTheProgram_data()
     {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("everyRequestRefused");
+        QTest::newRow("the result text's request refused") << "first" << false;
+        QTest::newRow("every request of the workers refused") << "every" << true;
+    }
+
+    void noMemoryLeftForAWorkerEndsTheProgram()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, everyRequestRefused);
         QProcess program;
-        program.start(NOMEM_APP, {});
+        program.start(NOMEM_APP, {mode});
         // Four benchmark loops and a message box; many times slower under the sanitizers.
         if (!program.waitForFinished(240'000)) {
             program.kill();
@@ -32,12 +43,19 @@ private slots:
         const QString box = "BOX Application Error|" + report.captured().trimmed() + "|modal=2|icon=32x32";
         QVERIFY2(out.contains(box), qPrintable(out));
 
-        // The one refused request was the result text's.
-        const QRegularExpressionMatch probe = QRegularExpression("^PROBE (\\d+)$", QRegularExpression::MultilineOption).match(out);
-        const QRegularExpressionMatch failed = QRegularExpression("^FAILED (\\d+)$", QRegularExpression::MultilineOption).match(out);
-        QVERIFY2(probe.hasMatch() && failed.hasMatch(), qPrintable(out));
+        // The first refused request was the result text's; where every request was refused, the
+        // workers asked again, for the error itself at least, and got nothing either.
+        const QRegularExpression::PatternOption lines = QRegularExpression::MultilineOption;
+        const QRegularExpressionMatch probe = QRegularExpression("^PROBE (\\d+)$", lines).match(out);
+        const QRegularExpressionMatch failed = QRegularExpression("^FAILED (\\d+)$", lines).match(out);
+        const QRegularExpressionMatch refused = QRegularExpression("^REFUSED (\\d+)$", lines).match(out);
+        QVERIFY2(probe.hasMatch() && failed.hasMatch() && refused.hasMatch(), qPrintable(out));
         QVERIFY(probe.captured(1).toULongLong() > 0);
         QCOMPARE(failed.captured(1), probe.captured(1));
+        if (everyRequestRefused)
+            QVERIFY2(refused.captured(1).toULongLong() > 1, qPrintable(out));
+        else
+            QCOMPARE(refused.captured(1), QStringLiteral("1"));
     }
 };
 
