@@ -11,6 +11,7 @@
 // asks for the end and "LOOP ENDED <ms>" once the event loop and the shutdown are over; tools/run-bench
 // times the rest, up to the process's exit.
 
+#include "CommandLine.h"
 #include "LagProbe.h"
 #include "Statistics.h"
 #include "platform/Application.h"
@@ -28,7 +29,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sched.h>
 #include <string>
 #include <thread>
@@ -51,10 +51,7 @@ Options Parse(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        auto value = [arg](const char* name) -> const char* {
-            const std::size_t length = std::strlen(name);
-            return std::strncmp(arg, name, length) == 0 ? arg + length : nullptr;
-        };
+        auto value = [arg](const char* name) { return CommandLine::Value(arg, name); };
         if (const char* v = value("--presses="))
             options.presses = std::max(1, std::atoi(v));
         else if (const char* v = value("--spacing-us="))

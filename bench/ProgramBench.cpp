@@ -9,6 +9,7 @@
 // workers may compute at once (0: the program's default). Pin the process with
 // taskset to measure on fewer cores; the cores the process may use are printed.
 
+#include "CommandLine.h"
 #include "IdleThread.h"
 #include "LagProbe.h"
 #include "ProgramHarness.h"
@@ -26,7 +27,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sched.h>
@@ -57,10 +57,7 @@ Options Parse(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        auto value = [arg](const char* name) -> const char* {
-            const std::size_t length = std::strlen(name);
-            return std::strncmp(arg, name, length) == 0 ? arg + length : nullptr;
-        };
+        auto value = [arg](const char* name) { return CommandLine::Value(arg, name); };
         if (const char* v = value("--nice="))
             options.nice = std::atoi(v);
         else if (const char* v = value("--limit="))
