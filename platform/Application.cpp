@@ -150,7 +150,8 @@ void TApplication::WatchTerminationSignals()
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && receiver->isWidgetType() && !CanPaint(*static_cast<QWidget*>(receiver)))
+    // The receiver is looked at first: the hand-over's wake-ups are made by workers, and are left unread.
+    if (receiver->isWidgetType() && event->type() == QEvent::Paint && !CanPaint(*static_cast<QWidget*>(receiver)))
         return true;
     try {
         return QApplication::notify(receiver, event);
