@@ -15,7 +15,9 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <semaphore.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <typeinfo>
 #include <unistd.h>
 #include <utility>
@@ -119,6 +121,8 @@ std::size_t LineLength = 0;
 std::atomic<pid_t> UiThread{0};
 std::atomic<bool> BoxesServed{false};
 int BoxRequest[2] = {-1, -1};
+sem_t BoxTaken;            // posted when the UI thread takes up a worker's report
+int UiThreadRunTime = -1;  // the UI thread's schedstat, opened while memory can be had
 QSocketNotifier* BoxRequests = nullptr; // UI thread only
 
 [[noreturn]] void WaitForever()
@@ -229,10 +233,45 @@ void ShowBox()
 [[noreturn]] void ShowReportBoxAndExit()
 {
     EndingThread.store(gettid());
+    ::sem_post(&BoxTaken);
     for (int state = ReportState.load(); state == Writing; state = ReportState.load())
         ReportState.wait(Writing);
     ShowBox();
     std::_Exit(1);
+}
+
+// Nanoseconds the UI thread has spent running; 0 when that cannot be read.
+std::uint64_t UiThreadTimeRun()
+{
+    char text[64];
+    const ssize_t length = ::pread(UiThreadRunTime, text, sizeof text - 1, 0);
+    if (length <= 0)
+        return 0;
+    text[length] = '\0';
+    return std::strtoull(text, nullptr, 10);
+}
+
+// Whether the UI thread takes up the box a worker asked for. It may be slow to, with every processor
+// busy with workers; but one that has not run at all for a while, with the request there to wake it,
+// has stopped for good (the toolkit can hang when it gets no memory) and will never show the box.
+bool UiThreadTakesUpTheBox()
+{
+    constexpr time_t patience = 5; // seconds; a thread with a wake-up due runs well within that, even
+                                   // with thousands of workers on every processor
+    for (std::uint64_t ran = UiThreadTimeRun();;) {
+        timespec deadline{};
+        ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += patience;
+        int waited;
+        while ((waited = ::sem_clockwait(&BoxTaken, CLOCK_MONOTONIC, &deadline)) != 0 && errno == EINTR) {
+        }
+        if (waited == 0)
+            return true;
+        const std::uint64_t now = UiThreadTimeRun();
+        if (now == ran)
+            return false;
+        ran = now;
+    }
 }
 
 [[noreturn]] void Report(const char* kind, const std::type_info* type, const char* message, const void* address)
@@ -263,7 +302,7 @@ void ShowBox()
         std::_Exit(1);
     }
     const char request = 1;
-    if (BoxesServed.load() && ::write(BoxRequest[1], &request, 1) == 1)
+    if (BoxesServed.load() && ::write(BoxRequest[1], &request, 1) == 1 && UiThreadTakesUpTheBox())
         WaitForever(); // the UI thread shows the box and ends the process
     std::_Exit(1);     // no UI thread to show it: standard error is all there is
 }
@@ -342,6 +381,8 @@ void ServeUnhandledErrorBoxes()
         return;
     if (BoxRequest[0] < 0 && ::pipe2(BoxRequest, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
+    ::sem_init(&BoxTaken, 0, 0);
+    UiThreadRunTime = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     UiThread.store(gettid());
     BoxRequests = new QSocketNotifier(BoxRequest[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(BoxRequests, &QSocketNotifier::activated, [] {

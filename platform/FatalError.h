@@ -38,8 +38,9 @@ QString ModuleName();
 void PrepareUnhandledErrorReport();
 
 // Both called in the UI thread: the first once its QApplication exists, the second when its event loop
-// has ended. In between, a report made in another thread is shown in the box by the UI thread. A report
-// under way at the second call gets its box there, and the process ends.
+// has ended. In between, a report made in another thread is shown in the box by the UI thread, unless
+// that thread has stopped running for good. A report under way at the second call gets its box there,
+// and the process ends.
 void ServeUnhandledErrorBoxes();
 void EndUnhandledErrorBoxes();
 

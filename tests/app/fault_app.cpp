@@ -1,5 +1,5 @@
 // A small program that fails in one chosen way, so the error reports can be watched from outside:
-//   fault_app startup | worker | synchronize | terminate | handler
+//   fault_app startup | worker | synchronize | terminate | stuck | busy | handler
 // Any message box it shows is answered at once; its title and text go to standard output.
 
 #include "MessageBoxAnswer.h"
@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +68,23 @@ int main(int argc, char** argv)
     } else if (mode == "terminate") {
         // Not a TThread: nothing catches, and the error ends in std::terminate.
         QTimer::singleShot(0, [] { std::thread([] { throw std::domain_error("escaped a thread of its own"); }).detach(); });
+    } else if (mode == "stuck") {
+        // The UI thread stops for good in the middle of a handler, as the toolkit can when it gets no
+        // memory, and a worker fails meanwhile.
+        QTimer::singleShot(0, [] {
+            TThread::Create<FailingThread>();
+            for (;;)
+                ::pause();
+        });
+    } else if (mode == "busy") {
+        // The UI thread stays in a handler, running, for twice as long as a worker's report waits for a
+        // UI thread that does not run at all; a worker fails meanwhile. The box still comes.
+        QTimer::singleShot(0, [] {
+            TThread::Create<FailingThread>();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        });
     } else if (mode == "handler") {
         // A window stays open, as the main window would; the first handler fails, and the loop must go
         // on to run the second, which ends the program.

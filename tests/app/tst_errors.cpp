@@ -112,6 +112,7 @@ private slots:
         QTest::newRow("in a worker") << "worker" << "std::length_error" << "worker gave up.";
         QTest::newRow("carried back by Synchronize") << "synchronize" << "std::bad_alloc" << "std::bad_alloc.";
         QTest::newRow("ending in std::terminate") << "terminate" << "std::domain_error" << "escaped a thread of its own.";
+        QTest::newRow("in a worker, the UI thread busy for long") << "busy" << "std::length_error" << "worker gave up.";
     }
 
     // The report as standard error has it; message with its full stop.
@@ -179,23 +180,30 @@ private slots:
         }
     }
 
-    void aBoxThatBringsTheToolkitDownStillEndsTheProgramWithCodeOne_data()
+    void withNoBoxToShowTheReportStillEndsTheProgramWithCodeOne_data()
     {
         QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("boxCrashes"); // building the box brings the toolkit down
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("the UI thread's own report") << "startup" << "std::runtime_error" << "the window could not be built.";
-        QTest::newRow("a worker's report") << "worker" << "std::length_error" << "worker gave up.";
+        QTest::newRow("box crashing, the UI thread's own report") << "startup" << true << "std::runtime_error"
+                                                                  << "the window could not be built.";
+        QTest::newRow("box crashing, a worker's report") << "worker" << true << "std::length_error" << "worker gave up.";
+        // The worker's report waits a while for the UI thread, then ends the program without it.
+        QTest::newRow("UI thread stopped for good") << "stuck" << false << "std::length_error" << "worker gave up.";
     }
 
-    void aBoxThatBringsTheToolkitDownStillEndsTheProgramWithCodeOne()
+    void withNoBoxToShowTheReportStillEndsTheProgramWithCodeOne()
     {
         QFETCH(QString, mode);
+        QFETCH(bool, boxCrashes);
         QFETCH(QString, kind);
         QFETCH(QString, message);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("LD_PRELOAD", BOX_CRASH_FAULT);
-        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        if (boxCrashes) {
+            environment.insert("LD_PRELOAD", BOX_CRASH_FAULT);
+            environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        }
         const Outcome outcome = Run(FAULT_APP, {mode}, environment);
         QCOMPARE(outcome.status, QProcess::NormalExit);
         QCOMPARE(outcome.exitCode, 1);
