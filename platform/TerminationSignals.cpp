@@ -28,8 +28,12 @@ void TerminationSignals::Install()
 {
     if (Installed.exchange(true))
         return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, SignalPipe) != 0)
+    // Without the descriptor nothing would wake the event loop, and a signal would be taken and lost:
+    // the signals then keep their default action, which ends the program too.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, SignalPipe) != 0) {
         SignalPipe[0] = SignalPipe[1] = -1;
+        return;
+    }
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -7,7 +7,7 @@
 namespace TerminationSignals {
 
 void Install(); // once per process; later calls do nothing
-int ReadDescriptor(); // -1 when Install could not make one; the handlers still set Pending()
+int ReadDescriptor(); // -1 when Install could not make one; the signals then keep their default action
 bool Pending();
 void Acknowledge(); // takes one signal's byte from the descriptor
 
