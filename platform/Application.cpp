@@ -3,6 +3,7 @@
 #include "DisplayLoss.h"
 #include "FatalError.h"
 #include "FloatingPointMode.h"
+#include "SessionManagerLoss.h"
 #include "TerminationSignals.h"
 #include "ToolkitThreads.h"
 #include "UiHandOver.h"
@@ -34,7 +35,7 @@ void HandleToolkitMessage(QtMsgType type, const QMessageLogContext& context, con
         else
             std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
         if (TellsOfLostDisplay(message))
-            EndWithLostDisplay();
+            EndWithLostSession();
         return;
     }
     ReportUnhandledError(ErrorDescription{QStringLiteral("EPlatformError"), message.trimmed()},
@@ -84,6 +85,7 @@ void TApplication::PrepareEnvironment()
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     ToolkitMessageHandler = qInstallMessageHandler(ReportFatalToolkitMessage);
+    WatchSessionManagerLoss();
     StartToolkitDBusThread();
 }
 
@@ -159,6 +161,18 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
         ShowException(std::current_exception());
         return true;
     }
+}
+
+bool TApplication::event(QEvent* event)
+{
+    // The request to end the loop, from the session's end, a termination signal or the last window's
+    // close. The toolkit would close every window first; the loop ends at once instead, and the shutdown
+    // destroys the window.
+    if (event->type() == QEvent::Quit) {
+        exit(0);
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 TApplication::ErrorPresenter TApplication::SetErrorPresenter(ErrorPresenter presenter)

@@ -9,9 +9,10 @@
 // The application object: runs the event loop in the UI thread and owns the main window.
 //
 // An error that escapes an event handler is shown in an error box and the loop goes on. When the loop
-// ends (the main window closed; the session ending, where the toolkit's session management asks the
-// window to close and it agrees; or SIGTERM, SIGINT or SIGHUP), the hand-over to
-// the UI thread is closed, the main window is destroyed and Run returns 0; nothing waits for workers.
+// ends (the main window closed; the session's end, told by the desktop's session manager, which the
+// program agrees to when asked beforehand; or SIGTERM, SIGINT or SIGHUP), the hand-over to the UI
+// thread is closed, the main window is destroyed, not closed first, and Run returns 0; nothing waits
+// for workers.
 // A worker's unhandled error that is being reported by then ends the program with exit code 1 instead.
 class TApplication : public QApplication {
     Q_OBJECT
@@ -49,6 +50,9 @@ public:
     using ErrorPresenter = void (*)(const QString& title, const QString& message);
     static ErrorPresenter SetErrorPresenter(ErrorPresenter presenter);
     static void ShowException(const std::exception_ptr& error);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void WatchTerminationSignals();

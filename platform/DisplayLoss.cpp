@@ -15,7 +15,7 @@ bool TellsOfLostDisplay(const QString& message)
         || message.startsWith(QLatin1String("The Wayland connection broke"));
 }
 
-void EndWithLostDisplay()
+void EndWithLostSession()
 {
     UiHandOver::Instance().Close();
     std::fflush(nullptr);

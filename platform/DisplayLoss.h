@@ -11,4 +11,4 @@ class QString;
 // True for the toolkit's word that the connection to the X server or the Wayland compositor broke.
 bool TellsOfLostDisplay(const QString& message);
 
-[[noreturn]] void EndWithLostDisplay();
+[[noreturn]] void EndWithLostSession();

@@ -26,6 +26,8 @@ public:
                   const QStringList& arguments = {});
 
     QStringList Log() const;
+    qint64 Pid() const { return program_.processId(); }
+    bool Running() { return !program_.waitForFinished(0); }
     // Waits for a line of the probe's that starts with prefix; false if none came within timeoutMs.
     [[nodiscard]] bool WaitForLine(const QString& prefix, int timeoutMs);
     // Waits for the program to end, killing it at the bound.

@@ -18,6 +18,10 @@
 //   ZENTHORAL_PROBE_SIGNAL        <signal>@<moment>: the program sends itself the signal at that moment of
 //                                 its start: "toolkit" (before the toolkit starts), "window" (while the
 //                                 main window is built) or "loop" (just before the event loop)
+//   ZENTHORAL_PROBE_PRESSES       <n>: press StartButton n times once the window is shown, then leave it be;
+//                                 the log gets PRESSED <the program's threads before the presses>
+//
+// The log also gets CLOSE when the main window is asked to close, from whatever side.
 //
 // The program's calls into the toolkit are bound by name when it starts, so the definitions below take
 // their place; the toolkit's calls among its own functions are bound inside its library and never come here.
@@ -26,6 +30,8 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
 #include <QImage>
 #include <QIcon>
 #include <QLineEdit>
@@ -92,8 +98,33 @@ QString BoxText(QWidget* window, const char* name)
     return box ? box->text() : QString();
 }
 
+QByteArray ThreadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) // a file of no size, read whole
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Threads:"))
+                return line.mid(8).trimmed();
+    return "?";
+}
+
+// Notes each request to close the main window.
+class CloseWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            Note("CLOSE");
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void DescribeWindow(QWidget* window)
 {
+    window->installEventFilter(new CloseWatch(window));
     const QString line = QStringLiteral("WINDOW %1|%2|%3|%4|%5x%6|%7")
                              .arg(window->windowHandle() ? window->windowHandle()->title() : window->windowTitle(),
                                   window->layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"),
@@ -118,6 +149,17 @@ void DriveTheWindow()
                     DescribeWindow(window);
                     described = true;
                 }
+        }
+        if (const char* presses = std::getenv("ZENTHORAL_PROBE_PRESSES")) {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* button = window->findChild<QPushButton*>(QStringLiteral("StartButton"));
+                    button && window->isVisible() && !std::exchange(pressed, true)) {
+                    const QByteArray threads = ThreadCount();
+                    for (int i = std::atoi(presses); i > 0; --i)
+                        button->click();
+                    Note(("PRESSED " + threads).constData());
+                }
+            return;
         }
         if (!std::getenv("ZENTHORAL_PROBE_RUN"))
             return;

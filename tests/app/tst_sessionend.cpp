@@ -1,0 +1,222 @@
+// The session's end as a desktop's session manager brings it on X11 (GNOME's, KDE's and Xfce's speak
+// XSMP, also to programs on their Wayland sessions' X servers). The real program agrees when asked
+// whether it may end, keeps running when the log-off is cancelled or the save was only a checkpoint, and
+// ends with exit code 0 within a second of being told to die or of losing its session manager, idle or
+// during a run, without its window being closed first and without an error report.
+
+#include "ProbedProgram.h"
+#include "SessionManager.h"
+#include "XServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <X11/SM/SMlib.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr int EndBoundMs = 1000;
+constexpr int StartBoundMs = 60'000; // a hang guard only
+constexpr int MostPresses = 4096;
+
+int ThreadsOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) // a file of no size, read whole
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Threads:"))
+                return line.mid(8).trimmed().toInt();
+    return 0;
+}
+
+// The real program on an X server of its own, in a session of the test's own.
+class Session {
+public:
+    // presses: 0 for an idle program; else StartButton is pressed that many times once the window shows.
+    explicit Session(int presses)
+    {
+        QProcessEnvironment environment = server_.ProgramEnvironment();
+        environment.insert(QStringLiteral("SESSION_MANAGER"), manager_.Address());
+        // No authority of the caller's: the test's manager lets local clients in without one.
+        environment.insert(QStringLiteral("ICEAUTHORITY"), folder_.filePath(QStringLiteral("iceauthority")));
+        // ThreadSanitizer's runtime waits a second of its own at an exit that finds threads running.
+        environment.insert(QStringLiteral("TSAN_OPTIONS"),
+                           environment.value(QStringLiteral("TSAN_OPTIONS")) + QStringLiteral(" atexit_sleep_ms=0"));
+        QProcessEnvironment probe;
+        if (presses > 0)
+            probe.insert(QStringLiteral("ZENTHORAL_PROBE_PRESSES"), QString::number(presses));
+        if (!server_.Display().isEmpty() && !manager_.Address().isEmpty())
+            program_ = std::make_unique<ProbedProgram>(environment, probe);
+        presses_ = presses;
+    }
+
+    // Until the program has joined the session and shown its window (and pressed, when asked to).
+    [[nodiscard]] bool Start(QString& why)
+    {
+        if (!program_) {
+            why = QStringLiteral("no X server or no session manager came up");
+            return false;
+        }
+        if (!manager_.AwaitClient(StartBoundMs)) {
+            why = QStringLiteral("the program never joined the session: ") + Describe();
+            return false;
+        }
+        if (!program_->WaitForLine(presses_ ? QStringLiteral("PRESSED") : QStringLiteral("WINDOW "), StartBoundMs)) {
+            why = QStringLiteral("no window: ") + Describe();
+            return false;
+        }
+        return true;
+    }
+
+    // Whether workers of the presses still compute: more threads than before the presses.
+    bool WorkersRunning() const
+    {
+        const QStringList pressed = program_->Log().filter(QStringLiteral("PRESSED "));
+        return !pressed.isEmpty() && ThreadsOf(program_->Pid()) > pressed.first().section(QLatin1Char(' '), 1).toInt();
+    }
+
+    bool Running() { return program_->Running(); }
+    QString Describe() const { return program_->Log().join(QStringLiteral(" / ")); }
+    SessionManager& Manager() { return manager_; }
+
+    // Waits for the end the last message should bring; the time it took lands in elapsedMs.
+    ProbedRun AwaitEnd(const QElapsedTimer& since, qint64& elapsedMs)
+    {
+        ProbedRun run = program_->Finish(EndBoundMs);
+        elapsedMs = since.elapsed();
+        return run;
+    }
+
+private:
+    XServer server_;
+    SessionManager manager_;
+    QTemporaryDir folder_;
+    std::unique_ptr<ProbedProgram> program_;
+    int presses_ = 0;
+};
+
+} // namespace
+
+class TestSessionEnd : public QObject {
+    Q_OBJECT
+
+private:
+    enum class Ending { LogOff, FastLogOff, UnaskedDie, ManagerGone };
+
+    static void AddRows(const char* (*name)(int), int count)
+    {
+        for (int row = 0; row < count; ++row) {
+            QTest::addRow("%s, idle", name(row)) << row << false;
+            QTest::addRow("%s, during a run", name(row)) << row << true;
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!XServer::Available())
+            QSKIP("Xvfb is missing (tools/install-deps installs it)");
+    }
+
+    void theSessionsEndEndsTheProgram_data()
+    {
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<bool>("duringARun");
+        AddRows([](int row) {
+            return std::array{"asked at a log-off, then told to die", "a fast log-off with no interaction",
+                              "told to die unasked", "the session manager gone"}[row];
+        }, 4);
+    }
+
+    void theSessionsEndEndsTheProgram()
+    {
+        QFETCH(int, ending);
+        QFETCH(bool, duringARun);
+        // A run too short to still be under way when the end comes proves nothing: it is tried again longer.
+        for (int presses = duringARun ? 16 : 0;; presses *= 2) {
+            Session session(presses);
+            QString why;
+            QVERIFY2(session.Start(why), qPrintable(why));
+            SessionManager& manager = session.Manager();
+
+            if (ending == int(Ending::LogOff) || ending == int(Ending::FastLogOff)) {
+                const bool fast = ending == int(Ending::FastLogOff);
+                manager.SaveYourself(fast ? SmSaveGlobal : SmSaveBoth, true,
+                                     fast ? SmInteractStyleNone : SmInteractStyleAny, fast);
+                const std::optional<bool> agreed = manager.AwaitSaveYourselfDone(StartBoundMs);
+                QVERIFY2(agreed.has_value(), qPrintable(QStringLiteral("no answer to the log-off: ") + session.Describe()));
+                QVERIFY2(*agreed && !manager.CancelAsked(), "the program refused the log-off");
+                QVERIFY2(session.Running(), "the program ended before it was told to");
+            }
+            if (duringARun && !session.WorkersRunning()) {
+                QVERIFY2(presses < MostPresses, "no worker was still running after the most presses");
+                continue;
+            }
+
+            QElapsedTimer since;
+            since.start();
+            if (ending == int(Ending::ManagerGone))
+                manager.Vanish();
+            else
+                manager.Die();
+            qint64 elapsedMs = 0;
+            const ProbedRun run = session.AwaitEnd(since, elapsedMs);
+
+            QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0,
+                     qPrintable(QStringLiteral("%1 ms: ").arg(elapsedMs) + run.Describe()));
+            QVERIFY2(elapsedMs <= EndBoundMs, qPrintable(QString::number(elapsedMs)));
+            qInfo("ended %lld ms after, with %d presses", elapsedMs, presses);
+            QVERIFY2(!run.log.contains(QStringLiteral("CLOSE")), "the window was closed first");
+            QVERIFY2(run.log.filter(QStringLiteral("BOX ")).isEmpty() && !run.err.contains(QStringLiteral("Exception")),
+                     qPrintable(run.Describe()));
+            return;
+        }
+    }
+
+    void aSaveThatEndsNothingLeavesTheProgramRunning_data()
+    {
+        QTest::addColumn<int>("save");
+        QTest::addColumn<bool>("duringARun");
+        AddRows([](int row) { return std::array{"a checkpoint", "a cancelled log-off"}[row]; }, 2);
+    }
+
+    void aSaveThatEndsNothingLeavesTheProgramRunning()
+    {
+        QFETCH(int, save);
+        QFETCH(bool, duringARun);
+        const bool cancelled = save == 1;
+        Session session(duringARun ? 16 : 0);
+        QString why;
+        QVERIFY2(session.Start(why), qPrintable(why));
+        SessionManager& manager = session.Manager();
+
+        manager.SaveYourself(SmSaveBoth, cancelled, SmInteractStyleAny, false);
+        QCOMPARE(manager.AwaitSaveYourselfDone(StartBoundMs), std::optional<bool>(true));
+        if (cancelled)
+            manager.ShutdownCancelled();
+        else
+            manager.SaveComplete();
+        // The program still answers the session: a second save is answered as the first.
+        manager.SaveYourself(SmSaveLocal, false, SmInteractStyleNone, false);
+        QCOMPARE(manager.AwaitSaveYourselfDone(StartBoundMs), std::optional<bool>(true));
+        manager.SaveComplete();
+        QVERIFY2(manager.Serve(200) && session.Running(), qPrintable(session.Describe()));
+        QVERIFY2(!session.Describe().contains(QStringLiteral("CLOSE")), "the window was closed");
+
+        QElapsedTimer since;
+        since.start();
+        manager.Die();
+        qint64 elapsedMs = 0;
+        const ProbedRun run = session.AwaitEnd(since, elapsedMs);
+        QVERIFY2(run.finished && run.exitCode == 0 && elapsedMs <= EndBoundMs,
+                 qPrintable(QStringLiteral("%1 ms: ").arg(elapsedMs) + run.Describe()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionEnd)
+
+#include "tst_sessionend.moc"
