@@ -41,6 +41,19 @@ QStringList ProbedProgram::Log() const
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool ProbedProgram::WorkersRunning() const
+{
+    const QStringList pressed = Log().filter(QRegularExpression(QStringLiteral("^PRESSED \\d+$")));
+    if (pressed.isEmpty())
+        return false;
+    QFile status(QStringLiteral("/proc/%1/status").arg(program_.processId()));
+    if (status.open(QIODevice::ReadOnly)) // a file of no size, read whole
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Threads:"))
+                return line.mid(8).trimmed().toInt() > pressed.first().section(QLatin1Char(' '), 1).toInt();
+    return false;
+}
+
 bool ProbedProgram::WaitForLine(const QString& prefix, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return !Log().filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix))).isEmpty()

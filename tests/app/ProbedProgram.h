@@ -26,8 +26,10 @@ public:
                   const QStringList& arguments = {});
 
     QStringList Log() const;
-    qint64 Pid() const { return program_.processId(); }
     bool Running() { return !program_.waitForFinished(0); }
+    // With ZENTHORAL_PROBE_PRESSES: whether workers of the presses still compute, the program having
+    // more threads than before the presses. A run too short to be under way still proves nothing.
+    bool WorkersRunning() const;
     // Waits for a line of the probe's that starts with prefix; false if none came within timeoutMs.
     [[nodiscard]] bool WaitForLine(const QString& prefix, int timeoutMs);
     // Waits for the program to end, killing it at the bound.

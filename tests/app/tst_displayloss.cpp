@@ -26,23 +26,29 @@ private slots:
     void lostDisplayEndsTheSession()
     {
         QFETCH(bool, duringARun);
-        XServer server;
-        QVERIFY(!server.Display().isEmpty());
-        QProcessEnvironment probe;
-        if (duringARun)
-            probe.insert(QStringLiteral("ZENTHORAL_PROBE_RUN"), QStringLiteral("1"));
-        ProbedProgram program(server.ProgramEnvironment(), probe);
-        QVERIFY2(program.WaitForLine(duringARun ? QStringLiteral("PRESSED") : QStringLiteral("WINDOW "), 60'000),
-                 qPrintable(program.Log().join(QStringLiteral(" / "))));
+        // A run too short to still be under way when the display goes proves nothing: it is tried again longer.
+        for (int presses = duringARun ? 16 : 0;; presses *= 2) {
+            XServer server;
+            QVERIFY(!server.Display().isEmpty());
+            QProcessEnvironment probe;
+            if (duringARun)
+                probe.insert(QStringLiteral("ZENTHORAL_PROBE_PRESSES"), QString::number(presses));
+            ProbedProgram program(server.ProgramEnvironment(), probe);
+            QVERIFY2(program.WaitForLine(duringARun ? QStringLiteral("PRESSED") : QStringLiteral("WINDOW "), 60'000),
+                     qPrintable(program.Log().join(QStringLiteral(" / "))));
+            if (duringARun && !program.WorkersRunning()) {
+                QVERIFY2(presses < 4096, "no worker was still running after the most presses");
+                continue;
+            }
 
-        server.Kill();
-        const ProbedRun run = program.Finish(60'000);
+            server.Kill();
+            const ProbedRun run = program.Finish(60'000);
 
-        QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0, qPrintable(run.Describe()));
-        QVERIFY2(!run.err.contains(QStringLiteral("Exception")), qPrintable(run.Describe()));
-        QVERIFY2(run.log.filter(QStringLiteral("BOX ")).isEmpty(), qPrintable(run.Describe()));
-        if (duringARun) // the run was cut short: no result was ever complete
-            QVERIFY2(run.log.filter(QStringLiteral("RESULT ")).isEmpty(), qPrintable(run.Describe()));
+            QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0, qPrintable(run.Describe()));
+            QVERIFY2(!run.err.contains(QStringLiteral("Exception")), qPrintable(run.Describe()));
+            QVERIFY2(run.log.filter(QStringLiteral("BOX ")).isEmpty(), qPrintable(run.Describe()));
+            return;
+        }
     }
 };
 

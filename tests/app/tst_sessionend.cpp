@@ -9,7 +9,6 @@
 #include "XServer.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTest>
 
 #include <X11/SM/SMlib.h>
@@ -22,16 +21,6 @@ namespace {
 constexpr int EndBoundMs = 1000;
 constexpr int StartBoundMs = 60'000; // a hang guard only
 constexpr int MostPresses = 4096;
-
-int ThreadsOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly)) // a file of no size, read whole
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("Threads:"))
-                return line.mid(8).trimmed().toInt();
-    return 0;
-}
 
 // The real program on an X server of its own, in a session of the test's own.
 class Session {
@@ -72,13 +61,7 @@ public:
         return true;
     }
 
-    // Whether workers of the presses still compute: more threads than before the presses.
-    bool WorkersRunning() const
-    {
-        const QStringList pressed = program_->Log().filter(QStringLiteral("PRESSED "));
-        return !pressed.isEmpty() && ThreadsOf(program_->Pid()) > pressed.first().section(QLatin1Char(' '), 1).toInt();
-    }
-
+    bool WorkersRunning() const { return program_->WorkersRunning(); }
     bool Running() { return program_->Running(); }
     QString Describe() const { return program_->Log().join(QStringLiteral(" / ")); }
     SessionManager& Manager() { return manager_; }
