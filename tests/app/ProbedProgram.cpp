@@ -41,12 +41,12 @@ QStringList ProbedProgram::Log() const
     return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool ProbedProgram::WorkersRunning() const
+bool WorkersRunning(qint64 pid, const QStringList& log)
 {
-    const QStringList pressed = Log().filter(QRegularExpression(QStringLiteral("^PRESSED \\d+$")));
+    const QStringList pressed = log.filter(QRegularExpression(QStringLiteral("^PRESSED \\d+$")));
     if (pressed.isEmpty())
         return false;
-    QFile status(QStringLiteral("/proc/%1/status").arg(program_.processId()));
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (status.open(QIODevice::ReadOnly)) // a file of no size, read whole
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.startsWith("Threads:"))

@@ -17,6 +17,10 @@ struct ProbedRun {
     QString Describe() const; // for a failure message
 };
 
+// Whether workers of the presses a probe's log tells of still compute in the process: it has more
+// threads than before the presses.
+bool WorkersRunning(qint64 pid, const QStringList& log);
+
 // One start of the real program with the probe. `probe` holds the probe's own variables
 // (ZENTHORAL_PROBE_RUN and the like), added to `environment`; the descriptors in `closed` are closed in
 // the program before it starts.
@@ -29,7 +33,7 @@ public:
     bool Running() { return !program_.waitForFinished(0); }
     // With ZENTHORAL_PROBE_PRESSES: whether workers of the presses still compute, the program having
     // more threads than before the presses. A run too short to be under way still proves nothing.
-    bool WorkersRunning() const;
+    bool WorkersRunning() const { return ::WorkersRunning(program_.processId(), Log()); }
     // Waits for a line of the probe's that starts with prefix; false if none came within timeoutMs.
     [[nodiscard]] bool WaitForLine(const QString& prefix, int timeoutMs);
     // Waits for the program to end, killing it at the bound.

@@ -9,11 +9,15 @@
 #include "XServer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <X11/SM/SMlib.h>
 
 #include <array>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -80,6 +84,95 @@ private:
     QTemporaryDir folder_;
     std::unique_ptr<ProbedProgram> program_;
     int presses_ = 0;
+};
+
+// The real program as the one program of a new session of Debian's own session manager, xsm.
+class XsmSession {
+public:
+    static bool Available()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("xsm")).isEmpty()
+            && !QStandardPaths::findExecutable(QStringLiteral("iceauth")).isEmpty();
+    }
+
+    // presses as for Session. A script starts the program and notes its process and its exit code.
+    explicit XsmSession(int presses)
+    {
+        log_ = folder_.filePath(QStringLiteral("probe.log"));
+        const QString start = folder_.filePath(QStringLiteral("start-zenthoral"));
+        QFile script(start);
+        if (!script.open(QIODevice::WriteOnly))
+            return;
+        script.write(QStringLiteral("#!/bin/sh\n"
+                                    "LD_PRELOAD='%1' ZENTHORAL_PROBE_LOG='%2' ZENTHORAL_PROBE_PRESSES=%3 '%4' &\n"
+                                    "echo \"PID $!\" >> '%2'\n"
+                                    "wait $!\n"
+                                    "echo \"EXIT $?\" >> '%2'\n")
+                         .arg(QStringLiteral(PROGRAM_PROBE), log_, QString::number(presses), QStringLiteral(ZENTHORAL_BIN))
+                         .toUtf8());
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        script.close();
+        QFile startup(folder_.filePath(QStringLiteral(".xsmstartup"))); // the programs of a new session
+        if (!startup.open(QIODevice::WriteOnly))
+            return;
+        startup.write(start.toUtf8() + '\n');
+        startup.close();
+
+        QProcessEnvironment environment = server_.ProgramEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder_.path()); // its sessions and its authority file
+        environment.remove(QStringLiteral("ICEAUTHORITY"));
+        environment.remove(QStringLiteral("SM_SAVE_DIR"));
+        environment.insert(QStringLiteral("TSAN_OPTIONS"),
+                           environment.value(QStringLiteral("TSAN_OPTIONS")) + QStringLiteral(" atexit_sleep_ms=0"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        manager_.setProcessEnvironment(environment);
+        manager_.setProcessChannelMode(QProcess::MergedChannels);
+        if (!server_.Display().isEmpty())
+            // Line by line, so that what it tells of comes as it happens.
+            manager_.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xsm"), QStringLiteral("-verbose")});
+    }
+
+    ~XsmSession()
+    {
+        if (const qint64 pid = Pid(); pid > 0 && !Log().filter(QStringLiteral("EXIT ")).size())
+            ::kill(pid, SIGKILL);
+        manager_.kill();
+        manager_.waitForFinished();
+    }
+
+    QStringList Log() const
+    {
+        QFile log(log_);
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                             : QStringList();
+    }
+    qint64 Pid() const
+    {
+        const QStringList started = Log().filter(QStringLiteral("PID "));
+        return started.isEmpty() ? 0 : started.first().mid(4).toLongLong();
+    }
+    bool AwaitLine(const QString& prefix, int timeoutMs)
+    {
+        return QTest::qWaitFor([&] { return !Log().filter(QRegularExpression(QLatin1Char('^') + prefix)).isEmpty(); },
+                               timeoutMs);
+    }
+    // Answers to saves, as the manager tells of them.
+    int SavesDone()
+    {
+        said_ += QString::fromLocal8Bit(manager_.readAll());
+        return said_.count(QStringLiteral("received SAVE YOURSELF DONE [Success = True]"));
+    }
+    // SIGTERM: a shutdown (fast, no interaction); SIGUSR1: a checkpoint.
+    void Signal(int signal) { ::kill(manager_.processId(), signal); }
+    QString Describe() { SavesDone(); return Log().join(QStringLiteral(" / ")) + QStringLiteral("; xsm: ") + said_.right(1500); }
+
+private:
+    XServer server_;
+    QTemporaryDir folder_;
+    QString log_;
+    QProcess manager_;
+    QString said_;
 };
 
 } // namespace
@@ -197,6 +290,56 @@ private slots:
         const ProbedRun run = session.AwaitEnd(since, elapsedMs);
         QVERIFY2(run.finished && run.exitCode == 0 && elapsedMs <= EndBoundMs,
                  qPrintable(QStringLiteral("%1 ms: ").arg(elapsedMs) + run.Describe()));
+    }
+    void xsmsShutdownEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("duringARun");
+        QTest::newRow("idle") << false;
+        QTest::newRow("during a run") << true;
+    }
+
+    void xsmsShutdownEndsTheProgram()
+    {
+        if (!XsmSession::Available())
+            QSKIP("xsm or iceauth is missing (tools/install-deps installs x11-session-utils and x11-xserver-utils)");
+        QFETCH(bool, duringARun);
+        for (int presses = duringARun ? 16 : 0;; presses *= 2) {
+            XsmSession session(presses);
+            QVERIFY2(session.AwaitLine(QStringLiteral("PRESSED"), StartBoundMs), qPrintable(session.Describe()));
+            if (duringARun && !WorkersRunning(session.Pid(), session.Log())) {
+                QVERIFY2(presses < MostPresses, "no worker was still running after the most presses");
+                continue;
+            }
+            QElapsedTimer since;
+            since.start();
+            session.Signal(SIGTERM);
+            QVERIFY2(session.AwaitLine(QStringLiteral("EXIT "), EndBoundMs), qPrintable(session.Describe()));
+            const qint64 elapsedMs = since.elapsed();
+            const QStringList log = session.Log();
+            QVERIFY2(log.contains(QStringLiteral("EXIT 0")) && !log.contains(QStringLiteral("CLOSE")),
+                     qPrintable(session.Describe()));
+            qInfo("ended %lld ms after xsm was told to shut down, with %d presses", elapsedMs, presses);
+            return;
+        }
+    }
+
+    void xsmsCheckpointLeavesTheProgramRunning()
+    {
+        if (!XsmSession::Available())
+            QSKIP("xsm or iceauth is missing (tools/install-deps installs x11-session-utils and x11-xserver-utils)");
+        XsmSession session(0);
+        QVERIFY2(session.AwaitLine(QStringLiteral("PRESSED"), StartBoundMs), qPrintable(session.Describe()));
+        QVERIFY2(QTest::qWaitFor([&] { return session.SavesDone() > 0; }, StartBoundMs), qPrintable(session.Describe()));
+        const int saves = session.SavesDone();
+        session.Signal(SIGUSR1);
+        QVERIFY2(QTest::qWaitFor([&] { return session.SavesDone() > saves; }, StartBoundMs), qPrintable(session.Describe()));
+        const QStringList log = session.Log();
+        QVERIFY2(log.filter(QStringLiteral("EXIT ")).isEmpty() && !log.contains(QStringLiteral("CLOSE")),
+                 qPrintable(session.Describe()));
+
+        session.Signal(SIGTERM);
+        QVERIFY2(session.AwaitLine(QStringLiteral("EXIT "), EndBoundMs) && session.Log().contains(QStringLiteral("EXIT 0")),
+                 qPrintable(session.Describe()));
     }
 };
 
