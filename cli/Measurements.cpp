@@ -158,7 +158,10 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
                 }
                 const double p99 = Statistics::Quantile(lags, 0.99);
                 state.SetIterationTime(p99 / Milliseconds);
-                state.counters[ReportNames::Workers] = times.workers;
+                // Not for the idle loop: Google Benchmark's spread of a counter that is 0 throughout is not a
+                // number, which its JSON writes as no JSON reader takes it.
+                if (times.workers > 0)
+                    state.counters[ReportNames::Workers] = times.workers;
                 state.counters[ReportNames::LagP50] = Statistics::Quantile(lags, 0.50);
                 state.counters[ReportNames::LagP99] = p99;
                 state.counters[ReportNames::LagMax] = Statistics::Max(lags);
