@@ -98,7 +98,8 @@ void TableReporter::Finalize()
     out << "zenthoral-bench " << machine_.version << ": " << repeats << (repeats == 1 ? " repeat" : " repeats")
         << " on " << machine_.coresAllowed << " of " << machine_.coresOnline << " cores (" << machine_.cpus << ")\n"
         << machine_.cpuModel << ", " << machine_.kernel << '\n'
-        << "Each figure: median [first quartile, third quartile] over the repeats.\n";
+        << (repeats == 1 ? "Each figure: one measurement.\n"
+                         : "Each figure: median [first quartile, third quartile] over the repeats.\n");
     PrintPress(out);
     PrintScaling(out);
     PrintLag(out);
