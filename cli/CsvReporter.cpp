@@ -53,13 +53,14 @@ void CsvReporter::Finalize()
     for (const Run& run : runs_) {
         out << Quoted(run.benchmark_name()) << ',';
         if (run.error_occurred) {
-            out << ",,,,,,," << "true," << Quoted(run.error_message);
+            out << ",,,,,,,"
+                << "true," << Quoted(run.error_message);
         } else {
             // A spread in per cent (the cv) is a plain ratio, not a time per iteration, as in the JSON.
             const bool ratio = run.run_type == Run::RT_Aggregate && run.aggregate_unit == benchmark::kPercentage;
             out << run.iterations << ',' << Number(ratio ? run.real_accumulated_time : run.GetAdjustedRealTime()) << ','
-                << Number(ratio ? run.cpu_accumulated_time : run.GetAdjustedCPUTime()) << ',' << benchmark::GetTimeUnitString(run.time_unit) << ",,,"
-                << Quoted(run.report_label) << ",false,";
+                << Number(ratio ? run.cpu_accumulated_time : run.GetAdjustedCPUTime()) << ','
+                << benchmark::GetTimeUnitString(run.time_unit) << ",,," << Quoted(run.report_label) << ",false,";
         }
         for (const std::string& counter : counters_) {
             out << ',';

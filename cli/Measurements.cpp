@@ -120,32 +120,33 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
             if (SumsRight(state, name, lone, *errorLog))
                 state.SetIterationTime(lone.lastEnd);
         });
-        const std::vector<int> presses = options.presses.empty() ? DefaultPresses(machine.coresAllowed) : options.presses;
+        const std::vector<int> presses
+            = options.presses.empty() ? DefaultPresses(machine.coresAllowed) : options.presses;
         for (const int count : presses) {
-            registrar.Add(Name::Presses(count), [harnessed, errorLog, count](benchmark::State& state, const std::string& name) {
-                // A lone worker just before, so that a slow spell of a shared machine lands on both.
-                const Times lone = harnessed->LoneWorker();
-                const Times run = harnessed->Presses(count);
-                if (!SumsRight(state, name, lone, *errorLog) || !SumsRight(state, name, run, *errorLog))
-                    return;
-                state.SetIterationTime(run.lastEnd);
-                state.counters[Name::Workers] = run.workers;
-                state.counters[Name::FirstCompletion] = run.firstEnd * Milliseconds;
-                state.counters[Name::LastCompletion] = run.lastEnd * Milliseconds;
-                state.counters[Name::LoneWorkerTime] = lone.lastEnd * Milliseconds;
-                state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
-                state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
-                // Sums per second against one thread's: workers done in the time one worker takes alone.
-                state.counters[Name::Speedup] = run.workers * lone.lastEnd / run.lastEnd;
-            });
+            registrar.Add(Name::Presses(count),
+                          [harnessed, errorLog, count](benchmark::State& state, const std::string& name) {
+                              // A lone worker just before, so that a slow spell of a shared machine lands on both.
+                              const Times lone = harnessed->LoneWorker();
+                              const Times run = harnessed->Presses(count);
+                              if (!SumsRight(state, name, lone, *errorLog) || !SumsRight(state, name, run, *errorLog))
+                                  return;
+                              state.SetIterationTime(run.lastEnd);
+                              state.counters[Name::Workers] = run.workers;
+                              state.counters[Name::FirstCompletion] = run.firstEnd * Milliseconds;
+                              state.counters[Name::LastCompletion] = run.lastEnd * Milliseconds;
+                              state.counters[Name::LoneWorkerTime] = lone.lastEnd * Milliseconds;
+                              state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
+                              state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
+                              // Sums per second against one thread's: workers done in the time one worker takes alone.
+                              state.counters[Name::Speedup] = run.workers * lone.lastEnd / run.lastEnd;
+                          });
         }
     }
 
     if (options.lag) {
         // The probe lives in the UI thread, as the measurements do, for the whole run.
         const auto probe = std::make_shared<LagProbe>();
-        const auto addLoad = [&registrar, probe, errorLog](const std::string& name,
-                                                            std::function<Times()> load) {
+        const auto addLoad = [&registrar, probe, errorLog](const std::string& name, std::function<Times()> load) {
             registrar.Add(name, [probe, errorLog, load](benchmark::State& state, const std::string& name) {
                 probe->Start();
                 const Times times = load();
@@ -173,7 +174,8 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
             return Times{};
         });
         addLoad(Name::LagOnePress, [harnessed] { return harnessed->Press(); });
-        addLoad(Name::LagHundred, [harnessed] { return harnessed->PressRepeatedly(HundredWorkersPresses, PressSpacing); });
+        addLoad(Name::LagHundred,
+                [harnessed] { return harnessed->PressRepeatedly(HundredWorkersPresses, PressSpacing); });
         const int fourPerCorePresses = machine.coresAllowed;
         addLoad(Name::LagFourPerCore, [harnessed, fourPerCorePresses] {
             return harnessed->PressRepeatedly(fourPerCorePresses, PressSpacing);

@@ -13,7 +13,8 @@ constexpr int MostRepeats = 100000;
 
 int Fail(const QString& reason)
 {
-    std::fprintf(stderr, "zenthoral-bench: %s\nTry 'zenthoral-bench --help' for more information.\n", qPrintable(reason));
+    std::fprintf(stderr, "zenthoral-bench: %s\nTry 'zenthoral-bench --help' for more information.\n",
+                 qPrintable(reason));
     return 2;
 }
 
@@ -42,9 +43,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
     const QCommandLineOption version({QStringLiteral("V"), QStringLiteral("version")},
                                      QStringLiteral("Show the program's version."));
-    const QCommandLineOption repeats({QStringLiteral("r"), QStringLiteral("repeats")},
-                                     QStringLiteral("Repeat each measurement <n> times (default %1).").arg(options.repeats),
-                                     QStringLiteral("n"));
+    const QCommandLineOption repeats(
+        {QStringLiteral("r"), QStringLiteral("repeats")},
+        QStringLiteral("Repeat each measurement <n> times (default %1).").arg(options.repeats), QStringLiteral("n"));
     const QCommandLineOption sections({QStringLiteral("s"), QStringLiteral("sections")},
                                       QStringLiteral("Run only these sections, comma-separated: press, scaling, lag "
                                                      "(default: all)."),
@@ -78,7 +79,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         return Fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                         QStringLiteral("zenthoral-bench"))),
+                                                        QStringLiteral("zenthoral-bench"))),
                    stdout);
         return 0;
     }

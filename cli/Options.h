@@ -13,10 +13,10 @@ struct Options {
     bool press = true;
     bool scaling = true;
     bool lag = true;
-    std::vector<int> presses;       // the press counts of the scaling section; empty: 1, 2, 4 .. cores, 2 x cores
-    std::optional<cpu_set_t> cpus;  // the cores to pin the process to; none: the ones it was given
+    std::vector<int> presses; // the press counts of the scaling section; empty: 1, 2, 4 .. cores, 2 x cores
+    std::optional<cpu_set_t> cpus; // the cores to pin the process to; none: the ones it was given
     ReportFormat format = ReportFormat::Table;
-    std::string out;                // a second report, written to this file; empty: none
+    std::string out; // a second report, written to this file; empty: none
     ReportFormat outFormat = ReportFormat::Json;
     bool progress = true;
 };

@@ -155,8 +155,7 @@ void TableReporter::PrintLag(std::ostream& out) const
         {ReportNames::LagIdle, "idle"},
         {ReportNames::LagOnePress, "4 workers (1 press)"},
         {ReportNames::LagHundred, "100 workers (25 presses)"},
-        {ReportNames::LagFourPerCore,
-         std::to_string(4 * machine_.coresAllowed) + " workers (4 x cores)"},
+        {ReportNames::LagFourPerCore, std::to_string(4 * machine_.coresAllowed) + " workers (4 x cores)"},
     }};
     bool any = false;
     for (const auto& [name, label] : loads)

@@ -37,7 +37,8 @@ private:
 
     const Row* Find(const std::string& name) const;
     enum class Spread { Shown, Hidden };
-    static std::string Cell(const Row* row, const std::string& figure, const char* format, Spread spread = Spread::Shown);
+    static std::string Cell(const Row* row, const std::string& figure, const char* format,
+                            Spread spread = Spread::Shown);
     void PrintPress(std::ostream& out) const;
     void PrintScaling(std::ostream& out) const;
     void PrintLag(std::ostream& out) const;

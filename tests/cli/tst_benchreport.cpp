@@ -167,7 +167,8 @@ void TestBenchReport::initTestCase()
     QVERIFY(dir_.isValid());
     // One full report for most checks: every section, with two press counts for the scaling.
     main_ = RunBench({QStringLiteral("--repeats=%1").arg(MainRepeats), QStringLiteral("--presses=1,2"),
-                      QStringLiteral("--format=json"), QStringLiteral("--out=") + dir_.filePath(QStringLiteral("main.csv")),
+                      QStringLiteral("--format=json"),
+                      QStringLiteral("--out=") + dir_.filePath(QStringLiteral("main.csv")),
                       QStringLiteral("--out-format=csv"), QStringLiteral("--quiet")});
     QFile json(dir_.filePath(QStringLiteral("main.json")));
     QVERIFY(json.open(QIODevice::WriteOnly));
@@ -204,11 +205,14 @@ void TestBenchReport::everyMeasurementIsThere()
         QCOMPARE(samples[repetition].value(QStringLiteral("repetition_index")).toInt(), repetition);
         QCOMPARE(samples[repetition].value(QStringLiteral("iterations")).toInt(), 1);
     }
-    const double q1 = Aggregate(report_, benchmark, QStringLiteral("q1")).value(QStringLiteral("real_time")).toDouble(-1);
+    const double q1
+        = Aggregate(report_, benchmark, QStringLiteral("q1")).value(QStringLiteral("real_time")).toDouble(-1);
     const double median
         = Aggregate(report_, benchmark, QStringLiteral("median")).value(QStringLiteral("real_time")).toDouble(-1);
-    const double q3 = Aggregate(report_, benchmark, QStringLiteral("q3")).value(QStringLiteral("real_time")).toDouble(-1);
-    QVERIFY2(0 < q1 && q1 <= median && median <= q3, qPrintable(QStringLiteral("%1 %2 %3").arg(q1).arg(median).arg(q3)));
+    const double q3
+        = Aggregate(report_, benchmark, QStringLiteral("q3")).value(QStringLiteral("real_time")).toDouble(-1);
+    QVERIFY2(0 < q1 && q1 <= median && median <= q3,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(q1).arg(median).arg(q3)));
 }
 
 // The README's table of the JSON's fields: "| `field`, `field` | where | meaning |", where is "context",
@@ -268,8 +272,10 @@ void TestBenchReport::contextDescribesTheMachine_data()
     QTest::newRow("version") << "zenthoral_version" << QRegularExpression::escape(QStringLiteral(ZENTHORAL_VERSION));
     QTest::newRow("cores allowed") << "cores_allowed" << QString::number(AllowedCores());
     QTest::newRow("cores online") << "cores_online" << QString::number(sysconf(_SC_NPROCESSORS_ONLN));
-    QTest::newRow("cores as a list") << "cpus" << "[0-9][0-9,-]*";
-    QTest::newRow("processor") << "cpu_model" << ".+";
+    QTest::newRow("cores as a list") << "cpus"
+                                     << "[0-9][0-9,-]*";
+    QTest::newRow("processor") << "cpu_model"
+                               << ".+";
     QTest::newRow("kernel") << "kernel"
                             << QRegularExpression::escape(QString::fromLatin1(name.sysname) + QLatin1Char(' ')
                                                           + QString::fromLatin1(name.release));
@@ -290,15 +296,15 @@ void TestBenchReport::contextDescribesTheMachine()
 // last completion comes after every other, and the ratios are made of the figures beside them.
 void TestBenchReport::figuresAgreeWithEachOther()
 {
-    const auto number = [](const QJsonObject& entry, const char* field) {
-        return entry.value(QLatin1String(field)).toDouble(NAN);
-    };
+    const auto number
+        = [](const QJsonObject& entry, const char* field) { return entry.value(QLatin1String(field)).toDouble(NAN); };
     for (const QJsonObject& press : Entries(report_, QStringLiteral("Press"), QStringLiteral("iteration"))) {
         const double procTime = number(press, "real_time");
         // The window times from inside the click, the measurement from before it; the window's tick
         // count has whole milliseconds, so the two truncations can add one.
-        QVERIFY2(number(press, "ProcTime_shown_ms") <= procTime + 1.0,
-                 qPrintable(QStringLiteral("shown %1, measured %2").arg(number(press, "ProcTime_shown_ms")).arg(procTime)));
+        QVERIFY2(
+            number(press, "ProcTime_shown_ms") <= procTime + 1.0,
+            qPrintable(QStringLiteral("shown %1, measured %2").arg(number(press, "ProcTime_shown_ms")).arg(procTime)));
         // A worker writes its box before its completion notice, and the first notice writes ProcTime.
         double firstResult = INFINITY;
         for (const char* worker : {"TSecondThread_ms", "TThirdThread_ms", "TFourthThread_ms", "TFifthThread_ms"}) {
@@ -338,7 +344,8 @@ void TestBenchReport::figuresAgreeWithEachOther()
 
 void TestBenchReport::csvHoldsWhatTheJsonHolds()
 {
-    const QStringList lines = ReadText(dir_.filePath(QStringLiteral("main.csv"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines
+        = ReadText(dir_.filePath(QStringLiteral("main.csv"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
     const QStringList header = lines.first().split(QLatin1Char(','));
     QCOMPARE(header.mid(0, 4), (QStringList{"name", "iterations", "real_time", "cpu_time"}));
@@ -393,9 +400,12 @@ void TestBenchReport::wrongSumFailsTheRun_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("failing");
-    QTest::newRow("per press") << "press" << "Press";
-    QTest::newRow("scaling") << "scaling" << "Scaling/Presses:1";
-    QTest::newRow("responsiveness") << "lag" << "Lag/Workers:4";
+    QTest::newRow("per press") << "press"
+                               << "Press";
+    QTest::newRow("scaling") << "scaling"
+                             << "Scaling/Presses:1";
+    QTest::newRow("responsiveness") << "lag"
+                                    << "Lag/Workers:4";
 }
 
 void TestBenchReport::wrongSumFailsTheRun()
@@ -437,7 +447,8 @@ void TestBenchReport::tableShowsEverySection()
 {
     QFETCH(QString, line);
     if (tableRun_.isEmpty()) {
-        const Outcome run = RunBench({QStringLiteral("--repeats=2"), QStringLiteral("--presses=1"), QStringLiteral("-q")});
+        const Outcome run
+            = RunBench({QStringLiteral("--repeats=2"), QStringLiteral("--presses=1"), QStringLiteral("-q")});
         QCOMPARE(run.exitCode, 0);
         tableRun_ = QString::fromUtf8(run.out);
     }
@@ -471,7 +482,8 @@ void TestBenchReport::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output"); // on standard output for 0, on standard error otherwise
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zenthoral-bench [options]";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << QStringLiteral("zenthoral-bench " ZENTHORAL_VERSION "\n");
+    QTest::newRow("version") << QStringList{"--version"} << 0
+                             << QStringLiteral("zenthoral-bench " ZENTHORAL_VERSION "\n");
     const QString tryHelp = QStringLiteral("Try 'zenthoral-bench --help'");
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << tryHelp;
     QTest::newRow("an argument") << QStringList{"press"} << 2 << tryHelp;
@@ -500,8 +512,9 @@ void TestBenchReport::commandLine()
 void TestBenchReport::pinningRunsOnTheCoresAskedFor()
 {
     const int core = FirstAllowedCore();
-    const Outcome run = RunBench({QStringLiteral("--cpus=%1").arg(core), QStringLiteral("--sections=press"),
-                                  QStringLiteral("--repeats=1"), QStringLiteral("--format=json"), QStringLiteral("-q")});
+    const Outcome run
+        = RunBench({QStringLiteral("--cpus=%1").arg(core), QStringLiteral("--sections=press"),
+                    QStringLiteral("--repeats=1"), QStringLiteral("--format=json"), QStringLiteral("-q")});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject context = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("context")).toObject();
     QCOMPARE(context.value(QStringLiteral("cores_allowed")).toString(), QStringLiteral("1"));
@@ -521,12 +534,13 @@ void TestBenchReport::compareReadsTheReports()
     QVERIFY(otherJson.open(QIODevice::WriteOnly));
     otherJson.write(other.out);
     otherJson.close();
-    const Outcome compared = Run(QStringLiteral("/usr/bin/python3"),
-                                 {compare, QStringLiteral("benchmarks"), dir_.filePath(QStringLiteral("main.json")),
-                                  otherJson.fileName()});
+    const Outcome compared
+        = Run(QStringLiteral("/usr/bin/python3"), {compare, QStringLiteral("benchmarks"),
+                                                   dir_.filePath(QStringLiteral("main.json")), otherJson.fileName()});
     QVERIFY2(compared.exitCode == 0, compared.err.constData());
     const QString table = QString::fromUtf8(compared.out);
-    for (const char* paired : {"Press/process_time/manual_time_median", "Lag/Workers:100/process_time/manual_time_pvalue"})
+    for (const char* paired :
+         {"Press/process_time/manual_time_median", "Lag/Workers:100/process_time/manual_time_pvalue"})
         QVERIFY2(table.contains(QLatin1String(paired)), qPrintable(table));
 }
 
