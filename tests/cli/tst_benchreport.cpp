@@ -156,6 +156,9 @@ private slots:
     void expectedSumIsTheIndependentCount();
 
 private:
+    // The default report, a table, made once for the tests that read it.
+    const QString& TableRun();
+
     QTemporaryDir dir_;
     Outcome main_;
     QJsonObject report_;
@@ -428,6 +431,19 @@ void TestBenchReport::wrongSumFailsTheRun()
     }
 }
 
+const QString& TestBenchReport::TableRun()
+{
+    if (tableRun_.isEmpty()) {
+        const Outcome run
+            = RunBench({QStringLiteral("--repeats=2"), QStringLiteral("--presses=1"), QStringLiteral("-q")});
+        if (run.exitCode == 0)
+            tableRun_ = QString::fromUtf8(run.out);
+        else
+            qWarning("zenthoral-bench failed with exit code %d: %s", run.exitCode, run.err.constData());
+    }
+    return tableRun_;
+}
+
 void TestBenchReport::tableShowsEverySection_data()
 {
     QTest::addColumn<QString>("line");
@@ -446,13 +462,8 @@ void TestBenchReport::tableShowsEverySection_data()
 void TestBenchReport::tableShowsEverySection()
 {
     QFETCH(QString, line);
-    if (tableRun_.isEmpty()) {
-        const Outcome run
-            = RunBench({QStringLiteral("--repeats=2"), QStringLiteral("--presses=1"), QStringLiteral("-q")});
-        QCOMPARE(run.exitCode, 0);
-        tableRun_ = QString::fromUtf8(run.out);
-    }
-    QVERIFY2(tableRun_.contains(line), qPrintable(tableRun_));
+    const QString& table = TableRun();
+    QVERIFY2(table.contains(line), qPrintable(table));
 }
 
 void TestBenchReport::examplesShowARealRun_data()
@@ -466,13 +477,13 @@ void TestBenchReport::examplesShowARealRun_data()
 void TestBenchReport::examplesShowARealRun()
 {
     QFETCH(QString, document);
-    if (tableRun_.isEmpty())
-        QSKIP("the table was not made");
+    const QString& table = TableRun();
+    QVERIFY(!table.isEmpty());
     QString text = ReadText(document);
     // The manual page's example is in roff: unescape what the table uses.
     text.replace(QLatin1String("\\-"), QLatin1String("-")).replace(QLatin1String("\\(dq"), QLatin1String("\""));
     const QStringList example = Shape(text);
-    for (const QString& line : Shape(tableRun_))
+    for (const QString& line : Shape(table))
         QVERIFY2(example.contains(line), qPrintable(QStringLiteral("not in the example: ") + line));
 }
 
