@@ -12,8 +12,8 @@
 // times the rest, up to the process's exit.
 
 #include "CommandLine.h"
-#include "LagProbe.h"
-#include "Statistics.h"
+#include "measure/LagProbe.h"
+#include "measure/Statistics.h"
 #include "platform/Application.h"
 #include "platform/BusyThreadLimit.h"
 #include "platform/ThreadPriority.h"

@@ -11,11 +11,11 @@
 
 #include "CommandLine.h"
 #include "IdleThread.h"
-#include "LagProbe.h"
-#include "ProgramHarness.h"
-#include "Statistics.h"
-#include "WorkerLauncher.h"
 #include "engine/BenchmarkSum.h"
+#include "measure/ExpectedSum.h"
+#include "measure/LagProbe.h"
+#include "measure/ProgramHarness.h"
+#include "measure/Statistics.h"
 #include "platform/Application.h"
 #include "platform/BusyThreadLimit.h"
 #include "platform/FloatingPointMode.h"
@@ -83,7 +83,7 @@ double LoopAlone()
         const auto start = std::chrono::steady_clock::now();
         const std::int32_t sum = BenchmarkSum::Compute([&flag] { return flag.Terminated(); });
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (sum <= 0)
+        if (sum != ExpectedSum)
             std::abort();
     }).join();
     return seconds;
@@ -267,7 +267,6 @@ int main(int argc, char** argv)
     application.CreateForm(MainForm);
     SetWorkerNiceIncrement(options.nice);
     BusyThreadLimit::SetLimit(options.limit);
-    WorkerLauncher::Install();
 
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -279,7 +278,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zenthoral_program_bench: the window was never shown\n");
             std::exit(1);
         }
-        ProgramHarness harness(*MainForm);
+        ProgramHarness harness(*MainForm, ExpectedSum);
         PrintHeader(options);
         if (Wanted(options, "overhead")) {
             MeasureRuns(harness, options, cores);

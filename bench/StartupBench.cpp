@@ -9,7 +9,7 @@
 // stands one second after start, killed then with SIGTERM, beside the bare window treated alike.
 // Children use QT_QPA_PLATFORM=offscreen unless another platform is set.
 
-#include "Statistics.h"
+#include "measure/Statistics.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and checks it: the file name, the runtime dependencies, the files a
-# desktop needs, and that the packaged (stripped) program keeps its hardening and has no run path.
+# desktop needs, zenthoral-bench beside the program, and that the packaged (stripped) programs keep their hardening
+# and have no run path.
 # Usage: check-deb.sh CPACK CPACK_CONFIG OUTPUT_DIR VERSION APP_ID HARDENING_CHECK FORTIFIED
 set -euo pipefail
 cpack=$1 config=$2 output=$3 version=$4 id=$5 hardening=$6 fortified=$7
@@ -17,13 +18,15 @@ deb=$output/zenthoral_${version}_$(dpkg --print-architecture).deb
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6 qt6-qpa-plugins fonts-liberation; do
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6 qt6-qpa-plugins fonts-liberation \
+  libbenchmark1debian; do
   grep -qxF "$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
 done
 
 files=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
-expected=(./usr/bin/zenthoral ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml
-  ./usr/share/man/man1/zenthoral.1.gz ./usr/share/icons/hicolor/32x32/apps/$id.png)
+expected=(./usr/bin/zenthoral ./usr/bin/zenthoral-bench ./usr/share/applications/$id.desktop
+  ./usr/share/metainfo/$id.metainfo.xml ./usr/share/man/man1/zenthoral.1.gz ./usr/share/man/man1/zenthoral-bench.1.gz
+  ./usr/share/icons/hicolor/32x32/apps/$id.png)
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$files" || fail "package lacks $file"
 done
@@ -33,9 +36,11 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root"' | grep . && fail "package files not
 extracted=$(mktemp -d)
 trap 'rm -rf "$extracted"' EXIT
 dpkg-deb -x "$deb" "$extracted"
-"$hardening" "$extracted/usr/bin/zenthoral" "$fortified" || fail "the packaged program lost its hardening"
-# A run path would make the installed program look for libraries beside itself before the system's.
-readelf -dW "$extracted/usr/bin/zenthoral" | grep -E '\((RPATH|RUNPATH)\)' && fail "the packaged program has a run path"
+for program in zenthoral zenthoral-bench; do
+  "$hardening" "$extracted/usr/bin/$program" "$fortified" || fail "the packaged $program lost its hardening"
+  # A run path would make the installed program look for libraries beside itself before the system's.
+  readelf -dW "$extracted/usr/bin/$program" | grep -E '\((RPATH|RUNPATH)\)' && fail "the packaged $program has a run path"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package ok: $deb"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a staging directory the way a packager does (DESTDIR, prefix /usr) and checks what a
 # desktop needs there: the program, a valid desktop entry whose command and icon resolve to installed files,
-# valid AppStream metainfo naming that entry and this version, the icons and the manual page.
+# valid AppStream metainfo naming that entry and this version, the icons, zenthoral-bench beside the program, and the
+# manual pages.
 # Usage: check-install-tree.sh CMAKE BUILD_DIR APP_ID VERSION ICON_SIZE...
 set -euo pipefail
 cmake=$1 build=$2 id=$3 version=$4
@@ -16,7 +17,9 @@ root=$stage/usr
 desktop=$root/share/applications/$id.desktop
 metainfo=$root/share/metainfo/$id.metainfo.xml
 
-[ -x "$root/bin/zenthoral" ] || fail "bin/zenthoral is not installed as an executable"
+for program in zenthoral zenthoral-bench; do
+  [ -x "$root/bin/$program" ] || fail "bin/$program is not installed as an executable"
+done
 
 if [ -f "$desktop" ]; then
   desktop-file-validate "$desktop" || fail "desktop entry does not validate"
@@ -46,12 +49,14 @@ else
   fail "no metainfo $id.metainfo.xml"
 fi
 
-manpage=$root/share/man/man1/zenthoral.1.gz
-if [ -f "$manpage" ]; then
-  grep -q '^\.TH ZENTHORAL 1' <<<"$(gzip -dc "$manpage")" || fail "manual page is not a section 1 page"
-else
-  fail "no manual page"
-fi
+for page in ZENTHORAL ZENTHORAL-BENCH; do
+  manpage=$root/share/man/man1/${page,,}.1.gz
+  if [ -f "$manpage" ]; then
+    grep -q "^\.TH $page 1" <<<"$(gzip -dc "$manpage")" || fail "manual page ${page,,}.1 is not a section 1 page"
+  else
+    fail "no manual page ${page,,}.1"
+  fi
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "install tree ok"

@@ -2,7 +2,8 @@
 # Installs the built package on this machine with apt-get, as a user would, checks the installed desktop files,
 # starts the installed program under its own X server with a window manager, waits for its window, checks that
 # the window's WM_CLASS is the desktop entry's StartupWMClass, closes the window as a user would and expects
-# exit code 0; then removes the package again. Needs root (or sudo without a password); a machine that already
+# exit code 0; runs the installed zenthoral-bench with no display at all and reads its JSON; then removes the package
+# again. Needs root (or sudo without a password); a machine that already
 # has the package installed is left alone.
 # Usage: check-installed-package.sh DEB APP_ID
 set -euo pipefail
@@ -85,9 +86,22 @@ wmctrl -i -c "$window"
 wait "$app" && status=0 || status=$?
 [ "$status" -eq 0 ] || { cat "$work/app.log" >&2; fail "closing the window ended the program with exit code $status"; }
 
+# The benchmark tool from PATH, with no display and no runtime directory: it must not need either.
+if env -i HOME="$work" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+  zenthoral-bench --repeats=1 --sections=press --format=json >"$work/bench.json" 2>"$work/bench.log"; then
+  jq -e '.context.zenthoral_version and ([.benchmarks[] | select(.run_name | startswith("Press/"))] | length == 1)' \
+    "$work/bench.json" >/dev/null || fail "the installed zenthoral-bench wrote no press to its JSON"
+  [ -s "$work/bench.log" ] && { cat "$work/bench.log" >&2; fail "the installed zenthoral-bench wrote to standard error"; }
+else
+  cat "$work/bench.log" >&2
+  fail "the installed zenthoral-bench failed without a display"
+fi
+
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q zenthoral >/dev/null
 installed && fail "apt-get remove left zenthoral installed"
-[ -e /usr/bin/zenthoral ] && fail "/usr/bin/zenthoral is still there after removal"
+for program in zenthoral zenthoral-bench; do
+  [ -e /usr/bin/$program ] && fail "/usr/bin/$program is still there after removal"
+done
 [ -e "$desktop" ] && fail "$desktop is still there after removal"
 
 [ "$failures" -eq 0 ] || exit 1

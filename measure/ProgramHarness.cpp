@@ -27,9 +27,12 @@ constexpr auto ThreadsWindDown = std::chrono::milliseconds(20);
 
 } // namespace
 
-ProgramHarness::ProgramHarness(TMainForm& form)
+ProgramHarness::ProgramHarness(TMainForm& form, std::int32_t expectedSum)
     : form_(form)
+    , expected_(QString::number(expectedSum))
 {
+    // Completions are timed where the workers end, so the harness needs their launcher.
+    WorkerLauncher::Install();
     const std::array<QLineEdit*, 4> boxes{form.Thread1Result, form.Thread2Result, form.Thread3Result,
                                           form.Thread4Result};
     for (int box = 0; box < 4; ++box)
@@ -50,6 +53,7 @@ void ProgramHarness::Reset()
     FinishedCount = 0;
     resultsWritten_ = 0;
     procTimeWritten_ = false;
+    wrongResults_.clear();
     WorkerLauncher::ResetStarts();
     recording_ = true;
 }
@@ -60,6 +64,11 @@ void ProgramHarness::Written(int box)
         return;
     resultAt_[box] = Clock::now();
     ++resultsWritten_;
+    const QLineEdit* const written
+        = std::array{form_.Thread1Result, form_.Thread2Result, form_.Thread3Result, form_.Thread4Result}[box];
+    if (written->text() != expected_)
+        wrongResults_.push_back(written->objectName().toStdString() + " showed \"" + written->text().toStdString()
+                                + "\" instead of " + expected_.toStdString());
     if (waiting_ && done_())
         waiting_->quit();
 }
@@ -98,9 +107,18 @@ void ProgramHarness::Click()
     QTest::mouseClick(form_.StartButton, Qt::LeftButton);
 }
 
-ProgramHarness::Times ProgramHarness::Collect(int expectedResults) const
+void ProgramHarness::WaitForWorkers(int workers)
+{
+    WaitUntil([this, workers] {
+        return procTimeWritten_ && FinishedCount == workers && int(WorkerLauncher::Ends().size()) == workers;
+    });
+}
+
+ProgramHarness::Times ProgramHarness::Collect(int expectedResults, int workers) const
 {
     Times times;
+    times.workers = workers;
+    times.wrongResults = wrongResults_;
     times.procTime = Seconds(procTimeAt_ - start_);
     times.elapsedTicks = ElapsedTicks;
     for (int box = 0; box < expectedResults; ++box)
@@ -114,6 +132,11 @@ ProgramHarness::Times ProgramHarness::Collect(int expectedResults) const
         times.firstStart = Seconds(*std::min_element(starts.begin(), starts.end()) - start_);
         times.lastStart = Seconds(*std::max_element(starts.begin(), starts.end()) - start_);
     }
+    const auto ends = WorkerLauncher::Ends();
+    if (!ends.empty()) {
+        times.firstEnd = Seconds(*std::min_element(ends.begin(), ends.end()) - start_);
+        times.lastEnd = Seconds(*std::max_element(ends.begin(), ends.end()) - start_);
+    }
     return times;
 }
 
@@ -123,8 +146,8 @@ ProgramHarness::Times ProgramHarness::Press()
     start_ = Clock::now();
     Click();
     clickEnd_ = Clock::now();
-    WaitUntil([this] { return resultsWritten_ == 4 && procTimeWritten_ && FinishedCount == 4; });
-    const Times times = Collect(4);
+    WaitForWorkers(4);
+    const Times times = Collect(4, 4);
     Idle(ThreadsWindDown);
     return times;
 }
@@ -137,13 +160,26 @@ ProgramHarness::Times ProgramHarness::LoneWorker()
     StartTicks = GetTickCount();
     TThread::Create<TSecondThread>();
     clickEnd_ = Clock::now();
-    WaitUntil([this] { return resultsWritten_ == 1 && procTimeWritten_ && FinishedCount == 1; });
-    const Times times = Collect(1);
+    WaitForWorkers(1);
+    const Times times = Collect(1, 1);
     Idle(ThreadsWindDown);
     return times;
 }
 
-void ProgramHarness::PressRepeatedly(int presses, std::chrono::milliseconds spacing)
+ProgramHarness::Times ProgramHarness::Presses(int presses)
+{
+    Reset();
+    start_ = Clock::now();
+    for (int press = 0; press < presses; ++press)
+        Click();
+    clickEnd_ = Clock::now();
+    WaitForWorkers(4 * presses);
+    const Times times = Collect(4, 4 * presses);
+    Idle(ThreadsWindDown);
+    return times;
+}
+
+ProgramHarness::Times ProgramHarness::PressRepeatedly(int presses, std::chrono::milliseconds spacing)
 {
     Reset();
     start_ = Clock::now();
@@ -155,8 +191,11 @@ void ProgramHarness::PressRepeatedly(int presses, std::chrono::milliseconds spac
             presser.stop();
     });
     presser.start(spacing);
-    WaitUntil([&] { return pressed == presses && FinishedCount == 4 * presses; });
+    WaitUntil([&] { return pressed == presses; });
+    WaitForWorkers(4 * presses);
+    const Times times = Collect(4, 4 * presses);
     Idle(ThreadsWindDown * 5);
+    return times;
 }
 
 void ProgramHarness::Idle(std::chrono::milliseconds duration)

@@ -7,18 +7,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class StampedEvent : public QEvent {
-public:
-    static QEvent::Type Kind()
-    {
-        static const auto type = QEvent::Type(QEvent::registerEventType());
-        return type;
-    }
-
-    StampedEvent() : QEvent(Kind()) {}
-
-    const Clock::time_point posted = Clock::now();
-};
+QEvent::Type ProbeKind()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
 
 } // namespace
 
@@ -37,14 +30,19 @@ LagProbe::~LagProbe()
 void LagProbe::Start()
 {
     lags_.clear();
+    postedAt_.clear();
     stop_ = false;
     posted_ = 0;
     received_ = 0;
     poster_ = std::thread([this] {
         auto next = Clock::now();
         while (!stop_.load()) {
+            {
+                const std::lock_guard lock(mutex_);
+                postedAt_.push_back(Clock::now());
+            }
             ++posted_;
-            QCoreApplication::postEvent(this, new StampedEvent);
+            QCoreApplication::postEvent(this, new QEvent(ProbeKind()));
             // Fixed times, not fixed gaps: a late wake-up does not shift the samples that follow.
             next += period_;
             const auto now = Clock::now();
@@ -60,15 +58,23 @@ std::vector<double> LagProbe::Stop()
     stop_ = true;
     poster_.join();
     while (received_ < posted_.load())
-        QCoreApplication::sendPostedEvents(this, StampedEvent::Kind());
+        QCoreApplication::sendPostedEvents(this, ProbeKind());
     return lags_;
 }
 
-void LagProbe::customEvent(QEvent* event)
+// Only the probe's events come here. The event itself is not read: it was made on the probe thread, and
+// Qt hands it over under locks that a thread checker cannot see, while the times go through our own.
+void LagProbe::customEvent(QEvent* /*event*/)
 {
-    if (event->type() != StampedEvent::Kind())
-        return;
-    const auto waited = Clock::now() - static_cast<StampedEvent*>(event)->posted;
-    lags_.push_back(std::chrono::duration<double, std::milli>(waited).count());
+    const auto now = Clock::now();
+    Clock::time_point posted;
+    {
+        const std::lock_guard lock(mutex_);
+        if (postedAt_.empty())
+            return;
+        posted = postedAt_.front();
+        postedAt_.pop_front();
+    }
+    lags_.push_back(std::chrono::duration<double, std::milli>(now - posted).count());
     ++received_;
 }

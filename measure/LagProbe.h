@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 // Measures how late the UI thread's event loop takes an event that another thread posts, as an input
-// event from the display would be: a probe thread at normal priority posts a time-stamped event every
-// period, and the UI thread records how long each one waited. The probe does not wait for the answer,
+// event from the display would be: a probe thread at normal priority posts an event, noting when, every
+// period, and the UI thread records how long each one waited; the events arrive in the order they were
+// posted, so the UI thread takes their times in that order. The probe does not wait for the answer,
 // so a probe starved of its core takes fewer samples but never makes one look worse.
 class LagProbe : public QObject {
 public:
@@ -29,5 +32,7 @@ private:
     std::atomic<long> posted_{0};
     long received_ = 0;
     std::thread poster_;
+    std::mutex mutex_;
+    std::deque<std::chrono::steady_clock::time_point> postedAt_; // of the events not yet taken
     std::vector<double> lags_;
 };

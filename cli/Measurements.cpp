@@ -1,0 +1,185 @@
+#include "Measurements.h"
+
+#include "Machine.h"
+#include "Options.h"
+#include "Progress.h"
+#include "ReportNames.h"
+#include "RunErrors.h"
+#include "measure/LagProbe.h"
+#include "measure/ProgramHarness.h"
+#include "measure/Statistics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Times = ProgramHarness::Times;
+constexpr double Milliseconds = 1000;
+
+// The presses of twenty-five quick clicks, as a user in a hurry makes them: a hundred workers.
+constexpr int HundredWorkersPresses = 25;
+constexpr auto PressSpacing = std::chrono::milliseconds(10);
+constexpr auto IdleTime = std::chrono::milliseconds(300);
+
+std::vector<int> DefaultPresses(int cores)
+{
+    std::vector<int> presses;
+    for (int count = 1; count < cores; count *= 2)
+        presses.push_back(count);
+    presses.push_back(cores);
+    presses.push_back(2 * cores);
+    return presses;
+}
+
+double FirstQuartile(const std::vector<double>& samples)
+{
+    return Statistics::Quantile(samples, 0.25);
+}
+
+double ThirdQuartile(const std::vector<double>& samples)
+{
+    return Statistics::Quantile(samples, 0.75);
+}
+
+// Makes a wrong sum the error of this repetition; true when every sum was right.
+bool SumsRight(benchmark::State& state, const std::string& name, const Times& times, RunErrors& errors)
+{
+    if (times.wrongResults.empty())
+        return true;
+    std::string message = "wrong sum:";
+    for (const std::string& wrong : times.wrongResults)
+        message += ' ' + wrong + ';';
+    message.pop_back();
+    state.SkipWithError(errors.Add(name + ": " + message));
+    return false;
+}
+
+class Registrar {
+public:
+    Registrar(const Options& options, Progress& progress)
+        : options_(options)
+        , progress_(progress)
+    {
+    }
+
+    // measure runs once for each repetition and sets the time and the counters itself.
+    using Measure = std::function<void(benchmark::State& state, const std::string& name)>;
+    void Add(const std::string& name, Measure measure)
+    {
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [progress = &progress_, name, measure](benchmark::State& state) {
+                                         progress->Begin(name);
+                                         for (auto _ : state)
+                                             measure(state, name);
+                                     })
+            ->UseManualTime()
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("q1", &FirstQuartile)
+            ->ComputeStatistics("q3", &ThirdQuartile);
+        measurements_ += options_.repeats;
+    }
+
+    int Measurements() const { return measurements_; }
+
+private:
+    const Options& options_;
+    Progress& progress_;
+    int measurements_ = 0;
+};
+
+} // namespace
+
+int RegisterMeasurements(const Options& options, const Machine& machine, ProgramHarness& harness, Progress& progress,
+                         RunErrors& errors)
+{
+    namespace Name = ReportNames;
+    Registrar registrar(options, progress);
+    const auto harnessed = &harness;
+    const auto errorLog = &errors;
+
+    if (options.press) {
+        registrar.Add(Name::Press, [harnessed, errorLog](benchmark::State& state, const std::string& name) {
+            const Times press = harnessed->Press();
+            if (!SumsRight(state, name, press, *errorLog))
+                return;
+            state.SetIterationTime(press.procTime);
+            state.counters[Name::ProcTimeShown] = press.elapsedTicks;
+            state.counters[Name::LastCompletion] = press.lastEnd * Milliseconds;
+            for (std::size_t worker = 0; worker < Name::WorkerTimes.size(); ++worker)
+                state.counters[Name::WorkerTimes[worker]] = press.results[worker] * Milliseconds;
+        });
+    }
+
+    if (options.scaling) {
+        registrar.Add(Name::LoneWorker, [harnessed, errorLog](benchmark::State& state, const std::string& name) {
+            const Times lone = harnessed->LoneWorker();
+            if (SumsRight(state, name, lone, *errorLog))
+                state.SetIterationTime(lone.lastEnd);
+        });
+        const std::vector<int> presses
+            = options.presses.empty() ? DefaultPresses(machine.coresAllowed) : options.presses;
+        for (const int count : presses) {
+            registrar.Add(Name::Presses(count),
+                          [harnessed, errorLog, count](benchmark::State& state, const std::string& name) {
+                              // A lone worker just before, so that a slow spell of a shared machine lands on both.
+                              const Times lone = harnessed->LoneWorker();
+                              const Times run = harnessed->Presses(count);
+                              if (!SumsRight(state, name, lone, *errorLog) || !SumsRight(state, name, run, *errorLog))
+                                  return;
+                              state.SetIterationTime(run.lastEnd);
+                              state.counters[Name::Workers] = run.workers;
+                              state.counters[Name::FirstCompletion] = run.firstEnd * Milliseconds;
+                              state.counters[Name::LastCompletion] = run.lastEnd * Milliseconds;
+                              state.counters[Name::LoneWorkerTime] = lone.lastEnd * Milliseconds;
+                              state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
+                              state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
+                              // Sums per second against one thread's: workers done in the time one worker takes alone.
+                              state.counters[Name::Speedup] = run.workers * lone.lastEnd / run.lastEnd;
+                          });
+        }
+    }
+
+    if (options.lag) {
+        // The probe lives in the UI thread, as the measurements do, for the whole run.
+        const auto probe = std::make_shared<LagProbe>();
+        const auto addLoad = [&registrar, probe, errorLog](const std::string& name, std::function<Times()> load) {
+            registrar.Add(name, [probe, errorLog, load](benchmark::State& state, const std::string& name) {
+                probe->Start();
+                const Times times = load();
+                const std::vector<double> lags = probe->Stop();
+                if (!SumsRight(state, name, times, *errorLog))
+                    return;
+                if (lags.empty()) {
+                    state.SkipWithError(errorLog->Add(name + ": the event loop took no probe at all"));
+                    return;
+                }
+                const double p99 = Statistics::Quantile(lags, 0.99);
+                state.SetIterationTime(p99 / Milliseconds);
+                // Not for the idle loop: Google Benchmark's spread of a counter that is 0 throughout is not a
+                // number, which its JSON writes as no JSON reader takes it.
+                if (times.workers > 0)
+                    state.counters[ReportNames::Workers] = times.workers;
+                state.counters[ReportNames::LagP50] = Statistics::Quantile(lags, 0.50);
+                state.counters[ReportNames::LagP99] = p99;
+                state.counters[ReportNames::LagMax] = Statistics::Max(lags);
+                state.counters[ReportNames::LagSamples] = double(lags.size());
+            });
+        };
+        addLoad(Name::LagIdle, [harnessed] {
+            harnessed->Idle(IdleTime);
+            return Times{};
+        });
+        addLoad(Name::LagOnePress, [harnessed] { return harnessed->Press(); });
+        addLoad(Name::LagHundred,
+                [harnessed] { return harnessed->PressRepeatedly(HundredWorkersPresses, PressSpacing); });
+        const int fourPerCorePresses = machine.coresAllowed;
+        addLoad(Name::LagFourPerCore, [harnessed, fourPerCorePresses] {
+            return harnessed->PressRepeatedly(fourPerCorePresses, PressSpacing);
+        });
+    }
+    return registrar.Measurements();
+}

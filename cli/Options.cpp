@@ -1,0 +1,135 @@
+#include "Options.h"
+
+#include "CpuList.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int MostRepeats = 100000;
+
+int Fail(const QString& reason)
+{
+    std::fprintf(stderr, "zenthoral-bench: %s\nTry 'zenthoral-bench --help' for more information.\n",
+                 qPrintable(reason));
+    return 2;
+}
+
+std::optional<std::vector<int>> ParseCounts(const QString& list)
+{
+    std::vector<int> counts;
+    for (const QString& item : list.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int count = item.trimmed().toInt(&ok);
+        if (!ok || count < 1 || count > 4096)
+            return std::nullopt;
+        counts.push_back(count);
+    }
+    return counts;
+}
+
+} // namespace
+
+std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs the Zenthoral benchmark without a window: the real workers, threads and main window, offscreen.\n"
+        "Reports ProcTime and each worker's time per press, how the run scales with more presses, and how\n"
+        "late the UI thread's event loop answers under load, as medians and quartiles over the repeats."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption version({QStringLiteral("V"), QStringLiteral("version")},
+                                     QStringLiteral("Show the program's version."));
+    const QCommandLineOption repeats(
+        {QStringLiteral("r"), QStringLiteral("repeats")},
+        QStringLiteral("Repeat each measurement <n> times (default %1).").arg(options.repeats), QStringLiteral("n"));
+    const QCommandLineOption sections({QStringLiteral("s"), QStringLiteral("sections")},
+                                      QStringLiteral("Run only these sections, comma-separated: press, scaling, lag "
+                                                     "(default: all)."),
+                                      QStringLiteral("list"));
+    const QCommandLineOption presses({QStringLiteral("p"), QStringLiteral("presses")},
+                                     QStringLiteral("The numbers of presses the scaling section makes at once, "
+                                                    "comma-separated (default: 1, 2, 4 ... up to the cores, then "
+                                                    "twice the cores)."),
+                                     QStringLiteral("list"));
+    const QCommandLineOption cpus({QStringLiteral("c"), QStringLiteral("cpus")},
+                                  QStringLiteral("Run on these cores only, as taskset -c takes them, e.g. 0,1 or 0-3."),
+                                  QStringLiteral("list"));
+    const QCommandLineOption format({QStringLiteral("f"), QStringLiteral("format")},
+                                    QStringLiteral("Report on standard output as table (default), json or csv."),
+                                    QStringLiteral("format"));
+    const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("out")},
+                                 QStringLiteral("Also write the report to <file>."), QStringLiteral("file"));
+    const QCommandLineOption outFormat(QStringLiteral("out-format"),
+                                       QStringLiteral("The format of the --out file: json (default), csv or table."),
+                                       QStringLiteral("format"));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("Show no progress bar on standard error."));
+    parser.addOptions({help, version, repeats, sections, presses, cpus, format, out, outFormat, quiet});
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments))
+        return Fail(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return Fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                        QStringLiteral("zenthoral-bench"))),
+                   stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("zenthoral-bench %s\n", ZENTHORAL_VERSION);
+        return 0;
+    }
+
+    if (parser.isSet(repeats)) {
+        bool ok = false;
+        options.repeats = parser.value(repeats).toInt(&ok);
+        if (!ok || options.repeats < 1 || options.repeats > MostRepeats)
+            return Fail(QStringLiteral("--repeats takes a whole number from 1 to %1").arg(MostRepeats));
+    }
+    if (parser.isSet(sections)) {
+        options.press = options.scaling = options.lag = false;
+        for (const QString& section : parser.value(sections).split(QLatin1Char(','))) {
+            const QString name = section.trimmed();
+            if (name == QLatin1String("press"))
+                options.press = true;
+            else if (name == QLatin1String("scaling"))
+                options.scaling = true;
+            else if (name == QLatin1String("lag"))
+                options.lag = true;
+            else
+                return Fail(QStringLiteral("unknown section '%1'; the sections are press, scaling and lag").arg(name));
+        }
+    }
+    if (parser.isSet(presses)) {
+        const auto counts = ParseCounts(parser.value(presses));
+        if (!counts)
+            return Fail(QStringLiteral("--presses takes whole numbers from 1 to 4096, comma-separated"));
+        options.presses = *counts;
+    }
+    if (parser.isSet(cpus)) {
+        options.cpus = CpuList::Parse(parser.value(cpus).toStdString());
+        if (!options.cpus)
+            return Fail(QStringLiteral("--cpus takes a list of cores such as 0,1 or 0-3"));
+    }
+    const auto readFormat = [&parser](const QCommandLineOption& option, ReportFormat& into) {
+        if (!parser.isSet(option))
+            return true;
+        const auto parsed = ParseReportFormat(parser.value(option).toStdString());
+        if (parsed)
+            into = *parsed;
+        return parsed.has_value();
+    };
+    if (!readFormat(format, options.format) || !readFormat(outFormat, options.outFormat))
+        return Fail(QStringLiteral("the formats are table, json and csv"));
+    options.out = parser.value(out).toStdString();
+    options.progress = !parser.isSet(quiet);
+    return std::nullopt;
+}

@@ -1,0 +1,28 @@
+#include "ReportFormat.h"
+
+#include "CsvReporter.h"
+#include "TableReporter.h"
+
+std::optional<ReportFormat> ParseReportFormat(std::string_view name)
+{
+    if (name == "table")
+        return ReportFormat::Table;
+    if (name == "json")
+        return ReportFormat::Json;
+    if (name == "csv")
+        return ReportFormat::Csv;
+    return std::nullopt;
+}
+
+std::unique_ptr<benchmark::BenchmarkReporter> MakeReporter(ReportFormat format, const Machine& machine)
+{
+    switch (format) {
+    case ReportFormat::Json:
+        return std::make_unique<benchmark::JSONReporter>();
+    case ReportFormat::Csv:
+        return std::make_unique<CsvReporter>();
+    case ReportFormat::Table:
+        break;
+    }
+    return std::make_unique<TableReporter>(machine);
+}

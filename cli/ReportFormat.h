@@ -1,0 +1,16 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+struct Machine;
+
+// The forms a report takes: the table a person reads, Google Benchmark's JSON, or CSV.
+enum class ReportFormat { Table, Json, Csv };
+
+std::optional<ReportFormat> ParseReportFormat(std::string_view name);
+
+std::unique_ptr<benchmark::BenchmarkReporter> MakeReporter(ReportFormat format, const Machine& machine);

@@ -1,0 +1,194 @@
+#include "TableReporter.h"
+
+#include "ReportNames.h"
+#include "TextTable.h"
+#include "measure/ExpectedSum.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace {
+
+constexpr const char* Time = "time";
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Print(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+TableReporter::TableReporter(Machine machine)
+    : machine_(std::move(machine))
+{
+}
+
+bool TableReporter::ReportContext(const Context& /*context*/)
+{
+    return true;
+}
+
+void TableReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        const std::string name = run.run_name.function_name;
+        if (!rows_.count(name))
+            order_.push_back(name);
+        Row& row = rows_[name];
+        if (run.error_occurred) {
+            row.errors.push_back(run.error_message);
+            continue;
+        }
+        double Figure::*field = nullptr;
+        if (run.run_type == Run::RT_Iteration) {
+            ++row.samples;
+            field = &Figure::median; // stands for the median until the aggregates come
+        } else if (run.aggregate_name == "median") {
+            field = &Figure::median;
+        } else if (run.aggregate_name == "q1") {
+            field = &Figure::q1;
+        } else if (run.aggregate_name == "q3") {
+            field = &Figure::q3;
+        }
+        if (!field || (run.run_type == Run::RT_Iteration && row.aggregated))
+            continue;
+        if (run.run_type == Run::RT_Aggregate && !row.aggregated) {
+            row.aggregated = true;
+            row.figures.clear();
+        }
+        row.figures[Time].*field = run.GetAdjustedRealTime();
+        for (const auto& [counter, value] : run.counters)
+            row.figures[counter].*field = value.value;
+    }
+}
+
+const TableReporter::Row* TableReporter::Find(const std::string& name) const
+{
+    const auto found = rows_.find(name);
+    return found == rows_.end() ? nullptr : &found->second;
+}
+
+// "median [first quartile, third quartile]"; the median alone from a single sample; "-" without one.
+std::string TableReporter::Cell(const Row* row, const std::string& figure, const char* format, Spread spread)
+{
+    if (!row || (row->samples > 1 && !row->aggregated) || !row->figures.count(figure))
+        return "-";
+    const Figure& value = row->figures.at(figure);
+    if (std::isnan(value.median))
+        return "-";
+    std::string cell = Print(format, value.median);
+    if (spread == Spread::Shown && !std::isnan(value.q1))
+        cell += " [" + Print(format, value.q1) + ", " + Print(format, value.q3) + "]";
+    return cell;
+}
+
+void TableReporter::Finalize()
+{
+    std::ostream& out = GetOutputStream();
+    int repeats = 0;
+    for (const auto& [name, row] : rows_)
+        repeats = std::max(repeats, row.samples + int(row.errors.size()));
+    out << "zenthoral-bench " << machine_.version << ": " << repeats << (repeats == 1 ? " repeat" : " repeats")
+        << " on " << machine_.coresAllowed << " of " << machine_.coresOnline << " cores (" << machine_.cpus << ")\n"
+        << machine_.cpuModel << ", " << machine_.kernel << '\n'
+        << (repeats == 1 ? "Each figure: one measurement.\n"
+                         : "Each figure: median [first quartile, third quartile] over the repeats.\n");
+    PrintPress(out);
+    PrintScaling(out);
+    PrintLag(out);
+    PrintErrors(out);
+    out.flush();
+}
+
+void TableReporter::PrintPress(std::ostream& out) const
+{
+    const Row* press = Find(ReportNames::Press);
+    if (!press)
+        return;
+    out << "\nPer press: one press of \"Begin Processing\", four workers, ms from the press\n";
+    TextTable table;
+    table.Add({"ProcTime (first completion)", Cell(press, Time, "%.1f")});
+    table.Add({"ProcTime as the window shows it", Cell(press, ReportNames::ProcTimeShown, "%.0f")});
+    table.Add({"last completion", Cell(press, ReportNames::LastCompletion, "%.1f")});
+    const std::array<const char*, 4> workers{"TSecondThread result", "TThirdThread result", "TFourthThread result",
+                                             "TFifthThread result"};
+    for (std::size_t worker = 0; worker < workers.size(); ++worker)
+        table.Add({workers[worker], Cell(press, ReportNames::WorkerTimes[worker], "%.1f")});
+    table.Print(out, "  ");
+}
+
+void TableReporter::PrintScaling(std::ostream& out) const
+{
+    const Row* lone = Find(ReportNames::LoneWorker);
+    std::vector<std::string> presses;
+    for (const std::string& name : order_)
+        if (StartsWith(name, ReportNames::PressesPrefix))
+            presses.push_back(name);
+    if (!lone && presses.empty())
+        return;
+    out << "\nScaling: presses at once; completions in ms and against a lone worker measured just before;\n"
+           "speed-up: sums per second against one thread's\n";
+    TextTable table;
+    table.Add({"presses", "workers", "first completion", "last completion", "first/lone", "last/lone", "speed-up"});
+    if (lone)
+        table.Add({"lone worker", "1", "", Cell(lone, Time, "%.1f"), "", "", ""});
+    for (const std::string& name : presses) {
+        const Row* row = Find(name);
+        table.Add({name.substr(name.find(':') + 1), Cell(row, ReportNames::Workers, "%.0f", Spread::Hidden),
+                   Cell(row, ReportNames::FirstCompletion, "%.1f"), Cell(row, Time, "%.1f"),
+                   Cell(row, ReportNames::FirstVsLone, "%.2f"), Cell(row, ReportNames::LastVsLone, "%.2f"),
+                   Cell(row, ReportNames::Speedup, "%.2f")});
+    }
+    table.Print(out, "  ");
+}
+
+void TableReporter::PrintLag(std::ostream& out) const
+{
+    const std::array<std::pair<const char*, std::string>, 4> loads{{
+        {ReportNames::LagIdle, "idle"},
+        {ReportNames::LagOnePress, "4 workers (1 press)"},
+        {ReportNames::LagHundred, "100 workers (25 presses)"},
+        {ReportNames::LagFourPerCore, std::to_string(4 * machine_.coresAllowed) + " workers (4 x cores)"},
+    }};
+    bool any = false;
+    for (const auto& [name, label] : loads)
+        any = any || Find(name);
+    if (!any)
+        return;
+    out << "\nResponsiveness: how late the UI thread's event loop takes a posted event, ms\n";
+    TextTable table;
+    table.Add({"load", "p50", "p99", "max", "samples"});
+    for (const auto& [name, label] : loads) {
+        if (const Row* row = Find(name))
+            table.Add({label, Cell(row, ReportNames::LagP50, "%.2f"), Cell(row, Time, "%.2f"),
+                       Cell(row, ReportNames::LagMax, "%.2f"), Cell(row, ReportNames::LagSamples, "%.0f")});
+    }
+    table.Print(out, "  ");
+}
+
+void TableReporter::PrintErrors(std::ostream& out) const
+{
+    std::vector<std::pair<std::string, int>> errors;
+    for (const std::string& name : order_)
+        for (const std::string& error : rows_.at(name).errors) {
+            if (!errors.empty() && errors.back().first == error)
+                ++errors.back().second;
+            else
+                errors.emplace_back(error, 1);
+        }
+    if (errors.empty()) {
+        if (!rows_.empty())
+            out << "\nEvery worker's sum was " << ExpectedSum << ".\n";
+        return;
+    }
+    out << "\nERRORS\n";
+    for (const auto& [error, times] : errors)
+        out << "  " << error << (times > 1 ? " (" + std::to_string(times) + " times)" : std::string()) << '\n';
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Machine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+class TextTable;
+
+// The report a person reads: the machine, then one table per section, each figure as the median and
+// quartiles that Google Benchmark computed over the repeats, and every error at the end. Printed
+// once all measurements are in.
+class TableReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit TableReporter(Machine machine);
+
+    bool ReportContext(const Context& context) override;
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    struct Figure {
+        double median = NAN;
+        double q1 = NAN;
+        double q3 = NAN;
+    };
+    struct Row {
+        std::map<std::string, Figure> figures; // "time", and each counter
+        int samples = 0;
+        bool aggregated = false;
+        std::vector<std::string> errors;
+    };
+
+    const Row* Find(const std::string& name) const;
+    enum class Spread { Shown, Hidden };
+    static std::string Cell(const Row* row, const std::string& figure, const char* format,
+                            Spread spread = Spread::Shown);
+    void PrintPress(std::ostream& out) const;
+    void PrintScaling(std::ostream& out) const;
+    void PrintLag(std::ostream& out) const;
+    void PrintErrors(std::ostream& out) const;
+
+    const Machine machine_;
+    std::map<std::string, Row> rows_;
+    std::vector<std::string> order_;
+};
