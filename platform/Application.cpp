@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "DefaultPlatform.h"
 #include "DisplayLoss.h"
 #include "FatalError.h"
 #include "FloatingPointMode.h"
@@ -79,6 +80,7 @@ void TApplication::PrepareEnvironment()
                                 "QT_DEVICE_PIXEL_RATIO", "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY",
                                 "QT_DPI_ADJUSTMENT_POLICY"})
         qunsetenv(scaling);
+    ChooseDefaultPlatform();
     SetUiThreadFloatingPointMode();
     // The window names the classic Windows faces; Liberation Sans has their metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));

@@ -160,6 +160,46 @@ private slots:
         QVERIFY2(sent.elapsed() <= EndBoundMs, qPrintable(QStringLiteral("ended %1 ms after Alt+F4").arg(sent.elapsed())));
     }
 
+    // On a Wayland session that has an X server beside it, as GNOME's has, the window goes to the X server,
+    // where it is placed and framed as stored; without one, or where it cannot be reached, onto Wayland.
+    // The user's QT_QPA_PLATFORM decides over both.
+    void defaultPlatform_data()
+    {
+        QTest::addColumn<QString>("display"); // DISPLAY, or "unset"
+        QTest::addColumn<QString>("asked");   // QT_QPA_PLATFORM, or "unset"
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("XWayland beside") << QString() << QStringLiteral("unset") << QStringLiteral("xcb");
+        QTest::newRow("XWayland beside, wayland asked for") << QString() << QStringLiteral("wayland") << QStringLiteral("wayland");
+        QTest::newRow("no X server") << QStringLiteral("unset") << QStringLiteral("unset") << QStringLiteral("wayland");
+        QTest::newRow("an X server that is not there") << QStringLiteral(":64999") << QStringLiteral("unset") << QStringLiteral("wayland");
+    }
+    void defaultPlatform()
+    {
+        QFETCH(QString, display);
+        QFETCH(QString, asked);
+        QFETCH(QString, platform);
+        SkipWhenMissing(Compositor::Kind::Mutter);
+        const auto compositor = StartCompositor(Compositor::Kind::Mutter);
+        QVERIFY(!compositor->WaylandDisplay().isEmpty());
+        QProcessEnvironment environment = compositor->SessionEnvironment();
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        if (display == QLatin1String("unset"))
+            environment.remove(QStringLiteral("DISPLAY"));
+        else if (!display.isEmpty())
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        if (asked != QLatin1String("unset"))
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), asked);
+        QProcessEnvironment probe;
+        probe.insert(QStringLiteral("ZENTHORAL_PROBE_RUN"), QStringLiteral("1"));
+
+        const ProbedRun run = RunProbed(environment, probe, {}, RunBoundMs(4));
+
+        QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0, qPrintable(run.Describe()));
+        QVERIFY2(LastLine(run.log, QStringLiteral("PLATFORM ")).startsWith(platform + QLatin1Char('|')), qPrintable(run.Describe()));
+        QVERIFY2(LastLine(run.log, QStringLiteral("RESULT ")).startsWith(QStringLiteral("%1 %1 %1 %1 ").arg(sumText)), qPrintable(run.Describe()));
+    }
+
     // The compositor going away, as at many a log-off, ends the session: exit code 0 at once, with no
     // error report, idle or during a run.
     void compositorGoes_data()
