@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -121,6 +122,13 @@ int TApplication::Run()
         exec();
     }
     Shutdown();
+    // Qt 6.4's Wayland client can hang in its own teardown: its event thread waits for a read of the
+    // connection that the UI thread began and will never finish. With the window gone nothing is left
+    // to do there; the compositor frees what the connection held.
+    if (platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
 

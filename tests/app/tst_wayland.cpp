@@ -160,6 +160,47 @@ private slots:
         QVERIFY2(sent.elapsed() <= EndBoundMs, qPrintable(QStringLiteral("ended %1 ms after Alt+F4").arg(sent.elapsed())));
     }
 
+    // Alt+F4 on mutter, idle and while a run goes on, ends the program with exit code 0 at once, every
+    // time: the toolkit's teardown on Wayland could hang now and then, so one close proves little.
+    void closes_data()
+    {
+        QTest::addColumn<bool>("duringARun");
+        QTest::newRow("idle") << false;
+        QTest::newRow("during a run") << true;
+    }
+    void closes()
+    {
+        QFETCH(bool, duringARun);
+        SkipWhenMissing(Compositor::Kind::Mutter);
+        const auto compositor = StartCompositor(Compositor::Kind::Mutter);
+        QVERIFY(!compositor->WaylandDisplay().isEmpty());
+        RemoteKeys keyboard(compositor->BusAddress());
+        QVERIFY2(keyboard.Error().isEmpty(), qPrintable(keyboard.Error()));
+        QProcessEnvironment probe;
+        probe.insert(QStringLiteral("ZENTHORAL_PROBE_WATCH"), QStringLiteral("1"));
+        for (int round = 1; round <= 10; ++round) {
+            ProbedProgram program(NativeEnvironment(*compositor), probe);
+            QVERIFY2(program.WaitForLine(QStringLiteral("FOCUS Thread2Result"), 60'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
+            if (duringARun) {
+                QVERIFY(keyboard.Chord({Keysym::Tab}));
+                QVERIFY2(program.WaitForLine(QStringLiteral("FOCUS StartButton"), 10'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
+                // The first run written, then a second one going, as a person would close the window.
+                QVERIFY(keyboard.Chord({Keysym::Return}));
+                QVERIFY2(program.WaitForLine(QStringLiteral("TEXT ProcTime|"), RunBoundMs(4)), qPrintable(program.Log().join(QStringLiteral(" / "))));
+                QVERIFY(keyboard.Chord({Keysym::Space}));
+                QVERIFY2(QTest::qWaitFor([&] { return program.Log().filter(QStringLiteral("CLICKED")).size() == 2; }, 10'000),
+                         qPrintable(program.Log().join(QStringLiteral(" / "))));
+            }
+            QElapsedTimer sent;
+            QVERIFY(keyboard.Chord({Keysym::AltL, Keysym::F4}));
+            sent.start();
+            const ProbedRun run = program.Finish(60'000);
+            QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0,
+                     qPrintable(QStringLiteral("round %1: %2").arg(round).arg(run.Describe())));
+            QVERIFY2(sent.elapsed() <= EndBoundMs, qPrintable(QStringLiteral("round %1: ended %2 ms after Alt+F4").arg(round).arg(sent.elapsed())));
+        }
+    }
+
     // On a Wayland session that has an X server beside it, as GNOME's has, the window goes to the X server,
     // where it is placed and framed as stored; without one, or where it cannot be reached, onto Wayland.
     // The user's QT_QPA_PLATFORM decides over both.
