@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "DefaultPlatform.h"
 #include "DisplayLoss.h"
 #include "FatalError.h"
 #include "FloatingPointMode.h"
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -80,6 +82,7 @@ void TApplication::PrepareEnvironment()
                                 "QT_DEVICE_PIXEL_RATIO", "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY",
                                 "QT_DPI_ADJUSTMENT_POLICY"})
         qunsetenv(scaling);
+    ChooseDefaultPlatform();
     SetUiThreadFloatingPointMode();
     // The window names the classic Windows faces; Liberation Sans has their metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
@@ -121,6 +124,13 @@ int TApplication::Run()
         exec();
     }
     Shutdown();
+    // Qt 6.4's Wayland client can hang in its own teardown: its event thread waits for a read of the
+    // connection that the UI thread began and will never finish. With the window gone nothing is left
+    // to do there; the compositor frees what the connection held.
+    if (platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
 

@@ -3,7 +3,6 @@
 #include "ButtonKeys.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -76,12 +75,13 @@ void TForm::FitLabels()
 
 void TForm::ApplyOuterSize()
 {
-    // The frame's size is known only once the window manager has framed the window; from then on
-    // the outer size is the stored one. Without a window manager the frame is empty.
+    // The frame's size is known only once the window is framed, which may wait for its first exposure:
+    // by the window manager on X11, by the toolkit's own decoration on Wayland. From then on the outer
+    // size is the stored one. Without a window manager, or with a compositor's frame, the frame is empty.
     if (outerSizeApplied_ || !windowHandle() || !isVisible())
         return;
     const QMargins frame = windowHandle()->frameMargins();
-    if (frame.isNull() && qGuiApp->platformName() == QLatin1String("xcb") && !windowHandle()->isExposed())
+    if (frame.isNull() && !windowHandle()->isExposed())
         return;
     outerSizeApplied_ = true;
     const QSize client = outerSize_ - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());

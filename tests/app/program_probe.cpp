@@ -9,8 +9,16 @@
 //                                   WINDOW <title>|<ltr|rtl>|<style>|<pixel ratio>|<width>x<height>|<font px>
 //                                                                               the main window once shown, its
 //                                                                               title as the system window has it
+//                                   PLATFORM <name>|<left>,<top>,<right>,<bottom>  with it: the toolkit's platform
+//                                                                               and the frame's margins it knows of
+//                                   FOCUS <name>                                the focus moved to that control
+//                                   TEXT <name>|<text>                          a box or the memo changed (line
+//                                                                               breaks written as \n)
+//                                   CLICKED                                     StartButton was pressed
 //   ZENTHORAL_PROBE_RUN           set: press StartButton once the loop runs; close the window once every
 //                                 box and ProcTime are written
+//   ZENTHORAL_PROBE_WATCH         set: FOCUS, TEXT and CLICKED lines, for a test whose keys come from outside
+//                                 where no tool outside can read the window
 //   ZENTHORAL_PROBE_WORKER_ERROR  set: a worker's result text cannot be made, as when no memory is left
 //   ZENTHORAL_PROBE_NO_WINDOW_IMAGE  set: no window gets an image to paint on, as when no memory is left
 //                                 for one; the driver then also puts the focus in the memo and a box, whose
@@ -34,7 +42,9 @@
 #include <QFile>
 #include <QImage>
 #include <QIcon>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QString>
@@ -134,6 +144,34 @@ void DescribeWindow(QWidget* window)
                              .arg(window->height())
                              .arg(window->font().pixelSize());
     Note(qPrintable(line));
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    Note(qPrintable(QStringLiteral("PLATFORM %1|%2,%3,%4,%5")
+                        .arg(QGuiApplication::platformName())
+                        .arg(frame.left())
+                        .arg(frame.top())
+                        .arg(frame.right())
+                        .arg(frame.bottom())));
+}
+
+void NoteText(const QString& name, QString text)
+{
+    Note(qPrintable(QStringLiteral("TEXT %1|%2").arg(name, text.replace(QLatin1Char('\n'), QLatin1String("\\n")))));
+}
+
+void WatchTheWindow(QWidget* window)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+        if (now)
+            Note(qPrintable(QStringLiteral("FOCUS ") + now->objectName()));
+    });
+    if (QWidget* focused = QApplication::focusWidget())
+        Note(qPrintable(QStringLiteral("FOCUS ") + focused->objectName()));
+    for (auto* box : window->findChildren<QLineEdit*>())
+        QObject::connect(box, &QLineEdit::textChanged, [box](const QString& text) { NoteText(box->objectName(), text); });
+    for (auto* memo : window->findChildren<QPlainTextEdit*>())
+        QObject::connect(memo, &QPlainTextEdit::textChanged, [memo] { NoteText(memo->objectName(), memo->toPlainText()); });
+    if (auto* button = window->findChild<QPushButton*>(QStringLiteral("StartButton")))
+        QObject::connect(button, &QPushButton::clicked, [] { Note("CLICKED"); });
 }
 
 // Describes the main window once shown, presses StartButton, then waits for every box; answers message
@@ -147,6 +185,8 @@ void DriveTheWindow()
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (window->findChild<QPushButton*>(QStringLiteral("StartButton")) && window->isVisible()) {
                     DescribeWindow(window);
+                    if (std::getenv("ZENTHORAL_PROBE_WATCH"))
+                        WatchTheWindow(window);
                     described = true;
                 }
         }

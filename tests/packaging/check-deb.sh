@@ -23,6 +23,10 @@ for needed in libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 libc6 qt6-qpa-plu
   grep -qxF "$needed" <<<"$names" || fail "Depends lacks $needed: $depends"
 done
 
+# Wayland sessions without an X server beside them need the toolkit's Wayland platform.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qxF qt6-wayland <<<"$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$recommends")" || fail "Recommends lacks qt6-wayland: $recommends"
+
 files=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 expected=(./usr/bin/zenthoral ./usr/bin/zenthoral-bench ./usr/share/applications/$id.desktop
   ./usr/share/metainfo/$id.metainfo.xml ./usr/share/man/man1/zenthoral.1.gz ./usr/share/man/man1/zenthoral-bench.1.gz
