@@ -65,7 +65,10 @@ bool ProbedProgram::WaitForLine(const QString& prefix, int timeoutMs)
 ProbedRun ProbedProgram::Finish(int timeoutMs)
 {
     ProbedRun run;
-    run.finished = program_.waitForStarted() && program_.waitForFinished(timeoutMs);
+    // A program that ended while the test was taking events has been seen to end already, and waiting
+    // for it then says false.
+    const bool seenEnded = program_.state() == QProcess::NotRunning && program_.error() != QProcess::FailedToStart;
+    run.finished = seenEnded || (program_.waitForStarted() && program_.waitForFinished(timeoutMs));
     if (!run.finished) {
         program_.kill();
         program_.waitForFinished();
