@@ -64,6 +64,14 @@ Compositor::Compositor(Kind kind)
     }
     if (!StartBus())
         return;
+    // No key repeat: a key sent from outside is one press, also on a machine too busy to take its
+    // release before the repeat would begin.
+    QDir().mkpath(runtime_.filePath(QStringLiteral("config/glib-2.0/settings")));
+    QFile settings(runtime_.filePath(QStringLiteral("config/glib-2.0/settings/keyfile")));
+    if (settings.open(QIODevice::WriteOnly))
+        settings.write("[org/gnome/desktop/peripherals/keyboard]\nrepeat=false\n");
+    settings.close();
+    environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
     server_.setProcessEnvironment(environment);
     server_.start(QStringLiteral("mutter"), {QStringLiteral("--headless"), QStringLiteral("--wayland"),

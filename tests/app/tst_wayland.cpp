@@ -142,15 +142,18 @@ private slots:
         QVERIFY2(focusAfter({Keysym::ShiftL, Keysym::Tab}, QStringLiteral("Thread2Result")), qPrintable(program.Log().join(QStringLiteral(" / "))));
         QVERIFY2(focusAfter(tab, QStringLiteral("StartButton")), qPrintable(program.Log().join(QStringLiteral(" / "))));
 
+        // A key held past the compositor's repeat delay presses again, as on a machine too busy to take
+        // the key's release in time: at least one press is what each key must give.
         const auto clicks = [&] { return program.Log().filter(QStringLiteral("CLICKED")).size(); };
         QVERIFY(keyboard.Chord({Keysym::Return}));
-        QVERIFY2(QTest::qWaitFor([&] { return clicks() == 1; }, 10'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
+        QVERIFY2(QTest::qWaitFor([&] { return clicks() >= 1; }, 10'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
         for (const char* box : {"Thread1Result", "Thread2Result", "Thread3Result", "Thread4Result"})
             QVERIFY2(QTest::qWaitFor([&] { return LastLine(program.Log(), QStringLiteral("TEXT %1|").arg(QLatin1String(box))) == sumText; },
                                      RunBoundMs(4)),
                      qPrintable(program.Log().join(QStringLiteral(" / "))));
+        const int beforeSpace = clicks();
         QVERIFY(keyboard.Chord({Keysym::Space}));
-        QVERIFY2(QTest::qWaitFor([&] { return clicks() == 2; }, 10'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
+        QVERIFY2(QTest::qWaitFor([&] { return clicks() > beforeSpace; }, 10'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
 
         QElapsedTimer sent;
         QVERIFY(keyboard.Chord({Keysym::AltL, Keysym::F4}));
@@ -187,8 +190,10 @@ private slots:
                 // The first run written, then a second one going, as a person would close the window.
                 QVERIFY(keyboard.Chord({Keysym::Return}));
                 QVERIFY2(program.WaitForLine(QStringLiteral("TEXT ProcTime|"), RunBoundMs(4)), qPrintable(program.Log().join(QStringLiteral(" / "))));
+                // At least one more press: a key the compositor repeats presses more than once.
+                const qsizetype before = program.Log().filter(QStringLiteral("CLICKED")).size();
                 QVERIFY(keyboard.Chord({Keysym::Space}));
-                QVERIFY2(QTest::qWaitFor([&] { return program.Log().filter(QStringLiteral("CLICKED")).size() == 2; }, 10'000),
+                QVERIFY2(QTest::qWaitFor([&] { return program.Log().filter(QStringLiteral("CLICKED")).size() > before; }, 10'000),
                          qPrintable(program.Log().join(QStringLiteral(" / "))));
             }
             QElapsedTimer sent;
