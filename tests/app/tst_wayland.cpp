@@ -271,9 +271,11 @@ private slots:
         QVERIFY2(program.WaitForLine(duringARun ? QStringLiteral("PRESSED") : QStringLiteral("WINDOW "), 60'000),
                  qPrintable(program.Log().join(QStringLiteral(" / "))));
 
+        // Timed from the compositor's end, when its sockets are closed: on a busy machine its own end
+        // took over a second, which is no time of the program's.
+        compositor->Kill();
         QElapsedTimer gone;
         gone.start();
-        compositor->Kill();
         const ProbedRun run = program.Finish(60'000);
         const qint64 tookMs = gone.elapsed();
 
