@@ -26,6 +26,18 @@ constexpr int EndBoundMs = 1000;
 constexpr int StartBoundMs = 60'000; // a hang guard only
 constexpr int MostPresses = 4096;
 
+// The end is timed here, and a sanitizer's runtime has work of its own at an exit that finds threads
+// running, which is no time of the program's: ThreadSanitizer waits a second, and the leak check stops
+// and searches every thread, over a second on a loaded machine. Leaks at the end are looked for by the
+// shutdown tests.
+void WithoutTheSanitizersExitWork(QProcessEnvironment& environment)
+{
+    environment.insert(QStringLiteral("TSAN_OPTIONS"),
+                       environment.value(QStringLiteral("TSAN_OPTIONS")) + QStringLiteral(" atexit_sleep_ms=0"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+}
+
 // The real program on an X server of its own, in a session of the test's own.
 class Session {
 public:
@@ -36,9 +48,7 @@ public:
         environment.insert(QStringLiteral("SESSION_MANAGER"), manager_.Address());
         // No authority of the caller's: the test's manager lets local clients in without one.
         environment.insert(QStringLiteral("ICEAUTHORITY"), folder_.filePath(QStringLiteral("iceauthority")));
-        // ThreadSanitizer's runtime waits a second of its own at an exit that finds threads running.
-        environment.insert(QStringLiteral("TSAN_OPTIONS"),
-                           environment.value(QStringLiteral("TSAN_OPTIONS")) + QStringLiteral(" atexit_sleep_ms=0"));
+        WithoutTheSanitizersExitWork(environment);
         QProcessEnvironment probe;
         if (presses > 0)
             probe.insert(QStringLiteral("ZENTHORAL_PROBE_PRESSES"), QString::number(presses));
@@ -122,8 +132,7 @@ public:
         environment.insert(QStringLiteral("HOME"), folder_.path()); // its sessions and its authority file
         environment.remove(QStringLiteral("ICEAUTHORITY"));
         environment.remove(QStringLiteral("SM_SAVE_DIR"));
-        environment.insert(QStringLiteral("TSAN_OPTIONS"),
-                           environment.value(QStringLiteral("TSAN_OPTIONS")) + QStringLiteral(" atexit_sleep_ms=0"));
+        WithoutTheSanitizersExitWork(environment);
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
         manager_.setProcessEnvironment(environment);
