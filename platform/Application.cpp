@@ -123,14 +123,17 @@ int TApplication::Run()
             mainForm_->show();
         exec();
     }
-    Shutdown();
-    // Qt 6.4's Wayland client can hang in its own teardown: its event thread waits for a read of the
-    // connection that the UI thread began and will never finish. With the window gone nothing is left
-    // to do there; the compositor frees what the connection held.
+    // Qt 6.4's Wayland client races its own event thread when a window is torn down: it hung, waiting
+    // for a read the UI thread had begun, and it aborted in wl_proxy_unref. On Wayland the program
+    // therefore ends once no worker's call can reach the window any more, and leaves the window and the
+    // connection to the compositor, which frees them with the process.
     if (platformName() == QLatin1String("wayland")) {
+        UiHandOver::Instance().Close();
+        EndUnhandledErrorBoxes();
         std::fflush(nullptr);
         std::_Exit(0);
     }
+    Shutdown();
     return 0;
 }
 
