@@ -12,7 +12,8 @@
 // ends (the main window closed; the session's end, told by the desktop's session manager, which the
 // program agrees to when asked beforehand; or SIGTERM, SIGINT or SIGHUP), the hand-over to the UI
 // thread is closed, the main window is destroyed, not closed first, and Run returns 0; nothing waits
-// for workers.
+// for workers. On Wayland the process ends with exit code 0 once the hand-over is closed, before the
+// window's teardown, which the toolkit there does not survive reliably.
 // A worker's unhandled error that is being reported by then ends the program with exit code 1 instead.
 class TApplication : public QApplication {
     Q_OBJECT
