@@ -1,5 +1,7 @@
 #include "Compositor.h"
 
+#include "XServer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
@@ -25,16 +27,6 @@ QStringList Programs(Compositor::Kind kind)
 void DieWithTheTest(QProcess& process)
 {
     process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
-
-QProcessEnvironment WithoutTheCallersDesktop()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QRegularExpression desktop(QStringLiteral("^(QT_|XDG_|DBUS_|WAYLAND_|SESSION_MANAGER|XAUTHORITY|DISPLAY)"));
-    for (const QString& name : environment.keys())
-        if (desktop.match(name).hasMatch())
-            environment.remove(name);
-    return environment;
 }
 
 } // namespace

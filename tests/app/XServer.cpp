@@ -27,13 +27,19 @@ bool XServer::Available()
     return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
 }
 
-QProcessEnvironment XServer::ProgramEnvironment() const
+QProcessEnvironment WithoutTheCallersDesktop()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QRegularExpression desktop(QStringLiteral("^(QT_|XDG_|DBUS_|WAYLAND_|SESSION_MANAGER|XAUTHORITY)"));
+    const QRegularExpression desktop(QStringLiteral("^(QT_|XDG_|DBUS_|WAYLAND_|SESSION_MANAGER|XAUTHORITY|DISPLAY)"));
     for (const QString& name : environment.keys())
         if (desktop.match(name).hasMatch())
             environment.remove(name);
+    return environment;
+}
+
+QProcessEnvironment XServer::ProgramEnvironment() const
+{
+    QProcessEnvironment environment = WithoutTheCallersDesktop();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), display_);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));

@@ -137,13 +137,6 @@ private:
     std::size_t filled_ = 0;
 };
 
-void AnswerMessageBoxes(QObject* parent)
-{
-    auto* timer = new QTimer(parent);
-    QObject::connect(timer, &QTimer::timeout, [] { AnswerOpenMessageBox(); });
-    timer->start(10);
-}
-
 } // namespace
 
 int main(int argc, char** argv)

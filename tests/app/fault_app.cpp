@@ -37,13 +37,6 @@ protected:
     }
 };
 
-void AnswerMessageBoxes(QObject* parent)
-{
-    auto* timer = new QTimer(parent);
-    QObject::connect(timer, &QTimer::timeout, [] { AnswerOpenMessageBox(); });
-    timer->start(10);
-}
-
 } // namespace
 
 int main(int argc, char** argv)

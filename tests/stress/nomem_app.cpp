@@ -78,7 +78,7 @@ void LaunchMarkedThread(void (*entry)(TThread*), TThread* thread)
     }).detach();
 }
 
-void AnswerMessageBoxes(QObject* parent)
+void AnswerMessageBoxesWithCounts(QObject* parent)
 {
     auto* timer = new QTimer(parent);
     QObject::connect(timer, &QTimer::timeout, [] {
@@ -195,7 +195,7 @@ int main(int argc, char** argv)
     } catch (...) {
         ReportUnhandledError();
     }
-    AnswerMessageBoxes(Application.get());
+    AnswerMessageBoxesWithCounts(Application.get());
     QTimer::singleShot(0, [] {
         MainForm->StartButton->click();
         // A worker asks for no memory before its loop or in it, so the first request a worker makes

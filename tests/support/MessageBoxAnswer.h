@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QSize>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -25,4 +26,12 @@ inline bool AnswerOpenMessageBox(std::FILE* out = stdout)
     std::fflush(out);
     box->accept();
     return true;
+}
+
+// Answers every box as it opens, looking every 10 ms for as long as parent lives.
+inline void AnswerMessageBoxes(QObject* parent)
+{
+    auto* timer = new QTimer(parent);
+    QObject::connect(timer, &QTimer::timeout, [] { AnswerOpenMessageBox(); });
+    timer->start(10);
 }
