@@ -1,5 +1,6 @@
 #include "BenchProgram.h"
 
+#include "HeldReport.h"
 #include "Machine.h"
 #include "Measurements.h"
 #include "Options.h"
@@ -7,29 +8,25 @@
 #include "RunErrors.h"
 #include "measure/ExpectedSum.h"
 #include "measure/ProgramHarness.h"
+#include "app/Startup.h"
 #include "platform/Application.h"
-#include "platform/BusyThreadLimit.h"
+#include "platform/TerminationSignals.h"
 #include "ui/Main.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-const char* FormatFlag(ReportFormat format)
-{
-    return format == ReportFormat::Csv ? "csv" : format == ReportFormat::Table ? "console" : "json";
-}
 
 // Google Benchmark takes its settings as flags; it gets them from the options, and nothing else of
 // the command line. Each repetition is one measurement: with no minimum time the first iteration is
@@ -39,16 +36,37 @@ void InitializeBenchmark(const Options& options, const char* programName)
     // Kept for the whole run: the library holds on to the program's name.
     static std::vector<std::string> flags;
     flags = {programName, "--benchmark_min_time=0", "--benchmark_repetitions=" + std::to_string(options.repeats)};
-    if (!options.out.empty()) {
-        flags.push_back("--benchmark_out=" + options.out);
-        flags.push_back(std::string("--benchmark_out_format=") + FormatFlag(options.outFormat));
-    }
     static std::vector<char*> argv;
     for (std::string& flag : flags)
         argv.push_back(flag.data());
     argv.push_back(nullptr);
     int argc = int(flags.size());
     benchmark::Initialize(&argc, argv.data());
+}
+
+// Writes text whole, and says what failed when it cannot.
+bool WriteWhole(std::FILE* stream, const std::string& text, const std::string& name, RunErrors& errors)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0)
+        return true;
+    errors.Add("cannot write " + name + ": " + std::strerror(errno ? errno : EIO));
+    return false;
+}
+
+void WriteReports(const HeldReport& report, const Options& options, RunErrors& errors)
+{
+    WriteWhole(stdout, report.Display(), "standard output", errors);
+    if (options.out.empty())
+        return;
+    std::FILE* const file = std::fopen(options.out.c_str(), "w");
+    if (!file) {
+        errors.Add("cannot write " + options.out + ": " + std::strerror(errno));
+        return;
+    }
+    const bool written = WriteWhole(file, report.File(), options.out, errors);
+    if (std::fclose(file) != 0 && written)
+        errors.Add("cannot write " + options.out + ": " + std::strerror(errno));
 }
 
 void AddMachineToContext(const Machine& machine, const Options& options)
@@ -76,8 +94,6 @@ int RunBenchProgram(int argc, char** argv)
         std::fprintf(stderr, "zenthoral-bench: cannot run on the cores asked for: %s\n", std::strerror(errno));
         return 2;
     }
-    // The benchmark tool never shows a window, whatever display the session has.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     // Over SSH or in CI there is often no runtime directory, and the toolkit would warn of it on
     // standard error; a private one lasts as long as the run.
     QTemporaryDir runtimeDirectory;
@@ -88,35 +104,42 @@ int RunBenchProgram(int argc, char** argv)
     InitializeBenchmark(options, argc > 0 ? argv[0] : "zenthoral-bench");
     AddMachineToContext(machine, options);
 
-    // The toolkit reads no option of ours.
-    static int toolkitArgc = 1;
-    static char* toolkitArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    TApplication::PrepareEnvironment();
-    TApplication application(toolkitArgc, toolkitArgv);
-    application.CreateForm(MainForm);
-    // The processors the workers may share were counted before the process was pinned.
-    BusyThreadLimit::SetLimit(0);
-
     RunErrors errors;
-    QTimer::singleShot(0, &application, [&] {
-        if (!QTest::qWaitForWindowExposed(MainForm)) {
-            errors.Add("the main window was never shown offscreen");
-            QCoreApplication::quit();
-            return;
-        }
-        ProgramHarness harness(*MainForm, ExpectedSum);
-        // The first press pays for pages and caches that no later one does.
-        harness.Press();
+    StartupHooks hooks;
+    // The benchmark tool never shows a window, whatever display the session has.
+    hooks.platform = "offscreen";
+    hooks.afterForm = [&](TApplication& application) {
+        QTimer::singleShot(0, &application, [&] {
+            if (!ProgramHarness::WaitUntilShown(*MainForm)) {
+                if (!TerminationSignals::Pending())
+                    errors.Add("the main window was never shown offscreen");
+                QCoreApplication::quit();
+                return;
+            }
+            ProgramHarness harness(*MainForm, ExpectedSum);
+            // The first press pays for pages and caches that no later one does.
+            harness.Press();
 
-        Progress progress(options.progress);
-        progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
-        const auto display = MakeReporter(options.format, machine);
-        const auto file = options.out.empty() ? nullptr : MakeReporter(options.outFormat, machine);
-        benchmark::RunSpecifiedBenchmarks(display.get(), file.get());
-        QCoreApplication::quit();
-    });
-    const int loopExit = application.Run();
+            HeldReport report(MakeReporter(options.format, machine),
+                              options.out.empty() ? nullptr : MakeReporter(options.outFormat, machine));
+            {
+                // Gone from the terminal before the report is written there.
+                Progress progress(options.progress);
+                progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
+                benchmark::RunSpecifiedBenchmarks(&report);
+            }
+            // A run cut short writes no report: what it holds would be only part of the measurements.
+            if (!TerminationSignals::Pending())
+                WriteReports(report, options, errors);
+            QCoreApplication::quit();
+        });
+    };
+    const int loopExit = StartProgram(argc, argv, hooks);
     benchmark::Shutdown();
+    if (const int signal = TerminationSignals::First()) {
+        std::fprintf(stderr, "zenthoral-bench: interrupted by SIG%s; no report written\n", sigabbrev_np(signal));
+        return 128 + signal; // as the shell reports a program its signal ended
+    }
     for (const std::string& error : errors.All())
         std::fprintf(stderr, "zenthoral-bench: %s\n", error.c_str());
     return loopExit != 0 ? loopExit : errors.Empty() ? 0 : 1;

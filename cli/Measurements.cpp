@@ -8,6 +8,7 @@
 #include "measure/LagProbe.h"
 #include "measure/ProgramHarness.h"
 #include "measure/Statistics.h"
+#include "platform/TerminationSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,9 +45,19 @@ double ThirdQuartile(const std::vector<double>& samples)
     return Statistics::Quantile(samples, 0.75);
 }
 
-// Makes a wrong sum the error of this repetition; true when every sum was right.
+// Makes a measurement that did not complete, or a wrong sum, the error of this repetition; true when
+// the measurement completed and every sum was right. A run cut short by a signal reports no error of
+// its own: it writes no report at all.
 bool SumsRight(benchmark::State& state, const std::string& name, const Times& times, RunErrors& errors)
 {
+    if (TerminationSignals::Pending()) {
+        state.SkipWithError("interrupted");
+        return false;
+    }
+    if (!times.failure.empty()) {
+        state.SkipWithError(errors.Add(name + ": " + times.failure));
+        return false;
+    }
     if (times.wrongResults.empty())
         return true;
     std::string message = "wrong sum:";
@@ -72,8 +83,14 @@ public:
         benchmark::RegisterBenchmark(name.c_str(),
                                      [progress = &progress_, name, measure](benchmark::State& state) {
                                          progress->Begin(name);
-                                         for (auto _ : state)
+                                         for (auto _ : state) {
+                                             // Once a signal has come, nothing more is measured or started.
+                                             if (TerminationSignals::Pending()) {
+                                                 state.SkipWithError("interrupted");
+                                                 break;
+                                             }
                                              measure(state, name);
+                                         }
                                      })
             ->UseManualTime()
             ->MeasureProcessCPUTime()

@@ -2,7 +2,7 @@
 
 #include "BenchmarkSum.h"
 #include "platform/EditText.h"
-#include "ui/Main.h"
+#include "ui/Main.h" // a worker writes its result box of the main window, as the workers are defined to
 
 #include <QString>
 

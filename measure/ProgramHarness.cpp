@@ -1,15 +1,16 @@
 #include "ProgramHarness.h"
 
+#include "ThreadRefusal.h"
 #include "WorkerLauncher.h"
-#include "engine/Workers.h"
-#include "platform/TickCount.h"
+#include "platform/TerminationSignals.h"
 #include "ui/Main.h"
 
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -25,6 +26,21 @@ double Seconds(ProgramHarness::Clock::duration duration)
 // one's leftovers.
 constexpr auto ThreadsWindDown = std::chrono::milliseconds(20);
 
+constexpr auto ShowingTime = std::chrono::seconds(5);
+
+const char* const Interrupted = "interrupted by a termination signal";
+
+// A press and a release of the left button in the middle of the button, as the display delivers them.
+void ClickButton(QPushButton& button)
+{
+    const QPointF centre = QRectF(button.rect()).center();
+    const QPointF global = button.mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&button, &release);
+}
+
 } // namespace
 
 ProgramHarness::ProgramHarness(TMainForm& form, std::int32_t expectedSum)
@@ -33,24 +49,33 @@ ProgramHarness::ProgramHarness(TMainForm& form, std::int32_t expectedSum)
 {
     // Completions are timed where the workers end, so the harness needs their launcher.
     WorkerLauncher::Install();
-    const std::array<QLineEdit*, 4> boxes{form.Thread1Result, form.Thread2Result, form.Thread3Result,
-                                          form.Thread4Result};
-    for (int box = 0; box < 4; ++box)
-        connect(boxes[box], &QLineEdit::textChanged, this, [this, box] { Written(box); });
+    const auto boxes = form.ResultBoxes();
+    for (int box = 0; box < int(boxes.size()); ++box)
+        connect(boxes[std::size_t(box)], &QLineEdit::textChanged, this, [this, box] { Written(box); });
     connect(form.ProcTime, &QLineEdit::textChanged, this, [this] { ProcTimeWritten(); });
+}
+
+bool ProgramHarness::WaitUntilShown(TMainForm& form)
+{
+    const auto shown = [&form] { return form.windowHandle() && form.windowHandle()->isExposed(); };
+    const auto deadline = Clock::now() + ShowingTime;
+    while (!shown() && Clock::now() < deadline && !TerminationSignals::Pending()) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return shown();
 }
 
 void ProgramHarness::Reset()
 {
-    // The globals and boxes as at start-up, so that the next completion writes ProcTime again and
-    // each worker's write changes its box.
+    // The boxes as at start-up, so that each worker's write changes its box, and the run's globals, so
+    // that the next completion writes ProcTime again.
     recording_ = false;
-    for (QLineEdit* box : {form_.Thread1Result, form_.Thread2Result, form_.Thread3Result, form_.Thread4Result})
+    for (QLineEdit* box : form_.ResultBoxes())
         box->clear();
     form_.ProcTime->setText(QStringLiteral("ProcTime"));
-    StartTicks = 0;
-    ElapsedTicks = 0;
-    FinishedCount = 0;
+    RestoreRunGlobals();
     resultsWritten_ = 0;
     procTimeWritten_ = false;
     wrongResults_.clear();
@@ -62,10 +87,9 @@ void ProgramHarness::Written(int box)
 {
     if (!recording_)
         return;
-    resultAt_[box] = Clock::now();
+    resultAt_[std::size_t(box)] = Clock::now();
     ++resultsWritten_;
-    const QLineEdit* const written
-        = std::array{form_.Thread1Result, form_.Thread2Result, form_.Thread3Result, form_.Thread4Result}[box];
+    const QLineEdit* const written = form_.ResultBoxes()[std::size_t(box)];
     if (written->text() != expected_)
         wrongResults_.push_back(written->objectName().toStdString() + " showed \"" + written->text().toStdString()
                                 + "\" instead of " + expected_.toStdString());
@@ -83,35 +107,57 @@ void ProgramHarness::ProcTimeWritten()
         waiting_->quit();
 }
 
-void ProgramHarness::WaitUntil(const std::function<bool()>& done)
+bool ProgramHarness::WaitUntil(const std::function<bool()>& done)
 {
-    if (done())
-        return;
-    QEventLoop loop;
-    // The finishing counts have no signal; a coarse poll catches them without waking the UI thread often.
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(10);
-    done_ = done;
-    waiting_ = &loop;
-    loop.exec();
-    waiting_ = nullptr;
-    done_ = nullptr;
+    // Once a termination signal has come, the event loop is ending: every nested loop returns at once.
+    while (!done()) {
+        if (TerminationSignals::Pending())
+            return false;
+        QEventLoop loop;
+        // The finishing counts have no signal; a coarse poll catches them without waking the UI thread often.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (done() || TerminationSignals::Pending())
+                loop.quit();
+        });
+        poll.start(10);
+        done_ = done;
+        waiting_ = &loop;
+        loop.exec();
+        waiting_ = nullptr;
+        done_ = nullptr;
+    }
+    return true;
 }
 
 void ProgramHarness::Click()
 {
-    QTest::mouseClick(form_.StartButton, Qt::LeftButton);
+    if (!TerminationSignals::Pending())
+        ClickButton(*form_.StartButton);
 }
 
-void ProgramHarness::WaitForWorkers(int workers)
+ProgramHarness::Times ProgramHarness::Finish(int expectedResults, bool pressed)
 {
-    WaitUntil([this, workers] {
-        return procTimeWritten_ && FinishedCount == workers && int(WorkerLauncher::Ends().size()) == workers;
+    Times times;
+    const int started = WorkerLauncher::Launched();
+    // Only started workers finish; with none started, ProcTime is never written.
+    const bool finished = pressed && WaitUntil([this, started] {
+        return (started == 0 || procTimeWritten_) && FinishedCount == started
+               && int(WorkerLauncher::Ends().size()) == started;
     });
+    if (!finished) {
+        times.failure = Interrupted;
+        return times;
+    }
+    if (const int refused = WorkerLauncher::Refused(); refused > 0) {
+        times.failure = std::to_string(refused) + " of " + std::to_string(started + refused)
+                        + " workers were refused by the system (" + DescribeThreadRefusal(WorkerLauncher::RefusalReason())
+                        + ")";
+        return times;
+    }
+    times = Collect(expectedResults, started);
+    Idle(ThreadsWindDown);
+    return times;
 }
 
 ProgramHarness::Times ProgramHarness::Collect(int expectedResults, int workers) const
@@ -146,24 +192,18 @@ ProgramHarness::Times ProgramHarness::Press()
     start_ = Clock::now();
     Click();
     clickEnd_ = Clock::now();
-    WaitForWorkers(4);
-    const Times times = Collect(4, 4);
-    Idle(ThreadsWindDown);
-    return times;
+    return Finish(4, true);
 }
 
 ProgramHarness::Times ProgramHarness::LoneWorker()
 {
     Reset();
     start_ = Clock::now();
-    // What StartButtonClick does, for one worker.
-    StartTicks = GetTickCount();
-    TThread::Create<TSecondThread>();
+    WorkerLauncher::StartOnly(1);
+    Click();
+    WorkerLauncher::StartOnly(-1);
     clickEnd_ = Clock::now();
-    WaitForWorkers(1);
-    const Times times = Collect(1, 1);
-    Idle(ThreadsWindDown);
-    return times;
+    return Finish(1, true);
 }
 
 ProgramHarness::Times ProgramHarness::Presses(int presses)
@@ -173,10 +213,7 @@ ProgramHarness::Times ProgramHarness::Presses(int presses)
     for (int press = 0; press < presses; ++press)
         Click();
     clickEnd_ = Clock::now();
-    WaitForWorkers(4 * presses);
-    const Times times = Collect(4, 4 * presses);
-    Idle(ThreadsWindDown);
-    return times;
+    return Finish(4, true);
 }
 
 ProgramHarness::Times ProgramHarness::PressRepeatedly(int presses, std::chrono::milliseconds spacing)
@@ -191,10 +228,11 @@ ProgramHarness::Times ProgramHarness::PressRepeatedly(int presses, std::chrono::
             presser.stop();
     });
     presser.start(spacing);
-    WaitUntil([&] { return pressed == presses; });
-    WaitForWorkers(4 * presses);
-    const Times times = Collect(4, 4 * presses);
-    Idle(ThreadsWindDown * 5);
+    const bool allPressed = WaitUntil([&] { return pressed == presses; });
+    presser.stop();
+    Times times = Finish(4, allPressed);
+    if (times.failure.empty())
+        Idle(ThreadsWindDown * 4); // a longer run leaves more threads to wind down
     return times;
 }
 

@@ -1,11 +1,13 @@
 #include "WorkerLauncher.h"
 
+#include "platform/TerminationSignals.h"
 #include "platform/Thread.h"
 #include "platform/ThreadPriority.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -44,6 +46,13 @@ private:
 TimeLog StartLog;
 TimeLog EndLog;
 
+// A press launches in the UI thread, but a test may start workers from anywhere.
+std::atomic<int> LaunchedCount{0};
+std::atomic<int> RefusedCount{0};
+std::atomic<int> StartsLeft{-1}; // -1: no hold
+std::mutex RefusalMutex;
+std::error_code LatestRefusal;
+
 void NotedEntry(TThread* thread)
 {
     StartLog.Note();
@@ -52,10 +61,30 @@ void NotedEntry(TThread* thread)
     EndLog.Note();
 }
 
+// A held-back worker, like a refused one, is freed unstarted: its body never runs and no notice comes.
+[[noreturn]] void HoldBack()
+{
+    throw std::system_error(std::make_error_code(std::errc::operation_canceled), "held back");
+}
+
 void Launch(void (*entry)(TThread*), TThread* thread)
 {
+    // Once the run is to end, no thread starts: each would only hold a core the end is waiting for.
+    if (TerminationSignals::Pending() || StartsLeft == 0)
+        HoldBack();
     ThreadEntry.store(entry);
-    Previous.load()(&NotedEntry, thread);
+    try {
+        Previous.load()(&NotedEntry, thread);
+    } catch (const std::system_error& refusal) {
+        ++RefusedCount;
+        const std::lock_guard lock(RefusalMutex);
+        LatestRefusal = refusal.code();
+        throw;
+    }
+    ++LaunchedCount;
+    int left = StartsLeft.load();
+    while (left > 0 && !StartsLeft.compare_exchange_weak(left, left - 1)) {
+    }
 }
 
 } // namespace
@@ -73,6 +102,31 @@ void ResetStarts()
 {
     StartLog.Reset();
     EndLog.Reset();
+    LaunchedCount = 0;
+    RefusedCount = 0;
+    const std::lock_guard lock(RefusalMutex);
+    LatestRefusal = {};
+}
+
+int Launched()
+{
+    return LaunchedCount;
+}
+
+int Refused()
+{
+    return RefusedCount;
+}
+
+std::error_code RefusalReason()
+{
+    const std::lock_guard lock(RefusalMutex);
+    return LatestRefusal;
+}
+
+void StartOnly(int count)
+{
+    StartsLeft = count;
 }
 
 std::vector<Clock::time_point> Starts()

@@ -29,19 +29,27 @@ int DefaultLimit()
 
 struct State {
     std::mutex mutex;
-    int limit = DefaultLimit();
+    int limit = 0; // not counted yet
     int busy = 0;
     Waiter* first = nullptr; // the line of waiting threads, oldest first
     Waiter* last = nullptr;
 };
 
-// Made before main, not by the first thread that starts; never destroyed, as threads may still use it
-// at exit.
+// Made before main, not by the first thread that starts, and counted only when asked, once the process
+// may be pinned; never destroyed, as threads may still use it at exit.
 State& SharedState = *new State;
 
 State& Shared()
 {
     return SharedState;
+}
+
+// Called with the state's lock held.
+int CountedLimit(State& state)
+{
+    if (state.limit == 0)
+        state.limit = DefaultLimit();
+    return state.limit;
 }
 
 } // namespace
@@ -50,21 +58,30 @@ int BusyThreadLimit::Limit()
 {
     State& state = Shared();
     std::lock_guard lock(state.mutex);
-    return state.limit;
+    return CountedLimit(state);
+}
+
+void BusyThreadLimit::CountProcessors()
+{
+    State& state = Shared();
+    std::lock_guard lock(state.mutex);
+    state.limit = DefaultLimit();
 }
 
 int BusyThreadLimit::SetLimit(int limit)
 {
     State& state = Shared();
     std::lock_guard lock(state.mutex);
-    return std::exchange(state.limit, limit > 0 ? limit : DefaultLimit());
+    const int previous = CountedLimit(state);
+    state.limit = limit > 0 ? limit : DefaultLimit();
+    return previous;
 }
 
 BusyThreadLimit::Turn::Turn()
 {
     State& state = Shared();
     std::unique_lock lock(state.mutex);
-    if (state.busy < state.limit && !state.first) {
+    if (state.busy < CountedLimit(state) && !state.first) {
         ++state.busy;
         return;
     }

@@ -14,6 +14,10 @@ namespace BusyThreadLimit {
 
 int Limit();
 
+// Counts the processors the process may use now and makes the default limit of them. The start-up
+// calls it once the process is pinned where it will run; until then, the first thread to ask counts.
+void CountProcessors();
+
 // Another limit for the threads that start from now on; 0 brings back the default. Benchmarks compare
 // settings with it. Returns the previous limit.
 int SetLimit(int limit);

@@ -11,11 +11,15 @@ namespace {
 int SignalPipe[2] = {-1, -1};
 std::atomic<bool> Installed{false};
 std::atomic<bool> Received{false};
+std::atomic<int> FirstSignal{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
-void OnTerminationSignal(int)
+void OnTerminationSignal(int signal)
 {
     const int savedErrno = errno; // the signal may land on any thread, in the middle of anything
+    int none = 0;
+    FirstSignal.compare_exchange_strong(none, signal);
     Received.store(true);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1); // never blocks
@@ -50,6 +54,11 @@ int TerminationSignals::ReadDescriptor()
 bool TerminationSignals::Pending()
 {
     return Received.load();
+}
+
+int TerminationSignals::First()
+{
+    return FirstSignal.load();
 }
 
 void TerminationSignals::Acknowledge()

@@ -9,6 +9,7 @@ namespace TerminationSignals {
 void Install(); // once per process; later calls do nothing
 int ReadDescriptor(); // -1 when Install could not make one; the signals then keep their default action
 bool Pending();
+int First(); // the first signal taken, 0 before any
 void Acknowledge(); // takes one signal's byte from the descriptor
 
 } // namespace TerminationSignals

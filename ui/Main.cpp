@@ -33,6 +33,18 @@ void TMainForm::StartButtonClick(TObject* /*Sender*/)
     TThread::Create<TFifthThread>();
 }
 
+std::array<TEdit*, 4> TMainForm::ResultBoxes() const
+{
+    return {Thread1Result, Thread2Result, Thread3Result, Thread4Result};
+}
+
+void RestoreRunGlobals()
+{
+    StartTicks = 0;
+    ElapsedTicks = 0;
+    FinishedCount = 0;
+}
+
 void TMainForm::ThreadFinished(TObject* /*Sender*/)
 {
     ++FinishedCount;

@@ -12,6 +12,7 @@
 #include "platform/Object.h"
 #include "ui_Main.h"
 
+#include <array>
 #include <cstdint>
 
 class TMainForm : public TForm, public Ui::TMainForm {
@@ -23,6 +24,10 @@ public:
     // A worker's completion notice; Sender is the finishing worker.
     void ThreadFinished(TObject* Sender);
 
+    // The four result boxes, in the order a press starts the workers that write them: Thread1Result
+    // for TSecondThread, and so on.
+    std::array<TEdit*, 4> ResultBoxes() const;
+
 public slots:
     void StartButtonClick(TObject* Sender = nullptr);
 };
@@ -32,3 +37,7 @@ extern TMainForm* MainForm;
 extern std::uint32_t StartTicks;  // GetTickCount() at the latest press
 extern std::int32_t ElapsedTicks; // milliseconds to the first completion; 0 until then
 extern std::int32_t FinishedCount; // completion notices since the program started
+
+// The globals above back at their values at start-up, so that the next completion counts as the first
+// of the program's life; measurements time every run so.
+void RestoreRunGlobals();

@@ -12,6 +12,7 @@
 
 #include "MessageBoxAnswer.h"
 
+#include "app/Startup.h"
 #include "platform/Application.h"
 #include "platform/Thread.h"
 
@@ -146,44 +147,47 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unknown mode\n");
         return 2;
     }
-    TApplication::PrepareEnvironment();
-    TApplication app(argc, argv);
-    AnswerMessageBoxes(&app);
-    QWidget window;
-    window.show();
-    const pid_t worker = StartFailingThread();
+    StartupHooks hooks;
+    hooks.createForm = NoMainForm;
+    hooks.run = [mode](TApplication& app) {
+        AnswerMessageBoxes(&app);
+        QWidget window;
+        window.show();
+        const pid_t worker = StartFailingThread();
 
-    if (mode == "during-loop") {
-        QTimer::singleShot(0, [] {
-            FailingThread::Release();
-            FailingThread::Failed.wait(false);
-            QCoreApplication::quit();
-            Reached("during-loop");
-        });
-    } else if (mode == "at-close") {
-        // The loop has ended here, and nothing more is taken from it before the hand-over closes.
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, [worker] {
-            FailingThread::Release();
-            FailingThread::Failed.wait(false);
-            WaitUntil(IsAsleep, worker); // asleep for good: the report waits for its box
-            Reached("at-close");
-        });
-        QTimer::singleShot(0, &QCoreApplication::quit);
-    } else {
-        QTimer::singleShot(0, &QCoreApplication::quit);
-    }
-    const int exitCode = app.Run();
+        if (mode == "during-loop") {
+            QTimer::singleShot(0, [] {
+                FailingThread::Release();
+                FailingThread::Failed.wait(false);
+                QCoreApplication::quit();
+                Reached("during-loop");
+            });
+        } else if (mode == "at-close") {
+            // The loop has ended here, and nothing more is taken from it before the hand-over closes.
+            QObject::connect(&app, &QCoreApplication::aboutToQuit, [worker] {
+                FailingThread::Release();
+                FailingThread::Failed.wait(false);
+                WaitUntil(IsAsleep, worker); // asleep for good: the report waits for its box
+                Reached("at-close");
+            });
+            QTimer::singleShot(0, &QCoreApplication::quit);
+        } else {
+            QTimer::singleShot(0, &QCoreApplication::quit);
+        }
+        const int exitCode = app.Run();
 
-    if (mode == "during-loop") {
-        // A worker asleep after its failure has made its report, or waits for a box that never comes.
-        FailingThread::Failed.wait(false);
-        WaitUntil(IsAsleep, worker);
-    } else if (mode == "after-close") {
-        static HeldStandardError held;
-        FailingThread::Release();
-        WaitUntil(IsWritingToStandardError, worker);
-        Reached("after-close");
-        held.ReleaseOnceAsleep(getpid()); // the UI thread asleep, if the normal exit waits for the report
-    }
-    return exitCode;
+        if (mode == "during-loop") {
+            // A worker asleep after its failure has made its report, or waits for a box that never comes.
+            FailingThread::Failed.wait(false);
+            WaitUntil(IsAsleep, worker);
+        } else if (mode == "after-close") {
+            static HeldStandardError held;
+            FailingThread::Release();
+            WaitUntil(IsWritingToStandardError, worker);
+            Reached("after-close");
+            held.ReleaseOnceAsleep(getpid()); // the UI thread asleep, if the normal exit waits for the report
+        }
+        return exitCode;
+    };
+    return StartProgram(argc, argv, hooks);
 }

@@ -17,6 +17,7 @@
 #include "MessageBoxAnswer.h"
 #include "SineIntervalCount.h"
 
+#include "app/Startup.h"
 #include "engine/BenchmarkSum.h"
 #include "platform/Application.h"
 #include "platform/FatalError.h"
@@ -186,21 +187,15 @@ int main(int argc, char** argv)
     std::printf("PROBE %zu\n", Load(ProbedSize));
     std::fflush(stdout);
 
-    std::unique_ptr<TApplication> Application;
-    try {
-        TApplication::PrepareEnvironment();
-        Application = std::make_unique<TApplication>(argc, argv);
-        Application->Initialize();
-        Application->CreateForm(MainForm);
-    } catch (...) {
-        ReportUnhandledError();
-    }
-    AnswerMessageBoxesWithCounts(Application.get());
-    QTimer::singleShot(0, [] {
-        MainForm->StartButton->click();
-        // A worker asks for no memory before its loop or in it, so the first request a worker makes
-        // from here on is its result text, after the loop, and every later one is made after that.
-        Arm(FailureArmed, true);
-    });
-    return Application->Run();
+    StartupHooks hooks;
+    hooks.afterForm = [](TApplication& application) {
+        AnswerMessageBoxesWithCounts(&application);
+        QTimer::singleShot(0, [] {
+            MainForm->StartButton->click();
+            // A worker asks for no memory before its loop or in it, so the first request a worker makes
+            // from here on is its result text, after the loop, and every later one is made after that.
+            Arm(FailureArmed, true);
+        });
+    };
+    return StartProgram(argc, argv, hooks);
 }

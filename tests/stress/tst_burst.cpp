@@ -3,6 +3,7 @@
 // the end every worker has written the sum.
 
 #include "RunBound.h"
+#include "TestMain.h"
 #include "SineIntervalCount.h"
 #include "TrackedLaunch.h"
 
@@ -157,12 +158,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TApplication::PrepareEnvironment();
-    TApplication app(argc, argv);
-    TestBurst test;
-    return QTest::qExec(&test, argc, argv);
-}
+ZENTHORAL_TEST_MAIN(TestBurst)
 
 #include "tst_burst.moc"

@@ -2,6 +2,7 @@
 // refuses some of the threads.
 
 #include "RunBound.h"
+#include "TestMain.h"
 #include "SineIntervalCount.h"
 #include "TrackedLaunch.h"
 
@@ -177,12 +178,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TApplication::PrepareEnvironment();
-    TApplication app(argc, argv);
-    TestPresses test;
-    return QTest::qExec(&test, argc, argv);
-}
+ZENTHORAL_TEST_MAIN(TestPresses)
 
 #include "tst_presses.moc"

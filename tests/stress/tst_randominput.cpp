@@ -3,6 +3,7 @@
 // first; ZENTHORAL_FUZZ_SEED replays a run, ZENTHORAL_FUZZ_SECONDS sets how long the input goes on.
 
 #include "RunBound.h"
+#include "TestMain.h"
 #include "SineIntervalCount.h"
 #include "TrackedLaunch.h"
 
@@ -320,12 +321,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TApplication::PrepareEnvironment();
-    TApplication app(argc, argv);
-    TestRandomInput test;
-    return QTest::qExec(&test, argc, argv);
-}
+ZENTHORAL_TEST_MAIN(TestRandomInput)
 
 #include "tst_randominput.moc"

@@ -2,6 +2,7 @@
 // the read-only box, and the client area that scrolls when the window is small.
 
 #include "RunBound.h"
+#include "TestMain.h"
 
 #include "platform/Application.h"
 #include "ui/Main.h"
@@ -464,12 +465,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    TApplication::PrepareEnvironment();
-    TApplication app(argc, argv);
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+ZENTHORAL_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"
