@@ -3,6 +3,7 @@
 #include "ReportText.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <iterator>
 #include <sys/uio.h>
@@ -46,4 +47,12 @@ void CopyReportToStandardError(const char* line, std::size_t length, const char*
         {const_cast<char*>(newline), 1},
     };
     WriteToStandardError(parts, int(std::size(parts)));
+}
+
+void IgnoreWritesToAClosedPipe()
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
 }

@@ -49,6 +49,7 @@ void PrepareUnhandledErrorReport()
     static bool prepared = false;
     if (std::exchange(prepared, true))
         return;
+    IgnoreWritesToAClosedPipe();
     ReadModuleName(Module);
     std::set_terminate(ReportTermination);
     MakeNormalExitGiveWayToReports();

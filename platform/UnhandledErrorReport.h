@@ -8,7 +8,7 @@
 // when no memory is left, which is when it is most often needed.
 
 // Called once in the UI thread before any other thread runs. Settles beforehand what the report needs
-// (the module's name), makes an error that ends in std::terminate a report as well, and makes the
+// (the module's name, and standard error that cannot end the process as a closed pipe), makes an error that ends in std::terminate a report as well, and makes the
 // program's normal exit give way to a report that has begun.
 void PrepareUnhandledErrorReport();
 
