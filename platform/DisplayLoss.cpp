@@ -1,13 +1,10 @@
 #include "DisplayLoss.h"
 
+#include "ReportExit.h"
 #include "UiHandOver.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 void EndWithLostSession()
 {
     UiHandOver::Instance().Close();
-    std::fflush(nullptr);
-    std::_Exit(0);
+    EndProcessUnlessReported(0); // an unhandled error reported before still ends the program with 1
 }
