@@ -9,6 +9,7 @@
 #include "ToolkitMessageHandler.h"
 #include "ToolkitThreads.h"
 #include "UiHandOver.h"
+#include "UnpaintableDisplay.h"
 #include "WaylandTeardown.h"
 
 #include <QFont>
@@ -54,6 +55,7 @@ void TApplication::PrepareEnvironment()
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    RefuseUnpaintableDisplay();
     // The taskbar finds the desktop entry and its icon by these, however the program was started.
     setApplicationName(QStringLiteral("zenthoral"));
     setDesktopFileName(QStringLiteral("org.zenthoral.zenthoral"));
