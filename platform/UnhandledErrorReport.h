@@ -8,8 +8,9 @@
 // when no memory is left, which is when it is most often needed.
 
 // Called once in the UI thread before any other thread runs. Settles beforehand what the report needs
-// (the module's name, and standard error that cannot end the process as a closed pipe), makes an error that ends in std::terminate a report as well, and makes the
-// program's normal exit give way to a report that has begun.
+// (the module's name, and standard error that cannot end the process as a closed pipe), makes an error
+// that ends in std::terminate a report as well, and makes the program's normal exit give way to a report
+// that has begun.
 void PrepareUnhandledErrorReport();
 
 // Reports the error being handled; to be called inside a catch handler.

@@ -165,11 +165,13 @@ private slots:
         }
         const ProbedRun run = program.Finish(60'000);
 
-        QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == exitCode, qPrintable(run.Describe()));
-        const bool boxShown = !run.log.filter(QStringLiteral("BOX Application Error|Exception std::bad_alloc")).isEmpty();
-        QVERIFY2(boxShown == (ending != Ending::DisplayLost), qPrintable(run.Describe()));
+        const QByteArray described = run.Describe().toLocal8Bit();
+        QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == exitCode, described);
+        const bool errorReported = ending != Ending::DisplayLost;
+        const QStringList boxes = run.log.filter(QStringLiteral("BOX Application Error|Exception std::bad_alloc"));
+        QVERIFY2(boxes.isEmpty() != errorReported, described);
         if (standardError == StandardError::Read)
-            QVERIFY2(run.err.contains(QStringLiteral("Exception")) == (ending != Ending::DisplayLost), qPrintable(run.Describe()));
+            QVERIFY2(run.err.contains(QStringLiteral("Exception")) == errorReported, described);
     }
 };
 

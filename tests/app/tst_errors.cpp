@@ -282,9 +282,9 @@ private slots:
         const Outcome outcome = Run(ZENTHORAL_BIN, {}, environment);
         QCOMPARE(outcome.status, QProcess::NormalExit); // a report, not the toolkit's abort
         QCOMPARE(outcome.exitCode, 1);
-        QVERIFY2(outcome.err.contains(QRegularExpression("Exception EPlatformError in module zenthoral at 0x[0-9a-f]+\\.\\n"
-                                                         + message + "\\.\\n")),
-                 qPrintable(outcome.err));
+        const QRegularExpression report("Exception EPlatformError in module zenthoral at 0x[0-9a-f]+\\.\\n" + message
+                                        + "\\.\\n");
+        QVERIFY2(outcome.err.contains(report), qPrintable(outcome.err));
         QVERIFY2(outcome.err.contains(told), qPrintable(outcome.err));
         QVERIFY2(!outcome.err.contains("QPainter"), qPrintable(outcome.err));
     }
