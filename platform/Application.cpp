@@ -1,68 +1,28 @@
 #include "Application.h"
 
 #include "DefaultPlatform.h"
-#include "DisplayLoss.h"
 #include "FatalError.h"
 #include "FloatingPointMode.h"
+#include "PaintWithoutEngine.h"
 #include "SessionManagerLoss.h"
 #include "TerminationSignals.h"
+#include "ToolkitMessageHandler.h"
 #include "ToolkitThreads.h"
 #include "UiHandOver.h"
+#include "UnpaintableDisplay.h"
+#include "WaylandTeardown.h"
 
 #include <QFont>
 #include <QMessageBox>
-#include <QPainter>
 #include <QSocketNotifier>
 #include <QStyleFactory>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 namespace {
 
 std::atomic<TApplication::ErrorPresenter> CurrentPresenter{nullptr};
-
-QtMessageHandler ToolkitMessageHandler = nullptr;
-
-// The toolkit aborts on a fatal message, as when no display can be opened, and runs on past a thread of
-// its own that the system refused, into a hang or a window that never answers; report both as errors.
-// When the display goes away under the program, it warns and ends with exit code 1; end the session instead.
-void HandleToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type != QtFatalMsg && !TellsOfRefusedThread(message)) {
-        if (ToolkitMessageHandler)
-            ToolkitMessageHandler(type, context, message);
-        else
-            std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
-        if (TellsOfLostDisplay(message))
-            EndWithLostSession();
-        return;
-    }
-    ReportUnhandledError(ErrorDescription{QStringLiteral("EPlatformError"), message.trimmed()},
-                         __builtin_return_address(0));
-}
-
-// The toolkit calls this from functions that must not throw, on any of its threads: an error here, in
-// practice no memory left for the message's text, would end the program by an abort.
-void ReportFatalToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) noexcept
-{
-    try {
-        HandleToolkitMessage(type, context, message);
-    } catch (...) {
-        ReportUnhandledError();
-    }
-}
-
-// With no memory left for the window's image, the toolkit hands its widgets a device no painter can draw
-// on; the boxes' and the memo's text caret then dereferences the missing paint engine and crashes. Such
-// a paint is skipped: the window stays unpainted until a later paint finds memory, and goes on working.
-bool CanPaint(QWidget& widget)
-{
-    QPainter painter(&widget);
-    return painter.isActive();
-}
 
 void ShowErrorBox(const QString& title, const QString& message)
 {
@@ -87,7 +47,7 @@ void TApplication::PrepareEnvironment()
     // The window names the classic Windows faces; Liberation Sans has their metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    ToolkitMessageHandler = qInstallMessageHandler(ReportFatalToolkitMessage);
+    InstallToolkitMessageHandler();
     WatchSessionManagerLoss();
     StartToolkitDBusThread();
 }
@@ -95,6 +55,7 @@ void TApplication::PrepareEnvironment()
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    RefuseUnpaintableDisplay();
     // The taskbar finds the desktop entry and its icon by these, however the program was started.
     setApplicationName(QStringLiteral("zenthoral"));
     setDesktopFileName(QStringLiteral("org.zenthoral.zenthoral"));
@@ -123,16 +84,7 @@ int TApplication::Run()
             mainForm_->show();
         exec();
     }
-    // Qt 6.4's Wayland client races its own event thread when a window is torn down: it hung, waiting
-    // for a read the UI thread had begun, and it aborted in wl_proxy_unref. On Wayland the program
-    // therefore ends once no worker's call can reach the window any more, and leaves the window and the
-    // connection to the compositor, which frees them with the process.
-    if (platformName() == QLatin1String("wayland")) {
-        UiHandOver::Instance().Close();
-        EndUnhandledErrorBoxes();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
+    EndBeforeWaylandTeardown();
     Shutdown();
     return 0;
 }
@@ -165,8 +117,7 @@ void TApplication::WatchTerminationSignals()
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    // The receiver is looked at first: the hand-over's wake-ups are made by workers, and are left unread.
-    if (receiver->isWidgetType() && event->type() == QEvent::Paint && !CanPaint(*static_cast<QWidget*>(receiver)))
+    if (SkipsPaintWithoutEngine(receiver, event))
         return true;
     try {
         return QApplication::notify(receiver, event);

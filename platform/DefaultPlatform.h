@@ -5,4 +5,6 @@
 // decoration instead of the desktop's title bar. Where the session offers an X server (XWayland) beside
 // it, the window goes there, placed and framed as stored; without one, or when the X server cannot be
 // reached, it goes onto Wayland. QT_QPA_PLATFORM, where set, stays the user's choice.
+// Qt 6.4 picks Wayland first on such a session. It can go when the toolkit can place a window and have
+// the desktop frame it on Wayland (tst_wayland's rows of the default platform then hold on Wayland).
 void ChooseDefaultPlatform();

@@ -4,12 +4,6 @@
 #include <QLoggingCategory>
 #include <QString>
 
-bool TellsOfRefusedThread(const QString& message)
-{
-    // QThread::start's own words; the system's reason follows them.
-    return message.startsWith(QLatin1String("QThread::start: Thread creation error"));
-}
-
 void StartToolkitDBusThread()
 {
     // Logging rules can silence critical messages, but this one must reach the message handler:

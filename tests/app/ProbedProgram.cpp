@@ -16,7 +16,7 @@ QString ProbedRun::Describe() const
 }
 
 ProbedProgram::ProbedProgram(QProcessEnvironment environment, const QProcessEnvironment& probe,
-                             const QList<int>& closed, const QStringList& arguments)
+                             const QList<int>& closed, const QStringList& arguments, int standardError)
     : logPath_(folder_.filePath(QStringLiteral("probe.log")))
 {
     environment.insert(probe);
@@ -26,7 +26,9 @@ ProbedProgram::ProbedProgram(QProcessEnvironment environment, const QProcessEnvi
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
     program_.setProcessEnvironment(environment);
-    program_.setChildProcessModifier([closed] {
+    program_.setChildProcessModifier([closed, standardError] {
+        if (standardError >= 0)
+            ::dup2(standardError, STDERR_FILENO);
         for (int fd : closed)
             ::close(fd);
     });

@@ -23,11 +23,12 @@ bool WorkersRunning(qint64 pid, const QStringList& log);
 
 // One start of the real program with the probe. `probe` holds the probe's own variables
 // (ZENTHORAL_PROBE_RUN and the like), added to `environment`; the descriptors in `closed` are closed in
-// the program before it starts.
+// the program before it starts. A standardError of the test's own becomes the program's standard error
+// instead of the pipe the test reads.
 class ProbedProgram {
 public:
     ProbedProgram(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed = {},
-                  const QStringList& arguments = {});
+                  const QStringList& arguments = {}, int standardError = -1);
 
     QStringList Log() const;
     bool Running() { return program_.state() != QProcess::NotRunning && !program_.waitForFinished(0); }

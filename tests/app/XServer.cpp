@@ -4,12 +4,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
-XServer::XServer()
+XServer::XServer(const QString& screen)
 {
     if (!Available())
         return;
     server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                           QStringLiteral("0"), screen, QStringLiteral("-nolisten"),
                                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QByteArray named;
     if (server_.waitForStarted()

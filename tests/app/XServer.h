@@ -11,7 +11,7 @@ QProcessEnvironment WithoutTheCallersDesktop();
 // the program that points at it and holds nothing of the caller's desktop.
 class XServer {
 public:
-    XServer();
+    explicit XServer(const QString& screen = QStringLiteral("1280x1024x24")); // width x height x depth
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -20,6 +20,7 @@
 //   ZENTHORAL_PROBE_WATCH         set: FOCUS, TEXT and CLICKED lines, for a test whose keys come from outside
 //                                 where no tool outside can read the window
 //   ZENTHORAL_PROBE_WORKER_ERROR  set: a worker's result text cannot be made, as when no memory is left
+//   ZENTHORAL_PROBE_KEEP_BOXES    set: a message box is described once, and left open
 //   ZENTHORAL_PROBE_NO_WINDOW_IMAGE  set: no window gets an image to paint on, as when no memory is left
 //                                 for one; the driver then also puts the focus in the memo and a box, whose
 //                                 carets are drawn
@@ -180,7 +181,10 @@ void DriveTheWindow()
 {
     auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, [described = false, pressed = false]() mutable {
-        AnswerOpenMessageBox(Log() ? Log() : stdout);
+        if (!std::getenv("ZENTHORAL_PROBE_KEEP_BOXES"))
+            AnswerOpenMessageBox(Log() ? Log() : stdout);
+        else if (static QWidget* described = nullptr; QApplication::activeModalWidget() != described)
+            described = DescribeOpenMessageBox(Log() ? Log() : stdout);
         if (!described) {
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (window->findChild<QPushButton*>(QStringLiteral("StartButton")) && window->isVisible()) {

@@ -1,10 +1,70 @@
 // A display that goes away under the real program, as the display server does first at many a log-off,
-// ends the session: exit code 0, idle or during a run, with no error report.
+// ends the session: exit code 0, idle or during a run, with no error report. An unhandled error reported
+// before it still ends the program with 1. Standard error that is a pipe nobody reads any more changes
+// neither.
 
 #include "ProbedProgram.h"
 #include "XServer.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <tuple>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+enum class StandardError { Read, GoneBeforeStart, GoneAfterFirstWarning };
+enum class Ending { DisplayLost, WorkerErrorBoxAnswered, DisplayLostUnderTheErrorBox };
+
+// A pipe for the program's standard error, from which the test reads until its reader goes.
+class StandardErrorPipe {
+public:
+    StandardErrorPipe() { ok_ = ::pipe2(ends_, O_CLOEXEC) == 0; }
+    ~StandardErrorPipe()
+    {
+        CloseReader();
+        if (ends_[1] >= 0)
+            ::close(ends_[1]);
+    }
+    StandardErrorPipe(const StandardErrorPipe&) = delete;
+    StandardErrorPipe& operator=(const StandardErrorPipe&) = delete;
+
+    bool Ok() const { return ok_; }
+    int Writer() const { return ends_[1]; }
+    void CloseWriter() { ::close(std::exchange(ends_[1], -1)); } // the program holds its own copy
+    void CloseReader()
+    {
+        if (ends_[0] >= 0)
+            ::close(std::exchange(ends_[0], -1));
+    }
+    // Reads until the end of the first line; false if none came within timeoutMs.
+    bool ReadFirstLine(int timeoutMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (char c = 0; c != '\n';) {
+            pollfd readable{ends_[0], POLLIN, 0};
+            const int left = int(timeoutMs - waited.elapsed());
+            if (left <= 0 || ::poll(&readable, 1, left) != 1 || ::read(ends_[0], &c, 1) != 1)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+    bool ok_ = false;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(StandardError)
+Q_DECLARE_METATYPE(Ending)
 
 class TestDisplayLoss : public QObject {
     Q_OBJECT
@@ -49,6 +109,69 @@ private slots:
             QVERIFY2(run.log.filter(QStringLiteral("BOX ")).isEmpty(), qPrintable(run.Describe()));
             return;
         }
+    }
+
+    void theExitCodeHolds_data()
+    {
+        QTest::addColumn<StandardError>("standardError");
+        QTest::addColumn<Ending>("ending");
+        QTest::addColumn<int>("exitCode");
+        const std::pair<const char*, StandardError> errs[] = {
+            {"standard error read", StandardError::Read},
+            {"standard error's reader gone before the start", StandardError::GoneBeforeStart},
+            {"standard error's reader gone after the first warning", StandardError::GoneAfterFirstWarning},
+        };
+        const std::tuple<const char*, Ending, int> endings[] = {
+            {"display lost", Ending::DisplayLost, 0},
+            {"worker error, box answered", Ending::WorkerErrorBoxAnswered, 1},
+            {"worker error, display lost under its box", Ending::DisplayLostUnderTheErrorBox, 1},
+        };
+        for (const auto& [errName, err] : errs)
+            for (const auto& [endName, end, code] : endings)
+                QTest::addRow("%s, %s", errName, endName) << err << end << code;
+    }
+
+    void theExitCodeHolds()
+    {
+        QFETCH(StandardError, standardError);
+        QFETCH(Ending, ending);
+        QFETCH(int, exitCode);
+        XServer server;
+        QVERIFY(!server.Display().isEmpty());
+        StandardErrorPipe pipe;
+        QVERIFY(pipe.Ok());
+        if (standardError == StandardError::GoneBeforeStart)
+            pipe.CloseReader();
+        QProcessEnvironment probe;
+        if (ending != Ending::DisplayLost) {
+            probe.insert(QStringLiteral("ZENTHORAL_PROBE_RUN"), QStringLiteral("1"));
+            probe.insert(QStringLiteral("ZENTHORAL_PROBE_WORKER_ERROR"), QStringLiteral("1"));
+        }
+        if (ending == Ending::DisplayLostUnderTheErrorBox)
+            probe.insert(QStringLiteral("ZENTHORAL_PROBE_KEEP_BOXES"), QStringLiteral("1"));
+        ProbedProgram program(server.ProgramEnvironment(), probe, {}, {},
+                              standardError == StandardError::Read ? -1 : pipe.Writer());
+        pipe.CloseWriter();
+        if (standardError == StandardError::GoneAfterFirstWarning) {
+            QVERIFY2(pipe.ReadFirstLine(60'000), "no warning came");
+            pipe.CloseReader();
+        }
+        // The worker error's rows end by themselves once the box is answered.
+        if (ending != Ending::WorkerErrorBoxAnswered) {
+            const QString awaited = ending == Ending::DisplayLost ? QStringLiteral("WINDOW ")
+                                                                  : QStringLiteral("BOX Application Error|");
+            QVERIFY2(program.WaitForLine(awaited, 60'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
+            server.Kill();
+        }
+        const ProbedRun run = program.Finish(60'000);
+
+        const QByteArray described = run.Describe().toLocal8Bit();
+        QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == exitCode, described);
+        const bool errorReported = ending != Ending::DisplayLost;
+        const QStringList boxes = run.log.filter(QStringLiteral("BOX Application Error|Exception std::bad_alloc"));
+        QVERIFY2(boxes.isEmpty() != errorReported, described);
+        if (standardError == StandardError::Read)
+            QVERIFY2(run.err.contains(QStringLiteral("Exception")) == errorReported, described);
     }
 };
 

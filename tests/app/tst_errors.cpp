@@ -2,12 +2,16 @@
 
 #include "platform/FatalError.h"
 
+#include "XServer.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 class TestErrors : public QObject {
     Q_OBJECT
@@ -248,18 +252,41 @@ private slots:
         QVERIFY2(!outcome.err.contains("Exception"), qPrintable(outcome.err));
     }
 
-    void noDisplayIsAnErrorAtStartUp()
+    // A display that cannot be opened, or one the toolkit cannot paint on: the platform's error report on
+    // standard error, never a blank window.
+    void aDisplayThatCannotServeIsAnErrorAtStartUp_data()
     {
+        QTest::addColumn<QString>("screen"); // of an X server of the test's own; empty: no server at all
+        QTest::addColumn<QString>("message"); // a pattern of the report's message line
+        QTest::addColumn<QString>("told");    // what standard error also tells
+        QTest::newRow("no server") << "" << "[^\\n]*platform plugin[^\\n]*" << "could not connect to display";
+        QTest::newRow("8 bits a pixel") << "640x480x8" << "The display has 8 bits a pixel; [^\\n]*" << "";
+    }
+
+    void aDisplayThatCannotServeIsAnErrorAtStartUp()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, message);
+        QFETCH(QString, told);
+        std::optional<XServer> server;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", ":65000"); // no server answers there
+        if (!screen.isEmpty()) {
+            if (!XServer::Available())
+                QSKIP("Xvfb is missing (tools/install-deps installs it)");
+            server.emplace(screen);
+            QVERIFY(!server->Display().isEmpty());
+            environment = server->ProgramEnvironment();
+        }
         const Outcome outcome = Run(ZENTHORAL_BIN, {}, environment);
         QCOMPARE(outcome.status, QProcess::NormalExit); // a report, not the toolkit's abort
         QCOMPARE(outcome.exitCode, 1);
-        QVERIFY2(outcome.err.contains(QRegularExpression(
-                     "Exception EPlatformError in module zenthoral at 0x[0-9a-f]+\\.\\n[^\\n]*platform plugin[^\\n]*\\.\\n")),
-                 qPrintable(outcome.err));
-        QVERIFY(outcome.err.contains("could not connect to display"));
+        const QRegularExpression report("Exception EPlatformError in module zenthoral at 0x[0-9a-f]+\\.\\n" + message
+                                        + "\\.\\n");
+        QVERIFY2(outcome.err.contains(report), qPrintable(outcome.err));
+        QVERIFY2(outcome.err.contains(told), qPrintable(outcome.err));
+        QVERIFY2(!outcome.err.contains("QPainter"), qPrintable(outcome.err));
     }
 };
 
