@@ -3,6 +3,7 @@
 
 #include "JoinableLaunch.h"
 #include "RunBound.h"
+#include "TestMain.h"
 #include "SineIntervalCount.h"
 
 #include "engine/BenchmarkSum.h"
@@ -559,5 +560,5 @@ void TestRunControl::fourWorkersFinishingTogetherTakeTurns()
     QVERIFY(NonNegativeDecimal.match(form->ProcTime->text()).hasMatch());
 }
 
-QTEST_MAIN(TestRunControl)
+ZENTHORAL_TEST_MAIN(TestRunControl)
 #include "tst_runcontrol.moc"
