@@ -58,9 +58,11 @@ def wait_for(pred, timeout, what, diagnose=lambda: "", interval=0.05):
 
 def without_callers_desktop(env, **extra):
     """env less everything of the caller's desktop or of the offscreen test set-up: toolkit settings,
-    session manager, bus, display and its authority."""
+    runtime folder, bus, accessibility bus, session manager, display and its authority. (The C++ tests'
+    tests/support/WithoutTheCallersDesktop.cpp keeps the same list.)"""
     kept = {k: v for k, v in env.items()
-            if not k.startswith(("QT_", "XDG_", "DBUS_", "WAYLAND_", "SESSION_MANAGER", "XAUTHORITY", "DISPLAY"))}
+            if not k.startswith(("QT_", "XDG_", "DBUS_", "AT_SPI_", "WAYLAND_", "SESSION_MANAGER", "XAUTHORITY",
+                                 "DISPLAY"))}
     return dict(kept, **extra)
 
 

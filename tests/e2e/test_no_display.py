@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from desktop import describe_exit, no_core_dumps
+from desktop import describe_exit, no_core_dumps, without_callers_desktop
 
 
 def unused_display():
@@ -18,10 +18,7 @@ def unused_display():
 def test_start_without_a_display(binary, desktop_kind, work, display):
     if not desktop_kind.required:
         pytest.skip("no desktop's own: tried with openbox")
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "WAYLAND_"))}
-    env.pop("DISPLAY", None)
-    if display != "unset":
-        env["DISPLAY"] = f":{unused_display()}"
+    env = without_callers_desktop(os.environ, **({} if display == "unset" else {"DISPLAY": f":{unused_display()}"}))
     try:
         r = subprocess.run([binary], env=env, capture_output=True, timeout=30, stdin=subprocess.DEVNULL,
                            preexec_fn=no_core_dumps, cwd=work)
