@@ -35,8 +35,10 @@ def first_run(app):
         results[name] = wait_for(lambda: app.read_box(rect, empty_ok=True) or None, 60,
                                  f"{name} to be written", app.diag, interval=0)
     # The first completion notice may come after the last box was written.
-    proc_time = wait_for(lambda: (lambda text: text if text != "ProcTime" else None)(app.read_box(PROC_TIME)),
-                         30, "ProcTime to be written", app.diag, interval=0.1)
+    def proc_time_written():
+        text = app.read_box(PROC_TIME)
+        return text if text != "ProcTime" else None
+    proc_time = wait_for(proc_time_written, 30, "ProcTime to be written", app.diag, interval=0.1)
     span_s = time.monotonic() - clicked
     return {"results": results, "proc_time": proc_time, "span_s": span_s}
 
@@ -73,14 +75,11 @@ def test_window_manager_offers_resize_minimise_maximise_close(app):
     assert not lacking, f"offered: {' '.join(actions) or 'none'}"
 
 
-@pytest.mark.parametrize("box, text", [
-    ("Memo1", "Memo1\n"),
-    ("Thread1Result", ""),
-    ("Thread2Result", ""),
-    ("Thread3Result", ""),
-    ("Thread4Result", ""),
-    ("ProcTime", "ProcTime"),
-])
+AT_START = {"Memo1": "Memo1\n", "Thread1Result": "", "Thread2Result": "", "Thread3Result": "", "Thread4Result": "",
+            "ProcTime": "ProcTime"}
+
+
+@pytest.mark.parametrize("box, text", AT_START.items(), ids=AT_START)
 def test_box_at_start(app, box, text):
     app.ensure_active()
     assert app.read_box(BOXES[box], empty_ok=text == "") == text
@@ -118,8 +117,8 @@ def test_screenshot(app, first_run, out_dir, docs_screenshot):
 # Thread1Result accepts typing, Thread2Result refuses it and keeps the sum.
 @pytest.mark.parametrize("box, keys, typed, shows", [
     ("Thread1Result", "ctrl+a", "edited", "edited"),
-    ("Thread2Result", "End", "9", None),
-])
+    ("Thread2Result", "End", "9", None),  # None: the sum it showed
+], ids=["Thread1Result accepts", "Thread2Result refuses"])
 def test_typing_into_result_box(app, first_run, expected_sum, box, keys, typed, shows):
     app.click(RESULT_BOXES[box])
     app.keys(keys)
@@ -160,7 +159,7 @@ def later_runs_over(app, first_run):
 @pytest.mark.parametrize("box, shows", [
     ("Thread1Result", "the sum, over the typed text"),
     ("ProcTime", "the first run's time"),
-])
+], ids=["rewrite the edited Thread1Result", "leave ProcTime as the first run set it"])
 def test_later_runs(app, first_run, later_runs_over, expected_sum, box, shows):
     want = expected_sum if box == "Thread1Result" else first_run["proc_time"]
     assert app.read_box(BOXES[box]) == want, shows
@@ -183,7 +182,7 @@ def test_tab_order(app, expected_sum):
 @pytest.mark.parametrize("key, start_from, keys", [
     ("Return", "Thread1Result", ["Tab", "Tab", "Return"]),
     ("Space", "Memo1", ["shift+Tab", "space"]),
-])
+], ids=["Return", "Space"])
 def test_key_on_focused_button_starts_a_run(app, first_run, expected_sum, key, start_from, keys):
     bound = 60 + 10 * first_run["span_s"]
     app.click(RESULT_BOXES["Thread3Result"])
