@@ -1,5 +1,6 @@
 #include "Compositor.h"
 
+#include "WithoutTheCallersDesktop.h"
 #include "XServer.h"
 
 #include <QDir>

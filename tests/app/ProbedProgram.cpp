@@ -1,5 +1,7 @@
 #include "ProbedProgram.h"
 
+#include "ProcThreads.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -48,12 +50,7 @@ bool WorkersRunning(qint64 pid, const QStringList& log)
     const QStringList pressed = log.filter(QRegularExpression(QStringLiteral("^PRESSED \\d+$")));
     if (pressed.isEmpty())
         return false;
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (status.open(QIODevice::ReadOnly)) // a file of no size, read whole
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("Threads:"))
-                return line.mid(8).trimmed().toInt() > pressed.first().section(QLatin1Char(' '), 1).toInt();
-    return false;
+    return ThreadCount(pid_t(pid)) > pressed.first().section(QLatin1Char(' '), 1).toInt();
 }
 
 bool ProbedProgram::WaitForLine(const QString& prefix, int timeoutMs)

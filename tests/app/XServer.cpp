@@ -1,6 +1,7 @@
 #include "XServer.h"
 
-#include <QRegularExpression>
+#include "WithoutTheCallersDesktop.h"
+
 #include <QStandardPaths>
 #include <QTest>
 
@@ -25,16 +26,6 @@ XServer::~XServer()
 bool XServer::Available()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
-}
-
-QProcessEnvironment WithoutTheCallersDesktop()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QRegularExpression desktop(QStringLiteral("^(QT_|XDG_|DBUS_|WAYLAND_|SESSION_MANAGER|XAUTHORITY|DISPLAY)"));
-    for (const QString& name : environment.keys())
-        if (desktop.match(name).hasMatch())
-            environment.remove(name);
-    return environment;
 }
 
 QProcessEnvironment XServer::ProgramEnvironment() const

@@ -3,10 +3,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-// The caller's environment without anything of its desktop: no display, toolkit settings, runtime
-// folder, bus or session manager.
-QProcessEnvironment WithoutTheCallersDesktop();
-
 // An X server of the test's own (Xvfb, which picks a free display and names it), and an environment for
 // the program that points at it and holds nothing of the caller's desktop.
 class XServer {

@@ -11,12 +11,12 @@
 // is answered at once, its title and text going to standard output.
 
 #include "MessageBoxAnswer.h"
+#include "ProcThreads.h"
 
 #include "app/Startup.h"
 #include "platform/Application.h"
 #include "platform/Thread.h"
 
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -63,24 +63,17 @@ pid_t StartFailingThread()
     return FailingThread::Id;
 }
 
-QByteArray ThreadFile(pid_t thread, const char* name)
-{
-    QFile file(QStringLiteral("/proc/self/task/%1/%2").arg(thread).arg(QLatin1String(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Asleep in the kernel, wherever that is.
 bool IsAsleep(pid_t thread)
 {
-    const QByteArray stat = ThreadFile(thread, "stat");
-    const qsizetype afterName = stat.lastIndexOf(')');
-    return afterName >= 0 && (stat.mid(afterName + 2, 1) == "S" || stat.mid(afterName + 2, 1) == "D");
+    const char state = OwnThreadState(thread);
+    return state == 'S' || state == 'D';
 }
 
 // Blocked in write or writev on standard error: the first fields are the system call and its descriptor.
 bool IsWritingToStandardError(pid_t thread)
 {
-    const QList<QByteArray> call = ThreadFile(thread, "syscall").split(' ');
+    const QList<QByteArray> call = OwnThreadFile(thread, "syscall").split(' ');
     return call.size() > 1 && (call[0] == "1" || call[0] == "20") && call[1] == "0x2";
 }
 

@@ -36,11 +36,11 @@
 // their place; the toolkit's calls among its own functions are bound inside its library and never come here.
 
 #include "MessageBoxAnswer.h"
+#include "ProcThreads.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QImage>
 #include <QIcon>
 #include <QGuiApplication>
@@ -107,16 +107,6 @@ QString BoxText(QWidget* window, const char* name)
 {
     auto* box = window->findChild<QLineEdit*>(QString::fromLatin1(name));
     return box ? box->text() : QString();
-}
-
-QByteArray ThreadCount()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) // a file of no size, read whole
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("Threads:"))
-                return line.mid(8).trimmed();
-    return "?";
 }
 
 // Notes each request to close the main window.
@@ -198,7 +188,7 @@ void DriveTheWindow()
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (auto* button = window->findChild<QPushButton*>(QStringLiteral("StartButton"));
                     button && window->isVisible() && !std::exchange(pressed, true)) {
-                    const QByteArray threads = ThreadCount();
+                    const QByteArray threads = QByteArray::number(ThreadCount(getpid()));
                     for (int i = std::atoi(presses); i > 0; --i)
                         button->click();
                     Note(("PRESSED " + threads).constData());

@@ -3,6 +3,7 @@
 // before it still ends the program with 1. Standard error that is a pipe nobody reads any more changes
 // neither.
 
+#include "LongerRuns.h"
 #include "ProbedProgram.h"
 #include "XServer.h"
 
@@ -87,7 +88,7 @@ private slots:
     {
         QFETCH(bool, duringARun);
         // A run too short to still be under way when the display goes proves nothing: it is tried again longer.
-        for (int presses = duringARun ? 16 : 0;; presses *= 2) {
+        for (const int presses : LongerRuns(duringARun ? 16 : 0)) {
             XServer server;
             QVERIFY(!server.Display().isEmpty());
             QProcessEnvironment probe;
@@ -96,10 +97,8 @@ private slots:
             ProbedProgram program(server.ProgramEnvironment(), probe);
             QVERIFY2(program.WaitForLine(duringARun ? QStringLiteral("PRESSED") : QStringLiteral("WINDOW "), 60'000),
                      qPrintable(program.Log().join(QStringLiteral(" / "))));
-            if (duringARun && !program.WorkersRunning()) {
-                QVERIFY2(presses < 4096, "no worker was still running after the most presses");
+            if (duringARun && !program.WorkersRunning())
                 continue;
-            }
 
             server.Kill();
             const ProbedRun run = program.Finish(60'000);
@@ -109,6 +108,7 @@ private slots:
             QVERIFY2(run.log.filter(QStringLiteral("BOX ")).isEmpty(), qPrintable(run.Describe()));
             return;
         }
+        QFAIL("no worker was still running after the most presses");
     }
 
     void theExitCodeHolds_data()

@@ -4,6 +4,7 @@
 // ends with exit code 0 within a second of being told to die or of losing its session manager, idle or
 // during a run, without its window being closed first and without an error report.
 
+#include "LongerRuns.h"
 #include "ProbedProgram.h"
 #include "SessionManager.h"
 #include "XServer.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int EndBoundMs = 1000;
 constexpr int StartBoundMs = 60'000; // a hang guard only
-constexpr int MostPresses = 4096;
 
 // The end is timed here, and a sanitizer's runtime has work of its own at an exit that finds threads
 // running, which is no time of the program's: ThreadSanitizer waits a second, and the leak check stops
@@ -222,7 +222,7 @@ private slots:
         QFETCH(int, ending);
         QFETCH(bool, duringARun);
         // A run too short to still be under way when the end comes proves nothing: it is tried again longer.
-        for (int presses = duringARun ? 16 : 0;; presses *= 2) {
+        for (const int presses : LongerRuns(duringARun ? 16 : 0)) {
             Session session(presses);
             QString why;
             QVERIFY2(session.Start(why), qPrintable(why));
@@ -237,10 +237,8 @@ private slots:
                 QVERIFY2(*agreed && !manager.CancelAsked(), "the program refused the log-off");
                 QVERIFY2(session.Running(), "the program ended before it was told to");
             }
-            if (duringARun && !session.WorkersRunning()) {
-                QVERIFY2(presses < MostPresses, "no worker was still running after the most presses");
+            if (duringARun && !session.WorkersRunning())
                 continue;
-            }
 
             QElapsedTimer since;
             since.start();
@@ -260,6 +258,7 @@ private slots:
                      qPrintable(run.Describe()));
             return;
         }
+        QFAIL("no worker was still running after the most presses");
     }
 
     void aSaveThatEndsNothingLeavesTheProgramRunning_data()
@@ -312,13 +311,11 @@ private slots:
         if (!XsmSession::Available())
             QSKIP("xsm or iceauth is missing (tools/install-deps installs x11-session-utils and x11-xserver-utils)");
         QFETCH(bool, duringARun);
-        for (int presses = duringARun ? 16 : 0;; presses *= 2) {
+        for (const int presses : LongerRuns(duringARun ? 16 : 0)) {
             XsmSession session(presses);
             QVERIFY2(session.AwaitLine(QStringLiteral("PRESSED"), StartBoundMs), qPrintable(session.Describe()));
-            if (duringARun && !WorkersRunning(session.Pid(), session.Log())) {
-                QVERIFY2(presses < MostPresses, "no worker was still running after the most presses");
+            if (duringARun && !WorkersRunning(session.Pid(), session.Log()))
                 continue;
-            }
             QElapsedTimer since;
             since.start();
             session.Signal(SIGTERM);
@@ -330,6 +327,7 @@ private slots:
             qInfo("ended %lld ms after xsm was told to shut down, with %d presses", elapsedMs, presses);
             return;
         }
+        QFAIL("no worker was still running after the most presses");
     }
 
     void xsmsCheckpointLeavesTheProgramRunning()

@@ -7,6 +7,8 @@
 // or, for a user that runs nothing else, by its process limit (RLIMIT_NPROC); a kind of limit this
 // machine does not offer is skipped, saying why.
 
+#include "WithoutTheCallersDesktop.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -207,12 +209,7 @@ private:
     // nothing starts one for it.
     QProcessEnvironment ProgramEnvironment(const QTemporaryDir& home)
     {
-        const QProcessEnvironment caller = QProcessEnvironment::systemEnvironment();
-        const QRegularExpression desktop("^(QT_|XDG_|DBUS_|AT_SPI_|WAYLAND_|SESSION_MANAGER|XAUTHORITY|DISPLAY|HOME)");
-        QProcessEnvironment environment;
-        for (const QString& name : caller.keys())
-            if (!desktop.match(name).hasMatch())
-                environment.insert(name, caller.value(name));
+        QProcessEnvironment environment = WithoutTheCallersDesktop();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", display_);
         environment.insert("HOME", home.path());

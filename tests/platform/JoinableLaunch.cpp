@@ -32,7 +32,7 @@ void LaunchJoinable(void (*entry)(TThread*), TThread* thread)
 } // namespace
 
 JoinableLaunch::JoinableLaunch()
-    : previous_(TThread::SetLauncher(&LaunchJoinable))
+    : launch_(&LaunchJoinable)
 {
 }
 
@@ -46,7 +46,6 @@ JoinableLaunch::~JoinableLaunch()
         Threads.clear();
         Ended = 0;
     }
-    TThread::SetLauncher(previous_);
     std::lock_guard lock(Mutex);
     LaunchHook = nullptr;
     StartHook = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Thread.h"
+#include "LaunchOverride.h"
 
 #include <functional>
 
@@ -29,5 +29,5 @@ public:
     void OnStart(std::function<void(TThread*)> hook);
 
 private:
-    TThread::Launcher previous_;
+    LaunchOverride launch_;
 };

@@ -1,4 +1,5 @@
 #include "JoinableLaunch.h"
+#include "LaunchOverride.h"
 #include "ScriptedThread.h"
 
 #include "platform/UiHandOver.h"
@@ -14,21 +15,6 @@
 namespace {
 
 constexpr int NoticeTimeoutMs = 10'000;
-
-// Swaps the launcher for the test's duration.
-class LauncherSwap {
-public:
-    explicit LauncherSwap(TThread::Launcher launcher)
-        : previous_(TThread::SetLauncher(launcher))
-    {
-    }
-    ~LauncherSwap() { TThread::SetLauncher(previous_); }
-    LauncherSwap(const LauncherSwap&) = delete;
-    LauncherSwap& operator=(const LauncherSwap&) = delete;
-
-private:
-    TThread::Launcher previous_;
-};
 
 void RefuseThread(void (*)(TThread*), TThread*)
 {
@@ -153,7 +139,7 @@ void TestThread::freeOnTerminateCountsAsItWasWhenExecuteReturned()
 
 void TestThread::refusedThreadRunsNothingAndIsFreed()
 {
-    LauncherSwap refuse(&RefuseThread);
+    const LaunchOverride refuse(&RefuseThread);
     std::atomic<int> destroyed{0};
     std::atomic<bool> bodyRan{false};
     std::atomic<int> notices{0};
@@ -175,7 +161,7 @@ void TestThread::refusedThreadRunsNothingAndIsFreed()
 
 void TestThread::createSurvivesAThreadThatFreedItselfAlready()
 {
-    LauncherSwap runToEnd(&RunToEndBeforeReturning);
+    const LaunchOverride runToEnd(&RunToEndBeforeReturning);
     std::atomic<int> destroyed{0};
     TScriptedThread::Prepare([](TScriptedThread&) {}, &destroyed);
 

@@ -1,6 +1,7 @@
+#include "ProcThreads.h"
+
 #include "platform/UiHandOver.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <atomic>
@@ -14,12 +15,7 @@ namespace {
 // is queued and it waits for the answer.
 bool IsSleeping(pid_t tid)
 {
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype afterName = line.lastIndexOf(')');
-    return afterName >= 0 && line.mid(afterName + 2, 1) == "S";
+    return OwnThreadState(tid) == 'S';
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Thread.h"
+#include "LaunchOverride.h"
 
 #include <cstdint>
 
@@ -12,7 +12,6 @@
 class TrackedLaunch {
 public:
     explicit TrackedLaunch(std::uint32_t refusedCalls = 0);
-    ~TrackedLaunch(); // puts the previous launcher back
     TrackedLaunch(const TrackedLaunch&) = delete;
     TrackedLaunch& operator=(const TrackedLaunch&) = delete;
 
@@ -25,5 +24,5 @@ public:
     [[nodiscard]] bool AwaitEnded() const;
 
 private:
-    TThread::Launcher previous_;
+    LaunchOverride launch_; // puts the previous launcher back when it goes
 };

@@ -2,6 +2,7 @@
 // thread as a person's clicks arrive from the display: the window keeps answering behind them, and in
 // the end every worker has written the sum.
 
+#include "ProcThreads.h"
 #include "RunBound.h"
 #include "TestMain.h"
 #include "SineIntervalCount.h"
@@ -11,9 +12,7 @@
 #include "platform/Application.h"
 #include "ui/Main.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
@@ -64,21 +63,6 @@ private:
     std::vector<double> lags_;
 };
 
-// Threads of this process that run or wait for a processor now, as the kernel's scheduler sees them.
-int RunnableThreads()
-{
-    int runnable = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue; // it just ended
-        const QByteArray line = stat.readAll();
-        const qsizetype afterName = line.lastIndexOf(')');
-        runnable += afterName >= 0 && line.mid(afterName + 2, 1) == "R";
-    }
-    return runnable;
-}
-
 int UsableProcessors()
 {
     cpu_set_t set;
@@ -112,7 +96,7 @@ private slots:
         std::thread sampler([&] {
             while (sampling) {
                 if (launch.Started() == 4 * Presses && launch.Ended() < launch.Started()) {
-                    mostRunnable = std::max(mostRunnable.load(), RunnableThreads());
+                    mostRunnable = std::max(mostRunnable.load(), OwnThreadsInState('R'));
                     ++samples;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
