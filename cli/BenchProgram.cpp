@@ -4,6 +4,7 @@
 #include "Measurements.h"
 #include "Options.h"
 #include "Progress.h"
+#include "ReportOutputs.h"
 #include "RunErrors.h"
 #include "measure/ExpectedSum.h"
 #include "measure/ProgramHarness.h"
@@ -26,11 +27,6 @@
 
 namespace {
 
-const char* FormatFlag(ReportFormat format)
-{
-    return format == ReportFormat::Csv ? "csv" : format == ReportFormat::Table ? "console" : "json";
-}
-
 // Google Benchmark takes its settings as flags; it gets them from the options, and nothing else of
 // the command line. Each repetition is one measurement: with no minimum time the first iteration is
 // the only one, and unlike a fixed iteration count this leaves the benchmarks' names as they are.
@@ -39,10 +35,6 @@ void InitializeBenchmark(const Options& options, const char* programName)
     // Kept for the whole run: the library holds on to the program's name.
     static std::vector<std::string> flags;
     flags = {programName, "--benchmark_min_time=0", "--benchmark_repetitions=" + std::to_string(options.repeats)};
-    if (!options.out.empty()) {
-        flags.push_back("--benchmark_out=" + options.out);
-        flags.push_back(std::string("--benchmark_out_format=") + FormatFlag(options.outFormat));
-    }
     static std::vector<char*> argv;
     for (std::string& flag : flags)
         argv.push_back(flag.data());
@@ -69,6 +61,9 @@ int RunBenchProgram(int argc, char** argv)
 {
     Options options;
     if (const auto exitCode = ParseCommandLine(argc, argv, options))
+        return *exitCode;
+    ReportOutputs outputs;
+    if (const auto exitCode = outputs.Open(options))
         return *exitCode;
 
     // Before any thread starts, the toolkit's included, so that every thread inherits the cores.
@@ -110,14 +105,13 @@ int RunBenchProgram(int argc, char** argv)
 
         Progress progress(options.progress);
         progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
-        const auto display = MakeReporter(options.format, machine);
-        const auto file = options.out.empty() ? nullptr : MakeReporter(options.outFormat, machine);
-        benchmark::RunSpecifiedBenchmarks(display.get(), file.get());
+        benchmark::RunSpecifiedBenchmarks(outputs.Reporter(options, machine, progress));
         QCoreApplication::quit();
     });
     const int loopExit = application.Run();
     benchmark::Shutdown();
     for (const std::string& error : errors.All())
         std::fprintf(stderr, "zenthoral-bench: %s\n", error.c_str());
-    return loopExit != 0 ? loopExit : errors.Empty() ? 0 : 1;
+    const int writeExit = outputs.Close();
+    return loopExit != 0 ? loopExit : errors.Empty() ? writeExit : 1;
 }
