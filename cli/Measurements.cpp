@@ -1,5 +1,6 @@
 #include "Measurements.h"
 
+#include "ImpossibleSpeedup.h"
 #include "Machine.h"
 #include "Options.h"
 #include "Progress.h"
@@ -124,12 +125,19 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
             = options.presses.empty() ? DefaultPresses(machine.coresAllowed) : options.presses;
         for (const int count : presses) {
             registrar.Add(Name::Presses(count),
-                          [harnessed, errorLog, count](benchmark::State& state, const std::string& name) {
+                          [harnessed, errorLog, count, cores = machine.coresAllowed](benchmark::State& state,
+                                                                                     const std::string& name) {
                               // A lone worker just before, so that a slow spell of a shared machine lands on both.
                               const Times lone = harnessed->LoneWorker();
                               const Times run = harnessed->Presses(count);
                               if (!SumsRight(state, name, lone, *errorLog) || !SumsRight(state, name, run, *errorLog))
                                   return;
+                              // Sums per second against one thread's: workers done in the time one worker takes alone.
+                              const double speedup = run.workers * lone.lastEnd / run.lastEnd;
+                              if (const auto busy = ImpossibleSpeedup(speedup, cores)) {
+                                  state.SkipWithError(errorLog->Add(name + ": " + *busy));
+                                  return;
+                              }
                               state.SetIterationTime(run.lastEnd);
                               state.counters[Name::Workers] = run.workers;
                               state.counters[Name::FirstCompletion] = run.firstEnd * Milliseconds;
@@ -137,8 +145,7 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
                               state.counters[Name::LoneWorkerTime] = lone.lastEnd * Milliseconds;
                               state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
                               state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
-                              // Sums per second against one thread's: workers done in the time one worker takes alone.
-                              state.counters[Name::Speedup] = run.workers * lone.lastEnd / run.lastEnd;
+                              state.counters[Name::Speedup] = speedup;
                           });
         }
     }

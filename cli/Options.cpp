@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -52,8 +53,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
                                       QStringLiteral("list"));
     const QCommandLineOption presses({QStringLiteral("p"), QStringLiteral("presses")},
                                      QStringLiteral("The numbers of presses the scaling section makes at once, "
-                                                    "comma-separated (default: 1, 2, 4 ... up to the cores, then "
-                                                    "twice the cores)."),
+                                                    "comma-separated, each once; measured from the fewest up (default: "
+                                                    "1, 2, 4 ... up to the cores, then twice the cores)."),
                                      QStringLiteral("list"));
     const QCommandLineOption cpus({QStringLiteral("c"), QStringLiteral("cpus")},
                                   QStringLiteral("Run on these cores only, as taskset -c takes them, e.g. 0,1 or 0-3."),
@@ -113,6 +114,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         if (!counts)
             return Fail(QStringLiteral("--presses takes whole numbers from 1 to 4096, comma-separated"));
         options.presses = *counts;
+        // A count named twice would be two benchmarks of one name, whose samples the reports merge.
+        std::sort(options.presses.begin(), options.presses.end());
+        const auto repeated = std::adjacent_find(options.presses.begin(), options.presses.end());
+        if (repeated != options.presses.end())
+            return Fail(QStringLiteral("--presses names %1 more than once").arg(*repeated));
     }
     if (parser.isSet(cpus)) {
         options.cpus = CpuList::Parse(parser.value(cpus).toStdString());
