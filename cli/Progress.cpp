@@ -58,7 +58,8 @@ void Progress::Draw(int done, const std::string& what)
     const int columns = TerminalColumns();
     const int room = columns - 1;
     const std::string percent = std::to_string(done * 100 / steps_) + '%';
-    const int bar = std::min(LongestBar, room - int(percent.size()) - 4); // "[", "] " and a space
+    // Half of what is left beside the percentage goes to the bar, the rest to the step's name.
+    const int bar = std::min(LongestBar, (room - 8) / 2);
     std::string line;
     if (bar >= 5) {
         const int filled = done * bar / steps_;

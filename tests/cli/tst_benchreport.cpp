@@ -503,6 +503,7 @@ void TestBenchReport::commandLine_data()
     QTest::newRow("unknown section") << QStringList{"--sections=press,speed"} << 2 << "unknown section 'speed'";
     QTest::newRow("no presses") << QStringList{"--presses=0"} << 2 << "--presses";
     QTest::newRow("presses not numbers") << QStringList{"--presses=1,x"} << 2 << "--presses";
+    QTest::newRow("a press count twice") << QStringList{"--presses=2,1,2"} << 2 << "--presses names 2 more than once";
     QTest::newRow("cores not a list") << QStringList{"--cpus=first"} << 2 << "--cpus";
     QTest::newRow("cores backwards") << QStringList{"--cpus=3-1"} << 2 << "--cpus";
     QTest::newRow("unknown format") << QStringList{"--format=xml"} << 2 << "formats";
