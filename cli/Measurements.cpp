@@ -1,11 +1,11 @@
 #include "Measurements.h"
 
-#include "ImpossibleSpeedup.h"
 #include "Machine.h"
 #include "Options.h"
 #include "Progress.h"
 #include "ReportNames.h"
 #include "RunErrors.h"
+#include "ScalingPair.h"
 #include "measure/LagProbe.h"
 #include "measure/ProgramHarness.h"
 #include "measure/Statistics.h"
@@ -128,14 +128,13 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
                           [harnessed, errorLog, count, cores = machine.coresAllowed](benchmark::State& state,
                                                                                      const std::string& name) {
                               // A lone worker just before, so that a slow spell of a shared machine lands on both.
-                              const Times lone = harnessed->LoneWorker();
-                              const Times run = harnessed->Presses(count);
+                              const ScalingPair pair = MeasureScalingPair(*harnessed, count, cores);
+                              const Times& lone = pair.lone;
+                              const Times& run = pair.run;
                               if (!SumsRight(state, name, lone, *errorLog) || !SumsRight(state, name, run, *errorLog))
                                   return;
-                              // Sums per second against one thread's: workers done in the time one worker takes alone.
-                              const double speedup = run.workers * lone.lastEnd / run.lastEnd;
-                              if (const auto busy = ImpossibleSpeedup(speedup, cores)) {
-                                  state.SkipWithError(errorLog->Add(name + ": " + *busy));
+                              if (pair.busy) {
+                                  state.SkipWithError(errorLog->Add(name + ": " + *pair.busy));
                                   return;
                               }
                               state.SetIterationTime(run.lastEnd);
@@ -145,7 +144,7 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
                               state.counters[Name::LoneWorkerTime] = lone.lastEnd * Milliseconds;
                               state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
                               state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
-                              state.counters[Name::Speedup] = speedup;
+                              state.counters[Name::Speedup] = pair.speedup;
                           });
         }
     }

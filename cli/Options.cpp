@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "CpuList.h"
+#include "OutputFile.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -17,6 +18,21 @@ int Fail(const QString& reason)
     std::fprintf(stderr, "zenthoral-bench: %s\nTry 'zenthoral-bench --help' for more information.\n",
                  qPrintable(reason));
     return 2;
+}
+
+// The help or the version on standard output: 0 once it is written, 1 with the reason when it is not.
+int Say(const std::string& text)
+{
+    std::unique_ptr<OutputFile> out;
+    auto failed = OutputFile::StandardOutput(out);
+    if (!failed) {
+        out->Stream() << text;
+        failed = out->Close();
+    }
+    if (!failed)
+        return 0;
+    std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
+    return 1;
 }
 
 std::optional<std::vector<int>> ParseCounts(const QString& list)
@@ -79,15 +95,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                        QStringLiteral("zenthoral-bench"))),
-                   stdout);
-        return 0;
+        return Say(parser.helpText()
+                       .replace(QStringLiteral("<executable_name>"), QStringLiteral("zenthoral-bench"))
+                       .toStdString());
     }
-    if (parser.isSet(version)) {
-        std::printf("zenthoral-bench %s\n", ZENTHORAL_VERSION);
-        return 0;
-    }
+    if (parser.isSet(version))
+        return Say(std::string("zenthoral-bench ") + ZENTHORAL_VERSION + '\n');
 
     if (parser.isSet(repeats)) {
         bool ok = false;

@@ -1,6 +1,8 @@
 // Where zenthoral-bench's reports go, run as a separate process: the same figures under locales with a
 // decimal comma, every failed write said and ended with 1, a file that cannot be written refused before
-// the run, the progress bar in a real terminal, and a speed-up that a busy core makes impossible.
+// the run, and the progress bar in a real terminal.
+
+#include "BenchProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,60 +16,9 @@
 #include <QTest>
 #include <QThread>
 
-#include <sched.h>
 #include <unistd.h>
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome Finish(QProcess& process)
-{
-    Outcome outcome;
-    if (!process.waitForStarted() || !process.waitForFinished(-1))
-        return outcome;
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
-}
-
-// The program through the shell, so that a row can redirect or close its standard output; prefix runs
-// before it (such as dropping root's privileges).
-Outcome RunBench(const QStringList& arguments, const QString& redirection = {}, const QStringList& prefix = {},
-                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("/bin/sh"),
-                  QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$@\" ") + redirection, QStringLiteral("sh")}
-                      + prefix + QStringList{QStringLiteral(ZENTHORAL_BENCH_PROGRAM)} + arguments);
-    return Finish(process);
-}
-
-Outcome RunTool(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    return Finish(process);
-}
-
-int FirstAllowedCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed))
-            return cpu;
-    return 0;
-}
 
 const QStringList ShortRun{QStringLiteral("--sections=press"), QStringLiteral("--repeats=1"), QStringLiteral("-q")};
 
@@ -85,7 +36,6 @@ private slots:
     void failedWritesAreSaid();
     void progressBarKeepsToItsLine_data();
     void progressBarKeepsToItsLine();
-    void speedupNeverExceedsTheCores();
 
 private:
     QTemporaryDir dir_;
@@ -105,9 +55,9 @@ void TestBenchOutputs::initTestCase()
     const QString folder = dir_.filePath(QStringLiteral("locales"));
     QVERIFY(QDir().mkpath(folder));
     for (const char* locale : {"de_DE", "fr_FR"}) {
-        const Outcome made = RunTool(localedef, {QStringLiteral("-i"), QString::fromLatin1(locale),
-                                                 QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                                 folder + QLatin1Char('/') + QLatin1String(locale) + ".UTF-8"});
+        const Outcome made = Run(localedef,
+            {QStringLiteral("-i"), QString::fromLatin1(locale), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                folder + QLatin1Char('/') + QLatin1String(locale) + ".UTF-8"});
         if (made.exitCode != 0) {
             localeProblem_ = QStringLiteral("localedef could not make %1.UTF-8 (its sources come with the "
                                             "locales package): %2")
@@ -137,12 +87,13 @@ void TestBenchOutputs::figuresHaveAFullStopInEveryLocale()
     environment.insert(QStringLiteral("LOCPATH"), locales_);
     environment.insert(QStringLiteral("LC_ALL"), locale);
     // Without a decimal comma in the locale the rows would prove nothing.
-    const Outcome mark = RunTool(QStringLiteral("locale"), {QStringLiteral("decimal_point")}, environment);
+    const Outcome mark = Run(QStringLiteral("locale"), {QStringLiteral("decimal_point")}, environment);
     QCOMPARE(QString::fromUtf8(mark.out).trimmed(), QStringLiteral(","));
 
-    const Outcome run = RunBench({QStringLiteral("--sections=press,lag"), QStringLiteral("--repeats=2"),
-                                  QStringLiteral("-q"), QStringLiteral("--format=") + format},
-                                 {}, {}, environment);
+    const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM),
+        {QStringLiteral("--sections=press,lag"), QStringLiteral("--repeats=2"), QStringLiteral("-q"),
+            QStringLiteral("--format=") + format},
+        environment);
     QCOMPARE(run.exitCode, 0);
     const QString text = QString::fromUtf8(run.out);
     static const QRegularExpression decimalComma(QStringLiteral("[0-9],[0-9]"));
@@ -176,11 +127,11 @@ void TestBenchOutputs::failedWritesAreSaid_data()
         QTest::addRow("--out on /dev/full, %s", format)
             << QStringList{"--out=/dev/full", QStringLiteral("--out-format=") + QLatin1String(format)} << "" << 1
             << full;
-    const QString fullOut
-        = QStringLiteral("zenthoral-bench: cannot write standard output: No space left on device\n");
+    const QString fullOut = QStringLiteral("zenthoral-bench: cannot write standard output: No space left on device\n");
     for (const char* format : {"json", "csv", "table"})
         QTest::addRow("standard output on /dev/full, %s", format)
             << QStringList{QStringLiteral("--format=") + QLatin1String(format)} << ">/dev/full" << 1 << fullOut;
+    QTest::newRow("--help on /dev/full") << QStringList{"--help"} << ">/dev/full" << 1 << fullOut;
     QTest::newRow("standard output closed")
         << QStringList{} << ">&-" << 1 << "zenthoral-bench: cannot write standard output: Bad file descriptor\n";
     // Found before the run: the JSON on standard output would begin with its context before the first
@@ -190,8 +141,8 @@ void TestBenchOutputs::failedWritesAreSaid_data()
     QTest::newRow("--out in a missing folder")
         << QStringList{"--out={dir}/missing/report.json", "--format=json"} << "" << 2
         << "zenthoral-bench: cannot write {dir}/missing/report.json: No such file or directory\n";
-    QTest::newRow("--out a read-only file") << QStringList{"--out={dir}/read-only.json", "--format=json"} << "" << 2
-                                            << "zenthoral-bench: cannot write {dir}/read-only.json: Permission denied\n";
+    QTest::newRow("--out a read-only file") << QStringList{"--out={dir}/read-only.json",
+        "--format=json"} << "" << 2 << "zenthoral-bench: cannot write {dir}/read-only.json: Permission denied\n";
 }
 
 void TestBenchOutputs::failedWritesAreSaid()
@@ -210,14 +161,14 @@ void TestBenchOutputs::failedWritesAreSaid()
         QVERIFY(readOnly.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         // Root writes a read-only file all the same; a user who owns nothing here does not.
         if (geteuid() == 0) {
-            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                             | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(QFile::setPermissions(folder.path(),
+                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
             prefix = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         }
     }
     arguments.replaceInStrings(QStringLiteral("{dir}"), folder.path());
     message.replace(QStringLiteral("{dir}"), folder.path());
-    const Outcome run = RunBench(ShortRun + arguments, redirection, prefix);
+    const Outcome run = RunBenchRedirected(ShortRun + arguments, redirection, prefix);
     QCOMPARE(QString::fromLocal8Bit(run.err), message);
     QCOMPARE(run.exitCode, exitCode);
     if (exitCode == 2)
@@ -248,16 +199,15 @@ void TestBenchOutputs::progressBarKeepsToItsLine()
     const QString log = folder.filePath(QStringLiteral("terminal.log"));
     const QString socket = folder.filePath(QStringLiteral("tmux"));
     const auto tmux = [&](const QStringList& arguments) {
-        return RunTool(tmuxProgram, QStringList{QStringLiteral("-S"), socket, QStringLiteral("-f"),
-                                                QStringLiteral("/dev/null")}
-                                        + arguments);
+        return Run(tmuxProgram,
+            QStringList{QStringLiteral("-S"), socket, QStringLiteral("-f"), QStringLiteral("/dev/null")} + arguments);
     };
     // The program waits for the terminal's recording to begin, and the pane stays after it ends.
     const QString command = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; '%2' --sections=press,scaling "
                                            "--presses=1,2 --repeats=3; echo \"exit code $?\"; sleep 3600")
                                 .arg(go, QStringLiteral(ZENTHORAL_BENCH_PROGRAM));
-    QCOMPARE(tmux({"new-session", "-d", "-s", "bench", "-x", QString::number(columns), "-y", "60", command}).exitCode,
-             0);
+    QCOMPARE(
+        tmux({"new-session", "-d", "-s", "bench", "-x", QString::number(columns), "-y", "60", command}).exitCode, 0);
     const auto end = qScopeGuard([&] { tmux({QStringLiteral("kill-server")}); });
     QCOMPARE(tmux({"pipe-pane", "-o", "-t", "bench", QStringLiteral("cat >> '%1'").arg(log)}).exitCode, 0);
     QFile(go).open(QIODevice::WriteOnly);
@@ -284,7 +234,8 @@ void TestBenchOutputs::progressBarKeepsToItsLine()
 
     // Each drawing of the bar, from the recording: narrower than the terminal, and the last says 100 %.
     const QString output = QString::fromUtf8(recorded());
-    static const QRegularExpression drawing(QStringLiteral("\\r\\x1b\\[K(?:\\x1b\\[A\\x1b\\[K)*([^\\r\\x1b]*%[^\\r\\x1b\\n]*)"));
+    static const QRegularExpression drawing(
+        QStringLiteral("\\r\\x1b\\[K(?:\\x1b\\[A\\x1b\\[K)*([^\\r\\x1b]*%[^\\r\\x1b\\n]*)"));
     QStringList drawings;
     for (auto match = drawing.globalMatch(output); match.hasNext();)
         drawings.append(match.next().captured(1));
@@ -295,45 +246,6 @@ void TestBenchOutputs::progressBarKeepsToItsLine()
     QVERIFY2(drawings.last().contains(QLatin1String("100%")), qPrintable(drawings.last()));
     const int finalWidth = resizedTo ? resizedTo : columns;
     QVERIFY2(drawings.last().size() < finalWidth, qPrintable(drawings.last()));
-}
-
-// A busy loop on the only core allowed slows a lone worker far more than many workers, whose share of
-// the core grows with their number. Whatever the shares, no figure may claim more than that one core.
-void TestBenchOutputs::speedupNeverExceedsTheCores()
-{
-    const int core = FirstAllowedCore();
-    QProcess busy;
-    busy.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"),
-                                           QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-    QVERIFY(busy.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        busy.kill();
-        busy.waitForFinished();
-    });
-    const Outcome run = RunBench({QStringLiteral("--cpus=%1").arg(core), QStringLiteral("--sections=scaling"),
-                                  QStringLiteral("--presses=2"), QStringLiteral("--repeats=3"),
-                                  QStringLiteral("--format=json"), QStringLiteral("-q")});
-    const QJsonArray benchmarks = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("benchmarks")).toArray();
-    int left = 0;
-    int shown = 0;
-    for (const QJsonValue& value : benchmarks) {
-        const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("run_name")).toString() != QLatin1String("Scaling/Presses:2/process_time/manual_time")
-            || entry.value(QStringLiteral("run_type")).toString() != QLatin1String("iteration"))
-            continue;
-        if (entry.value(QStringLiteral("error_occurred")).toBool()) {
-            QVERIFY2(entry.value(QStringLiteral("error_message")).toString().contains(QLatin1String("the machine was busy")),
-                     qPrintable(entry.value(QStringLiteral("error_message")).toString()));
-            ++left;
-        } else {
-            QVERIFY2(entry.value(QStringLiteral("speedup")).toDouble() <= 1.0,
-                     qPrintable(QString::number(entry.value(QStringLiteral("speedup")).toDouble())));
-            ++shown;
-        }
-    }
-    QCOMPARE(left + shown, 3);
-    QCOMPARE(run.exitCode, left > 0 ? 1 : 0);
-    QCOMPARE(QString::fromLocal8Bit(run.err).count(QLatin1String("the machine was busy")), left);
 }
 
 QTEST_GUILESS_MAIN(TestBenchOutputs)
