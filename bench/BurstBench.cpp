@@ -64,6 +64,8 @@ Options Parse(int argc, char** argv)
             options.limit = std::atoi(v);
         else if (const char* v = value("--nice="))
             options.nice = std::atoi(v);
+        else
+            CommandLine::RejectUnknown(argv[0], arg);
     }
     return options;
 }

@@ -12,4 +12,8 @@ inline const char* Value(const char* arg, const char* name)
     return std::strncmp(arg, name, length) == 0 ? arg + length : nullptr;
 }
 
+// An option the program does not know: a mistake in the command line, said on standard error, and the
+// end with exit code 2, so that a misspelt flag never measures something else in silence.
+[[noreturn]] void RejectUnknown(const char* program, const char* arg);
+
 } // namespace CommandLine

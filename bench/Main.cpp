@@ -14,8 +14,9 @@
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Google Benchmark takes its own flags out of argv; what is left is a mistake.
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+        return 2;
 
     SetUiThreadFloatingPointMode();
     QCoreApplication app(argc, argv);

@@ -68,6 +68,8 @@ Options Parse(int argc, char** argv)
             options.lagRuns = std::max(1, std::atoi(v));
         else if (const char* v = value("--only="))
             options.only = v;
+        else
+            CommandLine::RejectUnknown(argv[0], arg);
     }
     return options;
 }

@@ -9,6 +9,7 @@
 // stands one second after start, killed then with SIGTERM, beside the bare window treated alike.
 // Children use QT_QPA_PLATFORM=offscreen unless another platform is set.
 
+#include "CommandLine.h"
 #include "measure/Statistics.h"
 
 #include <cerrno>
@@ -135,9 +136,12 @@ void PrintRatio(const char* what, const std::vector<double>& program, const std:
 int main(int argc, char** argv)
 {
     int runs = 20;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--runs=", 7) == 0)
-            runs = std::max(1, std::atoi(argv[i] + 7));
+    for (int i = 1; i < argc; ++i) {
+        if (const char* v = CommandLine::Value(argv[i], "--runs="))
+            runs = std::max(1, std::atoi(v));
+        else
+            CommandLine::RejectUnknown(argv[0], argv[i]);
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
     Series probe, bare, texted, program, bareSettled, textedSettled;

@@ -1,10 +1,10 @@
 #include "BenchProgram.h"
 
-#include "HeldReport.h"
 #include "Machine.h"
 #include "Measurements.h"
 #include "Options.h"
 #include "Progress.h"
+#include "ReportOutputs.h"
 #include "RunErrors.h"
 #include "measure/ExpectedSum.h"
 #include "measure/ProgramHarness.h"
@@ -44,31 +44,6 @@ void InitializeBenchmark(const Options& options, const char* programName)
     benchmark::Initialize(&argc, argv.data());
 }
 
-// Writes text whole, and says what failed when it cannot.
-bool WriteWhole(std::FILE* stream, const std::string& text, const std::string& name, RunErrors& errors)
-{
-    errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0)
-        return true;
-    errors.Add("cannot write " + name + ": " + std::strerror(errno ? errno : EIO));
-    return false;
-}
-
-void WriteReports(const HeldReport& report, const Options& options, RunErrors& errors)
-{
-    WriteWhole(stdout, report.Display(), "standard output", errors);
-    if (options.out.empty())
-        return;
-    std::FILE* const file = std::fopen(options.out.c_str(), "w");
-    if (!file) {
-        errors.Add("cannot write " + options.out + ": " + std::strerror(errno));
-        return;
-    }
-    const bool written = WriteWhole(file, report.File(), options.out, errors);
-    if (std::fclose(file) != 0 && written)
-        errors.Add("cannot write " + options.out + ": " + std::strerror(errno));
-}
-
 void AddMachineToContext(const Machine& machine, const Options& options)
 {
     benchmark::AddCustomContext("zenthoral_version", machine.version);
@@ -87,6 +62,9 @@ int RunBenchProgram(int argc, char** argv)
 {
     Options options;
     if (const auto exitCode = ParseCommandLine(argc, argv, options))
+        return *exitCode;
+    ReportOutputs outputs;
+    if (const auto exitCode = outputs.Open(options))
         return *exitCode;
 
     // Before any thread starts, the toolkit's included, so that every thread inherits the cores.
@@ -120,27 +98,25 @@ int RunBenchProgram(int argc, char** argv)
             // The first press pays for pages and caches that no later one does.
             harness.Press();
 
-            HeldReport report(MakeReporter(options.format, machine),
-                              options.out.empty() ? nullptr : MakeReporter(options.outFormat, machine));
-            {
-                // Gone from the terminal before the report is written there.
-                Progress progress(options.progress);
-                progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
-                benchmark::RunSpecifiedBenchmarks(&report);
-            }
-            // A run cut short writes no report: what it holds would be only part of the measurements.
+            // Gone from the terminal before the report is written there.
+            Progress progress(options.progress);
+            progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
+            benchmark::RunSpecifiedBenchmarks(outputs.Reporter(options, machine));
             if (!TerminationSignals::Pending())
-                WriteReports(report, options, errors);
+                progress.Finish();
             QCoreApplication::quit();
         });
     };
     const int loopExit = StartProgram(argc, argv, hooks);
     benchmark::Shutdown();
+    // A run cut short writes no report: it would hold only part of the measurements.
     if (const int signal = TerminationSignals::First()) {
+        outputs.Discard();
         std::fprintf(stderr, "zenthoral-bench: interrupted by SIG%s; no report written\n", sigabbrev_np(signal));
         return 128 + signal; // as the shell reports a program its signal ended
     }
     for (const std::string& error : errors.All())
         std::fprintf(stderr, "zenthoral-bench: %s\n", error.c_str());
-    return loopExit != 0 ? loopExit : errors.Empty() ? 0 : 1;
+    const int writeExit = outputs.Close();
+    return loopExit != 0 ? loopExit : errors.Empty() ? writeExit : 1;
 }

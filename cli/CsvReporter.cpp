@@ -1,7 +1,8 @@
 #include "CsvReporter.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <ostream>
 
 namespace {
@@ -20,9 +21,7 @@ std::string Quoted(const std::string& text)
 
 std::string Number(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
+    return NumberText::Significant(value, 9);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Progress.h"
 #include "ReportNames.h"
 #include "RunErrors.h"
+#include "ScalingPair.h"
 #include "measure/LagProbe.h"
 #include "measure/ProgramHarness.h"
 #include "measure/Statistics.h"
@@ -141,12 +142,18 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
             = options.presses.empty() ? DefaultPresses(machine.coresAllowed) : options.presses;
         for (const int count : presses) {
             registrar.Add(Name::Presses(count),
-                          [harnessed, errorLog, count](benchmark::State& state, const std::string& name) {
+                          [harnessed, errorLog, count, cores = machine.coresAllowed](benchmark::State& state,
+                                                                                     const std::string& name) {
                               // A lone worker just before, so that a slow spell of a shared machine lands on both.
-                              const Times lone = harnessed->LoneWorker();
-                              const Times run = harnessed->Presses(count);
+                              const ScalingPair pair = MeasureScalingPair(*harnessed, count, cores);
+                              const Times& lone = pair.lone;
+                              const Times& run = pair.run;
                               if (!SumsRight(state, name, lone, *errorLog) || !SumsRight(state, name, run, *errorLog))
                                   return;
+                              if (pair.busy) {
+                                  state.SkipWithError(errorLog->Add(name + ": " + *pair.busy));
+                                  return;
+                              }
                               state.SetIterationTime(run.lastEnd);
                               state.counters[Name::Workers] = run.workers;
                               state.counters[Name::FirstCompletion] = run.firstEnd * Milliseconds;
@@ -154,8 +161,7 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
                               state.counters[Name::LoneWorkerTime] = lone.lastEnd * Milliseconds;
                               state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
                               state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
-                              // Sums per second against one thread's: workers done in the time one worker takes alone.
-                              state.counters[Name::Speedup] = run.workers * lone.lastEnd / run.lastEnd;
+                              state.counters[Name::Speedup] = pair.speedup;
                           });
         }
     }

@@ -1,10 +1,12 @@
 #include "Options.h"
 
 #include "CpuList.h"
+#include "OutputFile.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -16,6 +18,21 @@ int Fail(const QString& reason)
     std::fprintf(stderr, "zenthoral-bench: %s\nTry 'zenthoral-bench --help' for more information.\n",
                  qPrintable(reason));
     return 2;
+}
+
+// The help or the version on standard output: 0 once it is written, 1 with the reason when it is not.
+int Say(const std::string& text)
+{
+    std::unique_ptr<OutputFile> out;
+    auto failed = OutputFile::StandardOutput(out);
+    if (!failed) {
+        out->Stream() << text;
+        failed = out->Close();
+    }
+    if (!failed)
+        return 0;
+    std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
+    return 1;
 }
 
 std::optional<std::vector<int>> ParseCounts(const QString& list)
@@ -52,8 +69,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
                                       QStringLiteral("list"));
     const QCommandLineOption presses({QStringLiteral("p"), QStringLiteral("presses")},
                                      QStringLiteral("The numbers of presses the scaling section makes at once, "
-                                                    "comma-separated (default: 1, 2, 4 ... up to the cores, then "
-                                                    "twice the cores)."),
+                                                    "comma-separated, each once; measured from the fewest up (default: "
+                                                    "1, 2, 4 ... up to the cores, then twice the cores)."),
                                      QStringLiteral("list"));
     const QCommandLineOption cpus({QStringLiteral("c"), QStringLiteral("cpus")},
                                   QStringLiteral("Run on these cores only, as taskset -c takes them, e.g. 0,1 or 0-3."),
@@ -78,15 +95,12 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                        QStringLiteral("zenthoral-bench"))),
-                   stdout);
-        return 0;
+        return Say(parser.helpText()
+                       .replace(QStringLiteral("<executable_name>"), QStringLiteral("zenthoral-bench"))
+                       .toStdString());
     }
-    if (parser.isSet(version)) {
-        std::printf("zenthoral-bench %s\n", ZENTHORAL_VERSION);
-        return 0;
-    }
+    if (parser.isSet(version))
+        return Say(std::string("zenthoral-bench ") + ZENTHORAL_VERSION + '\n');
 
     if (parser.isSet(repeats)) {
         bool ok = false;
@@ -113,6 +127,11 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         if (!counts)
             return Fail(QStringLiteral("--presses takes whole numbers from 1 to 4096, comma-separated"));
         options.presses = *counts;
+        // A count named twice would be two benchmarks of one name, whose samples the reports merge.
+        std::sort(options.presses.begin(), options.presses.end());
+        const auto repeated = std::adjacent_find(options.presses.begin(), options.presses.end());
+        if (repeated != options.presses.end())
+            return Fail(QStringLiteral("--presses names %1 more than once").arg(*repeated));
     }
     if (parser.isSet(cpus)) {
         options.cpus = CpuList::Parse(parser.value(cpus).toStdString());

@@ -2,15 +2,33 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
-constexpr int BarWidth = 30;
+
+constexpr int LongestBar = 30;
+constexpr int DefaultColumns = 80;
+
+// Asked at each drawing, so that a resize between two steps is followed.
+int TerminalColumns()
+{
+    winsize size{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return DefaultColumns;
 }
+
+} // namespace
 
 Progress::Progress(bool wanted)
     : shown_(wanted && isatty(STDERR_FILENO))
 {
+}
+
+Progress::~Progress()
+{
+    Erase();
 }
 
 void Progress::Plan(int steps)
@@ -18,26 +36,55 @@ void Progress::Plan(int steps)
     steps_ = std::max(1, steps);
 }
 
-Progress::~Progress()
-{
-    Clear();
-}
-
 void Progress::Begin(const std::string& what)
 {
-    const int done = std::min(begun_++, steps_);
-    if (!shown_)
-        return;
-    const int filled = done * BarWidth / steps_;
-    std::fprintf(stderr, "\r\033[K[%s%s] %3d%%  %s", std::string(std::size_t(filled), '#').c_str(),
-                 std::string(std::size_t(BarWidth - filled), '.').c_str(), done * 100 / steps_, what.c_str());
-    std::fflush(stderr);
+    Draw(std::min(begun_++, steps_), what);
 }
 
-void Progress::Clear()
+void Progress::Finish()
+{
+    begun_ = steps_;
+    Draw(steps_, "done");
+    Erase();
+}
+
+void Progress::Draw(int done, const std::string& what)
 {
     if (!shown_)
         return;
-    std::fputs("\r\033[K", stderr);
+    Erase();
+    // One column short of the width: a line that fills the last column leaves the cursor on the next
+    // line in some terminals, where erasing the line would miss it.
+    const int columns = TerminalColumns();
+    const int room = columns - 1;
+    const std::string percent = std::to_string(done * 100 / steps_) + '%';
+    // Half of what is left beside the percentage goes to the bar, the rest to the step's name.
+    const int bar = std::min(LongestBar, (room - 8) / 2);
+    std::string line;
+    if (bar >= 5) {
+        const int filled = done * bar / steps_;
+        line = '[' + std::string(std::size_t(filled), '#') + std::string(std::size_t(bar - filled), '.') + "] ";
+    }
+    line += std::string(std::max(0, 4 - int(percent.size())), ' ') + percent + "  " + what;
+    line.resize(std::size_t(std::max(0, std::min(int(line.size()), room))));
+    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+    drawnLength_ = int(line.size());
+    drawnWidth_ = columns;
+}
+
+void Progress::Erase()
+{
+    if (!shown_ || drawnLength_ == 0)
+        return;
+    // A terminal narrowed since the drawing (tmux, VTE) rewraps the line into more rows, with the
+    // cursor on the last; those above it are erased too.
+    const int columns = TerminalColumns();
+    const int rows = columns < drawnWidth_ ? (drawnLength_ - 1) / columns + 1 : 1;
+    std::string erase = "\r\033[K";
+    for (int row = 1; row < rows; ++row)
+        erase += "\033[A\033[K";
+    std::fputs(erase.c_str(), stderr);
+    std::fflush(stderr);
+    drawnLength_ = 0;
 }

@@ -1,10 +1,10 @@
 #include "TableReporter.h"
 
+#include "NumberText.h"
 #include "ReportNames.h"
 #include "TextTable.h"
 #include "measure/ExpectedSum.h"
 
-#include <cstdio>
 #include <ostream>
 
 namespace {
@@ -16,12 +16,6 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::string Print(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 } // namespace
 
@@ -76,16 +70,16 @@ const TableReporter::Row* TableReporter::Find(const std::string& name) const
 }
 
 // "median [first quartile, third quartile]"; the median alone from a single sample; "-" without one.
-std::string TableReporter::Cell(const Row* row, const std::string& figure, const char* format, Spread spread)
+std::string TableReporter::Cell(const Row* row, const std::string& figure, int decimals, Spread spread)
 {
     if (!row || (row->samples > 1 && !row->aggregated) || !row->figures.count(figure))
         return "-";
     const Figure& value = row->figures.at(figure);
     if (std::isnan(value.median))
         return "-";
-    std::string cell = Print(format, value.median);
+    std::string cell = NumberText::Fixed(value.median, decimals);
     if (spread == Spread::Shown && !std::isnan(value.q1))
-        cell += " [" + Print(format, value.q1) + ", " + Print(format, value.q3) + "]";
+        cell += " [" + NumberText::Fixed(value.q1, decimals) + ", " + NumberText::Fixed(value.q3, decimals) + "]";
     return cell;
 }
 
@@ -114,13 +108,13 @@ void TableReporter::PrintPress(std::ostream& out) const
         return;
     out << "\nPer press: one press of \"Begin Processing\", four workers, ms from the press\n";
     TextTable table;
-    table.Add({"ProcTime (first completion)", Cell(press, Time, "%.1f")});
-    table.Add({"ProcTime as the window shows it", Cell(press, ReportNames::ProcTimeShown, "%.0f")});
-    table.Add({"last completion", Cell(press, ReportNames::LastCompletion, "%.1f")});
+    table.Add({"ProcTime (first completion)", Cell(press, Time, 1)});
+    table.Add({"ProcTime as the window shows it", Cell(press, ReportNames::ProcTimeShown, 0)});
+    table.Add({"last completion", Cell(press, ReportNames::LastCompletion, 1)});
     const std::array<const char*, 4> workers{"TSecondThread result", "TThirdThread result", "TFourthThread result",
                                              "TFifthThread result"};
     for (std::size_t worker = 0; worker < workers.size(); ++worker)
-        table.Add({workers[worker], Cell(press, ReportNames::WorkerTimes[worker], "%.1f")});
+        table.Add({workers[worker], Cell(press, ReportNames::WorkerTimes[worker], 1)});
     table.Print(out, "  ");
 }
 
@@ -138,13 +132,13 @@ void TableReporter::PrintScaling(std::ostream& out) const
     TextTable table;
     table.Add({"presses", "workers", "first completion", "last completion", "first/lone", "last/lone", "speed-up"});
     if (lone)
-        table.Add({"lone worker", "1", "", Cell(lone, Time, "%.1f"), "", "", ""});
+        table.Add({"lone worker", "1", "", Cell(lone, Time, 1), "", "", ""});
     for (const std::string& name : presses) {
         const Row* row = Find(name);
-        table.Add({name.substr(name.find(':') + 1), Cell(row, ReportNames::Workers, "%.0f", Spread::Hidden),
-                   Cell(row, ReportNames::FirstCompletion, "%.1f"), Cell(row, Time, "%.1f"),
-                   Cell(row, ReportNames::FirstVsLone, "%.2f"), Cell(row, ReportNames::LastVsLone, "%.2f"),
-                   Cell(row, ReportNames::Speedup, "%.2f")});
+        table.Add({name.substr(name.find(':') + 1), Cell(row, ReportNames::Workers, 0, Spread::Hidden),
+                   Cell(row, ReportNames::FirstCompletion, 1), Cell(row, Time, 1),
+                   Cell(row, ReportNames::FirstVsLone, 2), Cell(row, ReportNames::LastVsLone, 2),
+                   Cell(row, ReportNames::Speedup, 2)});
     }
     table.Print(out, "  ");
 }
@@ -167,8 +161,8 @@ void TableReporter::PrintLag(std::ostream& out) const
     table.Add({"load", "p50", "p99", "max", "samples"});
     for (const auto& [name, label] : loads) {
         if (const Row* row = Find(name))
-            table.Add({label, Cell(row, ReportNames::LagP50, "%.2f"), Cell(row, Time, "%.2f"),
-                       Cell(row, ReportNames::LagMax, "%.2f"), Cell(row, ReportNames::LagSamples, "%.0f")});
+            table.Add({label, Cell(row, ReportNames::LagP50, 2), Cell(row, Time, 2),
+                       Cell(row, ReportNames::LagMax, 2), Cell(row, ReportNames::LagSamples, 0)});
     }
     table.Print(out, "  ");
 }

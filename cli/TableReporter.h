@@ -37,7 +37,7 @@ private:
 
     const Row* Find(const std::string& name) const;
     enum class Spread { Shown, Hidden };
-    static std::string Cell(const Row* row, const std::string& figure, const char* format,
+    static std::string Cell(const Row* row, const std::string& figure, int decimals,
                             Spread spread = Spread::Shown);
     void PrintPress(std::ostream& out) const;
     void PrintScaling(std::ostream& out) const;

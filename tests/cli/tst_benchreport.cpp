@@ -1,6 +1,7 @@
 // zenthoral-bench run as its users run it, as a separate process: its JSON, CSV and table reports,
 // the repeat count, the command line, core pinning, and a build whose sum is wrong.
 
+#include "BenchProcess.h"
 #include "SineIntervalCount.h"
 #include "measure/ExpectedSum.h"
 
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,30 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    Outcome outcome;
-    if (!process.waitForStarted() || !process.waitForFinished(-1))
-        return outcome;
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
-}
-
-Outcome RunBench(const QStringList& arguments)
-{
-    return Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), arguments);
-}
 
 QString ReadText(const QString& path)
 {
@@ -79,17 +55,6 @@ int AllowedCores()
     CPU_ZERO(&allowed);
     sched_getaffinity(0, sizeof allowed, &allowed);
     return CPU_COUNT(&allowed);
-}
-
-int FirstAllowedCore()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed))
-            return cpu;
-    return 0;
 }
 
 // A table's row labels and headings, digits made alike: what an example from another machine must
@@ -151,6 +116,7 @@ private slots:
     void examplesShowARealRun();
     void commandLine_data();
     void commandLine();
+    void pressCountsAreMeasuredFromTheFewestUp();
     void pinningRunsOnTheCoresAskedFor();
     void compareReadsTheReports();
     void expectedSumIsTheIndependentCount();
@@ -503,6 +469,7 @@ void TestBenchReport::commandLine_data()
     QTest::newRow("unknown section") << QStringList{"--sections=press,speed"} << 2 << "unknown section 'speed'";
     QTest::newRow("no presses") << QStringList{"--presses=0"} << 2 << "--presses";
     QTest::newRow("presses not numbers") << QStringList{"--presses=1,x"} << 2 << "--presses";
+    QTest::newRow("a press count twice") << QStringList{"--presses=2,1,2"} << 2 << "--presses names 2 more than once";
     QTest::newRow("cores not a list") << QStringList{"--cpus=first"} << 2 << "--cpus";
     QTest::newRow("cores backwards") << QStringList{"--cpus=3-1"} << 2 << "--cpus";
     QTest::newRow("unknown format") << QStringList{"--format=xml"} << 2 << "formats";
@@ -518,6 +485,24 @@ void TestBenchReport::commandLine()
     QCOMPARE(run.exitCode, exitCode);
     const QString shown = QString::fromLocal8Bit(exitCode == 0 ? run.out : run.err);
     QVERIFY2(shown.contains(output), qPrintable(shown));
+}
+
+// Each count once, in order, each with as many samples as repeats asked for.
+void TestBenchReport::pressCountsAreMeasuredFromTheFewestUp()
+{
+    const Outcome run
+        = RunBench({QStringLiteral("--presses=2,1"), QStringLiteral("--sections=scaling"),
+                    QStringLiteral("--repeats=2"), QStringLiteral("--format=json"), QStringLiteral("-q")});
+    QCOMPARE(run.exitCode, 0);
+    QStringList measured;
+    const QJsonObject report = QJsonDocument::fromJson(run.out).object();
+    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("run_type")).toString() == QLatin1String("iteration"))
+            measured.append(entry.value(QStringLiteral("run_name")).toString().section(QLatin1Char('/'), 0, 1));
+    }
+    QCOMPARE(measured, (QStringList{"Scaling/LoneWorker", "Scaling/LoneWorker", "Scaling/Presses:1",
+                                    "Scaling/Presses:1", "Scaling/Presses:2", "Scaling/Presses:2"}));
 }
 
 void TestBenchReport::pinningRunsOnTheCoresAskedFor()

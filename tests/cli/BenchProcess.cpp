@@ -1,0 +1,42 @@
+#include "BenchProcess.h"
+
+#include <QProcess>
+
+#include <sched.h>
+
+Outcome Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Outcome outcome;
+    if (!process.waitForStarted() || !process.waitForFinished(-1))
+        return outcome;
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.out = process.readAllStandardOutput();
+    outcome.err = process.readAllStandardError();
+    return outcome;
+}
+
+Outcome RunBench(const QStringList& arguments)
+{
+    return Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), arguments);
+}
+
+Outcome RunBenchRedirected(const QStringList& arguments, const QString& redirection, const QStringList& prefix)
+{
+    return Run(QStringLiteral("/bin/sh"),
+               QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$@\" ") + redirection, QStringLiteral("sh")}
+                   + prefix + QStringList{QStringLiteral(ZENTHORAL_BENCH_PROGRAM)} + arguments);
+}
+
+int FirstAllowedCore()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            return cpu;
+    return 0;
+}

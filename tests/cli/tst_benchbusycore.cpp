@@ -1,0 +1,63 @@
+// zenthoral-bench on a core that a busy loop shares: a speed-up above the cores allowed is impossible,
+// and no figure may claim one. Run alone, as its busy loop would slow any test beside it.
+
+#include "BenchProcess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+class TestBenchBusyCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void speedupNeverExceedsTheCores();
+};
+
+// A busy loop on the only core allowed slows a lone worker far more than many workers, whose share of
+// the core grows with their number. Whatever the shares, no figure may claim more than that one core.
+void TestBenchBusyCore::speedupNeverExceedsTheCores()
+{
+    const int core = FirstAllowedCore();
+    QProcess busy;
+    busy.start(QStringLiteral("taskset"),
+        {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("while :; do :; done")});
+    QVERIFY(busy.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        busy.kill();
+        busy.waitForFinished();
+    });
+    const Outcome run = RunBench(
+        {QStringLiteral("--cpus=%1").arg(core), QStringLiteral("--sections=scaling"), QStringLiteral("--presses=2"),
+            QStringLiteral("--repeats=3"), QStringLiteral("--format=json"), QStringLiteral("-q")});
+    const QJsonArray benchmarks
+        = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("benchmarks")).toArray();
+    int left = 0;
+    int shown = 0;
+    for (const QJsonValue& value : benchmarks) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("run_name")).toString()
+                != QLatin1String("Scaling/Presses:2/process_time/manual_time")
+            || entry.value(QStringLiteral("run_type")).toString() != QLatin1String("iteration"))
+            continue;
+        if (entry.value(QStringLiteral("error_occurred")).toBool()) {
+            QVERIFY2(
+                entry.value(QStringLiteral("error_message")).toString().contains(QLatin1String("the machine was busy")),
+                qPrintable(entry.value(QStringLiteral("error_message")).toString()));
+            ++left;
+        } else {
+            QVERIFY2(entry.value(QStringLiteral("speedup")).toDouble() <= 1.0,
+                qPrintable(QString::number(entry.value(QStringLiteral("speedup")).toDouble())));
+            ++shown;
+        }
+    }
+    QCOMPARE(left + shown, 3);
+    QCOMPARE(run.exitCode, left > 0 ? 1 : 0);
+    QCOMPARE(QString::fromLocal8Bit(run.err).count(QLatin1String("the machine was busy")), left);
+}
+
+QTEST_GUILESS_MAIN(TestBenchBusyCore)
+#include "tst_benchbusycore.moc"
