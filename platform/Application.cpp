@@ -2,6 +2,7 @@
 
 #include "DefaultPlatform.h"
 #include "DisplayLoss.h"
+#include "EventDispatcher.h"
 #include "FatalError.h"
 #include "FloatingPointMode.h"
 #include "SessionManagerLoss.h"
@@ -83,6 +84,7 @@ void TApplication::PrepareEnvironment()
                                 "QT_DPI_ADJUSTMENT_POLICY"})
         qunsetenv(scaling);
     ChooseDefaultPlatform();
+    ChooseOwnEventDispatcher();
     SetUiThreadFloatingPointMode();
     // The window names the classic Windows faces; Liberation Sans has their metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
