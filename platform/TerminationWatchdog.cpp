@@ -14,12 +14,14 @@ constexpr int ExpirySignal = SIGALRM;
 timer_t Timer{};
 std::atomic<bool> Prepared{false};
 std::atomic<bool> Armed{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+std::atomic<int> ExitCode{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "used from a signal handler");
 
 void OnExpiry(int)
 {
     // Nothing is flushed: a write to a pipe that nobody reads, or to a hung display, could block.
-    _exit(0);
+    _exit(ExitCode.load());
 }
 
 } // namespace
@@ -43,12 +45,17 @@ void TerminationWatchdog::Prepare()
 void TerminationWatchdog::Arm()
 {
     if (!Prepared.load())
-        _exit(0); // no timer to wait on: end at once rather than risk never ending
+        _exit(ExitCode.load()); // no timer to wait on: end at once rather than risk never ending
     if (Armed.exchange(true))
         return;
     itimerspec deadline{};
     deadline.it_value.tv_sec = GraceMilliseconds / 1000;
     deadline.it_value.tv_nsec = (GraceMilliseconds % 1000) * 1'000'000;
     if (timer_settime(Timer, 0, &deadline, nullptr) != 0)
-        _exit(0);
+        _exit(ExitCode.load());
+}
+
+void TerminationWatchdog::EndWith(int exitCode)
+{
+    ExitCode.store(exitCode);
 }

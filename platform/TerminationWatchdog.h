@@ -9,5 +9,8 @@ inline constexpr long GraceMilliseconds = 500;
 
 void Prepare(); // once, before the first signal can come; makes the timer, starts no thread
 void Arm();     // async-signal-safe; later calls keep the first deadline
+// The exit code the watchdog ends with, 0 unless set: an unhandled error's report under way sets 1,
+// which no signal may turn into a normal end. Async-signal-safe.
+void EndWith(int exitCode);
 
 } // namespace TerminationWatchdog
