@@ -161,6 +161,9 @@ private slots:
     void fewDescriptors()
     {
         QFETCH(int, limit);
+#ifdef SANITIZED_BUILD
+        QSKIP("the sanitizers' own checks need descriptors: with none left they report the program's memory unreadable");
+#endif
         if (!Installed("xdotool"))
             QSKIP("xdotool is missing (tools/install-deps installs it)");
         QProcess program;
