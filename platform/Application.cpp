@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "DefaultPlatform.h"
+#include "EventDispatcher.h"
 #include "FatalError.h"
 #include "FloatingPointMode.h"
 #include "PaintWithoutEngine.h"
@@ -43,6 +44,7 @@ void TApplication::PrepareEnvironment()
                                 "QT_DPI_ADJUSTMENT_POLICY"})
         qunsetenv(scaling);
     ChooseDefaultPlatform();
+    ChooseOwnEventDispatcher();
     SetUiThreadFloatingPointMode();
     // The window names the classic Windows faces; Liberation Sans has their metrics.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));

@@ -1,5 +1,7 @@
 #include "TerminationSignals.h"
 
+#include "TerminationWatchdog.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -21,6 +23,7 @@ void OnTerminationSignal(int signal)
     int none = 0;
     FirstSignal.compare_exchange_strong(none, signal);
     Received.store(true);
+    TerminationWatchdog::Arm(); // the event loop may never come to read the byte
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1); // never blocks
     errno = savedErrno;
@@ -32,12 +35,11 @@ void TerminationSignals::Install()
 {
     if (Installed.exchange(true))
         return;
-    // Without the descriptor nothing would wake the event loop, and a signal would be taken and lost:
-    // the signals then keep their default action, which ends the program too.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, SignalPipe) != 0) {
+    // Without the descriptor (too few allowed) nothing wakes the event loop: the watchdog alone ends
+    // the program then.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, SignalPipe) != 0)
         SignalPipe[0] = SignalPipe[1] = -1;
-        return;
-    }
+    TerminationWatchdog::Prepare();
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -31,6 +31,7 @@ public:
                   const QStringList& arguments = {}, int standardError = -1);
 
     QStringList Log() const;
+    qint64 ProcessId() const { return program_.processId(); }
     bool Running() { return program_.state() != QProcess::NotRunning && !program_.waitForFinished(0); }
     // With ZENTHORAL_PROBE_PRESSES: whether workers of the presses still compute, the program having
     // more threads than before the presses. A run too short to be under way still proves nothing.

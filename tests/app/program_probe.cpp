@@ -15,6 +15,9 @@
 //                                   TEXT <name>|<text>                          a box or the memo changed (line
 //                                                                               breaks written as \n)
 //                                   CLICKED                                     StartButton was pressed
+//                                   PASTING                                     Ctrl+V goes to the memo
+//                                   PASTED <characters>                         the paste is done; the memo holds that many
+//                                   HOLDING                                     the UI thread is held from now on
 //   ZENTHORAL_PROBE_RUN           set: press StartButton once the loop runs; close the window once every
 //                                 box and ProcTime are written
 //   ZENTHORAL_PROBE_WATCH         set: FOCUS, TEXT and CLICKED lines, for a test whose keys come from outside
@@ -27,6 +30,10 @@
 //   ZENTHORAL_PROBE_SIGNAL        <signal>@<moment>: the program sends itself the signal at that moment of
 //                                 its start: "toolkit" (before the toolkit starts), "window" (while the
 //                                 main window is built) or "loop" (just before the event loop)
+//   ZENTHORAL_PROBE_PASTE         set: once the window is shown, the memo gets the focus, its caret goes
+//                                 to the end and Ctrl+V is pressed in it, which pastes the clipboard
+//   ZENTHORAL_PROBE_HOLD          "wait" or "spin": once the window is shown, the UI thread never comes
+//                                 back to the event loop, blocked in a wait or computing
 //   ZENTHORAL_PROBE_PRESSES       <n>: press StartButton n times once the window is shown, then leave it be;
 //                                 the log gets PRESSED <the program's threads before the presses>
 //
@@ -40,6 +47,7 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QImage>
 #include <QIcon>
@@ -165,6 +173,31 @@ void WatchTheWindow(QWidget* window)
         QObject::connect(button, &QPushButton::clicked, [] { Note("CLICKED"); });
 }
 
+// Presses Ctrl+V at the end of the memo, as a user would, and tells how much the memo then holds.
+void PasteIntoTheMemo(QWidget* window)
+{
+    auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    memo->setFocus(Qt::MouseFocusReason);
+    memo->moveCursor(QTextCursor::End);
+    Note("PASTING");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QCoreApplication::sendEvent(memo, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    QCoreApplication::sendEvent(memo, &release);
+    Note(qPrintable(QStringLiteral("PASTED %1").arg(memo->document()->characterCount() - 1)));
+}
+
+// Keeps the UI thread from its event loop for good, as a stalled toolkit or a hung display would.
+[[noreturn]] void HoldTheUiThread(const char* how)
+{
+    Note("HOLDING");
+    static volatile bool spinning = std::strcmp(how, "spin") == 0; // read afresh each turn, so the loop stays
+    while (spinning) {
+    }
+    for (;;)
+        pause(); // a signal's handler runs, and the wait goes on
+}
+
 // Describes the main window once shown, presses StartButton, then waits for every box; answers message
 // boxes all along.
 void DriveTheWindow()
@@ -182,6 +215,10 @@ void DriveTheWindow()
                     if (std::getenv("ZENTHORAL_PROBE_WATCH"))
                         WatchTheWindow(window);
                     described = true;
+                    if (std::getenv("ZENTHORAL_PROBE_PASTE"))
+                        PasteIntoTheMemo(window);
+                    if (const char* how = std::getenv("ZENTHORAL_PROBE_HOLD"))
+                        HoldTheUiThread(how);
                 }
         }
         if (const char* presses = std::getenv("ZENTHORAL_PROBE_PRESSES")) {

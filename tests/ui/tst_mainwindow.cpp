@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include "platform/Application.h"
+#include "platform/Memo.h"
 #include "ui/Main.h"
 
 #include <QAccessible>
@@ -277,6 +278,94 @@ private slots:
         const QTextBlock typed = form->Memo1->document()->findBlockByNumber(1);
         QCOMPARE(typed.text(), QString(60, 'w'));
         QVERIFY(typed.layout()->lineCount() > 1); // wrapped at the right edge, no sideways scrolling
+    }
+
+    // Whether every line of the block but its last ends where a word ends.
+    static bool WrapsAtWords(const QTextBlock& block)
+    {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            if (!block.text().at(line.textStart() + line.textLength() - 1).isSpace())
+                return false;
+        }
+        return layout->lineCount() > 1;
+    }
+
+    void Paste(const QString& text)
+    {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // Words wrap at their boundaries unless a paragraph holds an unbroken run too long to lay out so in
+    // reasonable time; then every line breaks at the right edge, until that run is gone again.
+    void memoWrapsWordsUnlessARunIsTooLong_data()
+    {
+        QTest::addColumn<int>("run");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<bool>("atWords");
+        QTest::newRow("no run") << 0 << false << true;
+        QTest::newRow("a run as long as allowed") << TMemo::LongestWrappedRun << false << true;
+        QTest::newRow("a run one longer") << TMemo::LongestWrappedRun + 1 << false << false;
+        QTest::newRow("a run one longer, removed again") << TMemo::LongestWrappedRun + 1 << true << true;
+    }
+
+    void memoWrapsWordsUnlessARunIsTooLong()
+    {
+        QFETCH(int, run);
+        QFETCH(bool, removed);
+        QFETCH(bool, atWords);
+        form->Memo1->setFocus();
+        form->Memo1->moveCursor(QTextCursor::End);
+        QString words;
+        for (int i = 0; i < 40; ++i) // of uneven lengths, so that no line can end at a word by chance
+            words += QString(3 + i % 7, QLatin1Char('w')) + QLatin1Char(' ');
+        QTest::keyClicks(form->Memo1, words);
+        QTest::keyClick(form->Memo1, Qt::Key_Return);
+        Paste(QString(run, QLatin1Char('x')));
+        QCOMPARE(form->Memo1->document()->findBlockByNumber(2).text().size(), run);
+        if (removed)
+            for (int i = 0; i < run; ++i)
+                QTest::keyClick(form->Memo1, Qt::Key_Backspace);
+        form->Memo1->moveCursor(QTextCursor::Start); // the box lays a paragraph out again as it shows it
+        form->Memo1->repaint();
+        QCOMPARE(WrapsAtWords(form->Memo1->document()->findBlockByNumber(1)), atWords);
+    }
+
+    // The memo takes what fits below its length bound and refuses keys beyond it, so that laying a
+    // paragraph out again on each key stays quick.
+    void memoHoldsABoundedLength_data()
+    {
+        QTest::addColumn<int>("pasted");
+        QTest::addColumn<bool>("lineBreaks");
+        QTest::addColumn<int>("held");
+        const int initial = 6; // "Memo1" and a line break
+        QTest::newRow("a paste that fits") << 1000 << false << initial + 1000 + 1;
+        QTest::newRow("a paste one too long") << TMemo::MaxLength - initial + 1 << false << TMemo::MaxLength;
+        QTest::newRow("4 MB on one line") << 4 * 1024 * 1024 << false << TMemo::MaxLength;
+        QTest::newRow("4 MB of short lines") << 4 * 1024 * 1024 << true << TMemo::MaxLength;
+    }
+
+    void memoHoldsABoundedLength()
+    {
+        QFETCH(int, pasted);
+        QFETCH(bool, lineBreaks);
+        QFETCH(int, held);
+        form->Memo1->setFocus();
+        form->Memo1->moveCursor(QTextCursor::End);
+        QString text(pasted, QLatin1Char('y'));
+        for (int i = 99; lineBreaks && i < pasted; i += 100)
+            text[i] = QLatin1Char('\n');
+        Paste(text);
+        QTest::keyClick(form->Memo1, Qt::Key_Z); // one more key: typed where there is room, else refused
+        QCOMPARE(form->Memo1->toPlainText().size(), held);
+        if (held == TMemo::MaxLength) {
+            QTest::keyClick(form->Memo1, Qt::Key_Backspace); // room for one key again
+            QTest::keyClick(form->Memo1, Qt::Key_Z);
+            QCOMPARE(form->Memo1->toPlainText().size(), held);
+            QVERIFY(form->Memo1->toPlainText().endsWith(QLatin1Char('z')));
+        }
     }
 
     void enteringABox_data()
