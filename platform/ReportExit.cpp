@@ -1,5 +1,7 @@
 #include "ReportExit.h"
 
+#include "TerminationWatchdog.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -49,6 +51,7 @@ void ClaimReport()
         ReportState.store(Writing); // the normal exit failed: this is the report
     }
     EndingThread.store(self);
+    TerminationWatchdog::EndWith(1); // a log-off's signal from now on may not turn the error into a normal end
 }
 
 void MarkReportWritten()

@@ -1,5 +1,6 @@
 // A small program that fails in one chosen way, so the error reports can be watched from outside:
 //   fault_app startup | worker | synchronize | terminate | stuck | busy | handler
+// (stuck prints "REPORT BEGUN" once the worker's report has begun)
 // Any message box it shows is answered at once; its title and text go to standard output.
 
 #include "MessageBoxAnswer.h"
@@ -7,6 +8,7 @@
 #include "app/Startup.h"
 #include "platform/Application.h"
 #include "platform/FatalError.h"
+#include "platform/ReportExit.h"
 #include "platform/Thread.h"
 
 #include <QTimer>
@@ -72,6 +74,10 @@ int main(int argc, char** argv)
             // memory, and a worker fails meanwhile.
             QTimer::singleShot(0, [] {
                 TThread::Create<FailingThread>();
+                while (!ReportUnderWay())
+                    std::this_thread::yield();
+                std::printf("REPORT BEGUN\n");
+                std::fflush(stdout);
                 for (;;)
                     ::pause();
             });

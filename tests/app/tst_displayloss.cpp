@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@
 namespace {
 
 enum class StandardError { Read, GoneBeforeStart, GoneAfterFirstWarning };
-enum class Ending { DisplayLost, WorkerErrorBoxAnswered, DisplayLostUnderTheErrorBox };
+enum class Ending { DisplayLost, WorkerErrorBoxAnswered, DisplayLostUnderTheErrorBox, SignalUnderTheErrorBox };
 
 // A pipe for the program's standard error, from which the test reads until its reader goes.
 class StandardErrorPipe {
@@ -125,6 +126,7 @@ private slots:
             {"display lost", Ending::DisplayLost, 0},
             {"worker error, box answered", Ending::WorkerErrorBoxAnswered, 1},
             {"worker error, display lost under its box", Ending::DisplayLostUnderTheErrorBox, 1},
+            {"worker error, SIGTERM under its box", Ending::SignalUnderTheErrorBox, 1},
         };
         for (const auto& [errName, err] : errs)
             for (const auto& [endName, end, code] : endings)
@@ -147,7 +149,7 @@ private slots:
             probe.insert(QStringLiteral("ZENTHORAL_PROBE_RUN"), QStringLiteral("1"));
             probe.insert(QStringLiteral("ZENTHORAL_PROBE_WORKER_ERROR"), QStringLiteral("1"));
         }
-        if (ending == Ending::DisplayLostUnderTheErrorBox)
+        if (ending == Ending::DisplayLostUnderTheErrorBox || ending == Ending::SignalUnderTheErrorBox)
             probe.insert(QStringLiteral("ZENTHORAL_PROBE_KEEP_BOXES"), QStringLiteral("1"));
         ProbedProgram program(server.ProgramEnvironment(), probe, {}, {},
                               standardError == StandardError::Read ? -1 : pipe.Writer());
@@ -161,7 +163,10 @@ private slots:
             const QString awaited = ending == Ending::DisplayLost ? QStringLiteral("WINDOW ")
                                                                   : QStringLiteral("BOX Application Error|");
             QVERIFY2(program.WaitForLine(awaited, 60'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
-            server.Kill();
+            if (ending == Ending::SignalUnderTheErrorBox)
+                QCOMPARE(::kill(pid_t(program.ProcessId()), SIGTERM), 0);
+            else
+                server.Kill();
         }
         const ProbedRun run = program.Finish(60'000);
 

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 #include <optional>
 
 class TestErrors : public QObject {
@@ -213,6 +215,23 @@ private slots:
         QCOMPARE(outcome.exitCode, 1);
         QVERIFY2(outcome.err.contains(ReportOnStandardError("fault_app", kind, message)), qPrintable(outcome.err));
         QVERIFY2(!outcome.out.contains("BOX "), qPrintable(outcome.out));
+    }
+
+    // A log-off's signal while a worker's report waits for a UI thread that never comes back: the
+    // error still ends the program with exit code 1, not the signal's 0.
+    void aSignalDuringAReportLeavesExitCodeOne()
+    {
+        QProcess program;
+        program.start(FAULT_APP, {QStringLiteral("stuck")});
+        QVERIFY(program.waitForStarted());
+        QByteArray out;
+        while (!out.contains("REPORT BEGUN") && program.waitForReadyRead(60'000))
+            out += program.readAllStandardOutput();
+        QVERIFY2(out.contains("REPORT BEGUN"), out.constData());
+        QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+        QVERIFY(program.waitForFinished(60'000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
     }
 
     void anErrorWhileTheRealMainWindowIsBuiltEndsTheProgram()
