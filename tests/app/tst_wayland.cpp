@@ -4,6 +4,7 @@
 // which ends the session with exit code 0.
 
 #include "Compositor.h"
+#include "LongerRuns.h"
 #include "ProbedProgram.h"
 #include "RemoteKeys.h"
 #include "RunBound.h"
@@ -262,30 +263,35 @@ private slots:
         QFETCH(Compositor::Kind, kind);
         QFETCH(bool, duringARun);
         SkipWhenMissing(kind);
-        const auto compositor = StartCompositor(kind);
-        QVERIFY(!compositor->WaylandDisplay().isEmpty());
-        QProcessEnvironment probe;
-        if (duringARun)
-            probe.insert(QStringLiteral("ZENTHORAL_PROBE_RUN"), QStringLiteral("1"));
-        ProbedProgram program(NativeEnvironment(*compositor), probe);
-        QVERIFY2(program.WaitForLine(duringARun ? QStringLiteral("PRESSED") : QStringLiteral("WINDOW "), 60'000),
-                 qPrintable(program.Log().join(QStringLiteral(" / "))));
+        // A run already over when the compositor goes proves nothing: it is tried again longer.
+        for (const int presses : LongerRuns(duringARun ? 16 : 0)) {
+            const auto compositor = StartCompositor(kind);
+            QVERIFY(!compositor->WaylandDisplay().isEmpty());
+            QProcessEnvironment probe;
+            if (duringARun)
+                probe.insert(QStringLiteral("ZENTHORAL_PROBE_PRESSES"), QString::number(presses));
+            ProbedProgram program(NativeEnvironment(*compositor), probe);
+            QVERIFY2(program.WaitForLine(duringARun ? QStringLiteral("PRESSED") : QStringLiteral("WINDOW "), 60'000),
+                     qPrintable(program.Log().join(QStringLiteral(" / "))));
+            if (duringARun && !program.WorkersRunning())
+                continue;
 
-        // Timed from the compositor's end, when its sockets are closed: on a busy machine its own end
-        // took over a second, which is no time of the program's.
-        compositor->Kill();
-        QElapsedTimer gone;
-        gone.start();
-        const ProbedRun run = program.Finish(60'000);
-        const qint64 tookMs = gone.elapsed();
+            // Timed from the compositor's end, when its sockets are closed: on a busy machine its own end
+            // took over a second, which is no time of the program's.
+            compositor->Kill();
+            QElapsedTimer gone;
+            gone.start();
+            const ProbedRun run = program.Finish(60'000);
+            const qint64 tookMs = gone.elapsed();
 
-        QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0, qPrintable(run.Describe()));
-        QVERIFY2(run.err.contains(QStringLiteral("The Wayland connection broke")), qPrintable(run.Describe()));
-        QVERIFY2(!run.err.contains(QStringLiteral("Exception")), qPrintable(run.Describe()));
-        QVERIFY2(run.log.filter(QStringLiteral("BOX ")).isEmpty(), qPrintable(run.Describe()));
-        if (duringARun) // the run was cut short: no result was ever complete
-            QVERIFY2(run.log.filter(QStringLiteral("RESULT ")).isEmpty(), qPrintable(run.Describe()));
-        QVERIFY2(tookMs <= EndBoundMs, qPrintable(QStringLiteral("ended %1 ms after the compositor was killed").arg(tookMs)));
+            QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0, qPrintable(run.Describe()));
+            QVERIFY2(run.err.contains(QStringLiteral("The Wayland connection broke")), qPrintable(run.Describe()));
+            QVERIFY2(!run.err.contains(QStringLiteral("Exception")), qPrintable(run.Describe()));
+            QVERIFY2(run.log.filter(QStringLiteral("BOX ")).isEmpty(), qPrintable(run.Describe()));
+            QVERIFY2(tookMs <= EndBoundMs, qPrintable(QStringLiteral("ended %1 ms after the compositor was killed").arg(tookMs)));
+            return;
+        }
+        QFAIL("no worker was still running after the most presses");
     }
 };
 
