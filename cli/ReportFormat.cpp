@@ -1,6 +1,7 @@
 #include "ReportFormat.h"
 
 #include "CsvReporter.h"
+#include "StrictJsonReporter.h"
 #include "TableReporter.h"
 
 std::optional<ReportFormat> ParseReportFormat(std::string_view name)
@@ -18,7 +19,7 @@ std::unique_ptr<benchmark::BenchmarkReporter> MakeReporter(ReportFormat format, 
 {
     switch (format) {
     case ReportFormat::Json:
-        return std::make_unique<benchmark::JSONReporter>();
+        return std::make_unique<StrictJsonReporter>();
     case ReportFormat::Csv:
         return std::make_unique<CsvReporter>();
     case ReportFormat::Table:
