@@ -136,7 +136,7 @@ private slots:
 
         QCOMPARE(launch.Started(), 4 * Presses);
         QCOMPARE(FinishedCount, 4 * Presses);
-        for (QLineEdit* box : {form.Thread1Result, form.Thread2Result, form.Thread3Result, form.Thread4Result})
+        for (QLineEdit* box : form.ResultBoxes())
             QCOMPARE(box->text(), sumText);
         MainForm = nullptr;
     }

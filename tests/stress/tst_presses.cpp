@@ -45,10 +45,7 @@ private:
     TApplication::ErrorPresenter previousPresenter = nullptr;
 
     // In the order the workers of a press are created: TSecondThread first.
-    std::array<QLineEdit*, 4> Boxes() const
-    {
-        return {form->Thread1Result, form->Thread2Result, form->Thread3Result, form->Thread4Result};
-    }
+    std::array<TEdit*, 4> Boxes() const { return form->ResultBoxes(); }
 
     void Press() { QTest::mouseClick(form->StartButton, Qt::LeftButton); }
 

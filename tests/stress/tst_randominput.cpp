@@ -217,7 +217,7 @@ private slots:
         MainForm = form.get();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
-        for (QLineEdit* box : {form->Thread1Result, form->Thread2Result, form->Thread3Result, form->Thread4Result})
+        for (QLineEdit* box : form->ResultBoxes())
             WatchBox(box, true);
         WatchBox(form->ProcTime, false);
         connect(form->StartButton, &QPushButton::clicked, this, [this] { ++presses; });

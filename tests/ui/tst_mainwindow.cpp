@@ -65,8 +65,13 @@ private slots:
         QCOMPARE(form->frameGeometry().size(), QSize(462, 341));
         QVERIFY(!form->windowIcon().isNull());
         QCOMPARE(form->windowIcon().availableSizes(), QList<QSize>{QSize(32, 32)});
-        for (QLineEdit* box : {form->Thread1Result, form->Thread2Result, form->Thread3Result, form->Thread4Result})
+        for (QLineEdit* box : form->ResultBoxes())
             QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+        // The boxes in the order of the workers that write them, as the window is defined.
+        QStringList names;
+        for (QLineEdit* box : form->ResultBoxes())
+            names << box->objectName();
+        QCOMPARE(names, (QStringList{"Thread1Result", "Thread2Result", "Thread3Result", "Thread4Result"}));
         QCOMPARE(form->ProcTime->text(), QStringLiteral("ProcTime"));
         QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("Memo1\n"));
         // Keys typed right after start land in the read-only box and change nothing.

@@ -119,10 +119,7 @@ private:
     std::unique_ptr<JoinableLaunch> launch;
     QString sumText;
 
-    std::array<QLineEdit*, 4> Boxes() const
-    {
-        return {form->Thread1Result, form->Thread2Result, form->Thread3Result, form->Thread4Result};
-    }
+    std::array<TEdit*, 4> Boxes() const { return form->ResultBoxes(); }
     QLineEdit* Box(const QString& name) const { return form->findChild<QLineEdit*>(name); }
 
     void Press() { form->StartButton->click(); }
