@@ -1,5 +1,7 @@
 #include "FirstPaint.h"
 
+#include "measure/PeakMemory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -28,7 +30,8 @@ protected:
         QTimer::singleShot(0, [] {
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+            std::printf("first-paint %lld %ld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec,
+                        PeakResidentKilobytes("/proc/self/status"));
             std::fflush(stdout);
             QCoreApplication::quit();
         });
