@@ -15,7 +15,7 @@ struct Options;
 //                          worker measured just before, and the throughput against one thread;
 //   Lag/...                the UI thread's event-loop lag idle and under 4, 100 and 4 x cores workers:
 //                          its p99; its p50, max and number of samples; Lag/Nice:0/... the same loads with
-//                          the workers at the UI thread's priority; Lag/Priority/LoneWorker (PrioritySection.h);
+//                          the workers at the UI thread's priority; Priority/LoneWorker (PrioritySection.h);
 //   Burst/...              BurstSection.h;   Startup/...  StartupSection.h.
 // Every sum a worker shows is checked; a wrong one makes that repetition an error.
 // Returns how many measurements the registered benchmarks make, all repeats counted.

@@ -18,7 +18,7 @@ Load AtUiThreadPriority(Load load)
 void RegisterPriorityThroughput(const AddMeasurement& add, ProgramHarness& harness, SumCheck sumsRight)
 {
     const auto turns = std::make_shared<int>(0);
-    add(ReportNames::LagPriorityThroughput,
+    add(ReportNames::PriorityThroughput,
         [&harness, sumsRight, turns](benchmark::State& state, const std::string& name) {
             // In turn, so that a slow spell of a shared machine lands on both.
             ProgramHarness::Times lowered, raised;

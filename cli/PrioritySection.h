@@ -12,6 +12,6 @@ using SumCheck = std::function<bool(benchmark::State&, const std::string& name, 
 // lowering would run them.
 Load AtUiThreadPriority(Load load);
 
-// Lag/Priority/LoneWorker: a lone worker as the program runs it (the measured time) and one at the UI
+// Priority/LoneWorker: a lone worker as the program runs it (the measured time) and one at the UI
 // thread's priority, in turn; with a free core the lower priority must not cost the worker its speed.
 void RegisterPriorityThroughput(const AddMeasurement& add, ProgramHarness& harness, SumCheck sumsRight);

@@ -22,7 +22,7 @@ inline constexpr const char* LagFourPerCore = "Lag/Workers:4xCores";
 inline constexpr const char* LagNiceZeroOnePress = "Lag/Nice:0/Workers:4";
 inline constexpr const char* LagNiceZeroHundred = "Lag/Nice:0/Workers:100";
 inline constexpr const char* LagNiceZeroFourPerCore = "Lag/Nice:0/Workers:4xCores";
-inline constexpr const char* LagPriorityThroughput = "Lag/Priority/LoneWorker";
+inline constexpr const char* PriorityThroughput = "Priority/LoneWorker";
 // A burst of presses, the workers computing at once limited as the program limits them or not, then an end.
 inline constexpr const char* BurstPrefix = "Burst/";
 inline constexpr std::array<const char*, 4> Bursts{"Burst/Limited/Close", "Burst/Limited/SIGTERM",

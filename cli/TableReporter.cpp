@@ -184,7 +184,7 @@ void TableReporter::PrintPriority(std::ostream& out) const
         {ReportNames::LagNiceZeroHundred, "100 workers (25 presses)"},
         {ReportNames::LagNiceZeroFourPerCore, std::to_string(4 * machine_.coresAllowed) + " workers (4 x cores)"},
     }};
-    const Row* lone = Find(ReportNames::LagPriorityThroughput);
+    const Row* lone = Find(ReportNames::PriorityThroughput);
     bool any = lone;
     for (const auto& [name, label] : loads)
         any = any || Find(name);
