@@ -167,6 +167,11 @@ void TableReporter::PrintLag(std::ostream& out) const
     if (!any)
         return;
     out << "\nResponsiveness: how late the UI thread's event loop takes a posted event, ms\n";
+    PrintLagTable(out, {loads.begin(), loads.end()});
+}
+
+void TableReporter::PrintLagTable(std::ostream& out, const std::vector<std::pair<const char*, std::string>>& loads) const
+{
     TextTable table;
     table.Add({"load", "p50", "p99", "max", "samples"});
     for (const auto& [name, label] : loads) {
@@ -192,14 +197,7 @@ void TableReporter::PrintPriority(std::ostream& out) const
         return;
     out << "\nThe workers' priority: the same loads with the workers at the UI thread's (nice +0) instead of +"
         << DefaultWorkerNiceIncrement << ", ms\n";
-    TextTable table;
-    table.Add({"load", "p50", "p99", "max", "samples"});
-    for (const auto& [name, label] : loads) {
-        if (const Row* row = Find(name))
-            table.Add({label, Cell(row, ReportNames::LagP50, "%.2f"), Cell(row, Time, "%.2f"),
-                       Cell(row, ReportNames::LagMax, "%.2f"), Cell(row, ReportNames::LagSamples, "%.0f")});
-    }
-    table.Print(out, "  ");
+    PrintLagTable(out, {loads.begin(), loads.end()});
     if (!lone)
         return;
     TextTable throughput;

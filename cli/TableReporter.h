@@ -42,6 +42,8 @@ private:
     void PrintPress(std::ostream& out) const;
     void PrintScaling(std::ostream& out) const;
     void PrintLag(std::ostream& out) const;
+    // The lag table's rows: each load's benchmark name and label.
+    void PrintLagTable(std::ostream& out, const std::vector<std::pair<const char*, std::string>>& loads) const;
     void PrintPriority(std::ostream& out) const;
     void PrintBurst(std::ostream& out) const;
     void PrintStartup(std::ostream& out) const;
