@@ -27,7 +27,8 @@ struct Start {
     ChildProcess::End end;
 };
 
-// One start of path until its first paint, which it reports and then ends; none with the reason in why.
+// One start of path until its first paint, which it reports, and its end then, with exit code 0; none with
+// the reason in why.
 std::optional<Start> UntilFirstPaint(const std::string& path, const std::vector<std::string>& arguments,
                                      std::string& why)
 {
@@ -47,6 +48,10 @@ std::optional<Start> UntilFirstPaint(const std::string& path, const std::vector<
     start.ms = double(paintedAt - child.StartedAt()) / 1e6;
     start.peakMemoryMiB = double(peakKilobytes) / 1024.0;
     start.end = child.Wait();
+    if (!WIFEXITED(start.end.status) || WEXITSTATUS(start.end.status) != 0) {
+        why = path + " ended with " + EndStatus(start.end.status) + " after its first paint";
+        return std::nullopt;
+    }
     return start;
 }
 

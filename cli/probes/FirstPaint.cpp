@@ -15,7 +15,12 @@ namespace {
 // Sees every event of the application; the first paint of the window or of a control in it counts.
 class FirstPaintWatcher : public QObject {
 public:
-    explicit FirstPaintWatcher(QWidget& window) : window_(window) {}
+    // A child of the window, so that it goes with it.
+    explicit FirstPaintWatcher(QWidget& window)
+        : QObject(&window)
+        , window_(window)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
