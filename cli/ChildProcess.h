@@ -45,3 +45,6 @@ private:
     std::string buffered_;
     long long startedAt_ = 0;
 };
+
+// The status that wait(2) gave, as words for an error: "exit code 3", "killed by signal 9".
+std::string EndStatus(int status);
