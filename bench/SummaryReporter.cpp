@@ -1,5 +1,7 @@
 #include "SummaryReporter.h"
 
+#include "measure/Statistics.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,14 +11,7 @@
 
 namespace {
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return NAN;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using Statistics::Median;
 
 // Standard deviation over mean, the spread that says how far a ratio of two medians can be trusted.
 double Spread(const std::vector<double>& values)
@@ -44,11 +39,10 @@ std::string Percent(double ratio)
     return Format("%+.2f %%", (ratio - 1) * 100);
 }
 
-std::string Verdict(double ratio, double limit)
+// For a ratio whose excess over 1 must not exceed limit.
+std::string ExcessVerdict(double ratio, double limit)
 {
-    if (std::isnan(ratio))
-        return "not measured";
-    return ratio - 1 <= limit ? "met" : "MISSED";
+    return Statistics::Verdict(ratio - 1, limit);
 }
 
 bool StartsWith(const std::string& text, const char* prefix)
@@ -208,7 +202,7 @@ void SummaryReporter::PrintPairsAndTargets() const
         << (pairedBare ? " paired" : " from the medians");
     if (pairedBare && bare)
         out << " (" << Percent(builtTime / Median(bare->cpuSeconds)) << " from the medians)";
-    out << "   target <= 2 %: " << Verdict(overhead, 0.02) << '\n';
+    out << "   target <= 2 %: " << ExcessVerdict(overhead, 0.02) << '\n';
 
     const double fromMedians = fastest ? builtTime / Median(fastest->cpuSeconds) : NAN;
     const double againstFastest = std::isnan(worstPaired) ? fromMedians : std::max(worstPaired, fromMedians);
@@ -218,7 +212,7 @@ void SummaryReporter::PrintPairsAndTargets() const
     out << Percent(fromMedians) << " from the medians";
     if (fastest)
         out << " against " << fastestName;
-    out << "   target <= 5 %: " << Verdict(againstFastest, 0.05) << '\n';
+    out << "   target <= 5 %: " << ExcessVerdict(againstFastest, 0.05) << '\n';
     if (const Series* control = Find("Extended/fsqrt,fsin,fistp"))
         out << "  same operations as built, separate code (A/A)  " << Percent(Median(control->cpuSeconds) / builtTime)
             << " from the medians: how far two medians of one loop can lie apart here\n";

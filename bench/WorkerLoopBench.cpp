@@ -4,6 +4,7 @@
 #include "IdleThread.h"
 #include "LoopVariants.h"
 #include "engine/BenchmarkSum.h"
+#include "measure/Statistics.h"
 #include "platform/FloatingPointMode.h"
 
 #include <benchmark/benchmark.h>
@@ -148,16 +149,9 @@ void Paired(benchmark::State& state, Loop a, Loop b)
         state.SkipWithError(error.c_str());
         return;
     }
-    std::sort(ratios.begin(), ratios.end());
-    const auto at = [&ratios](double quantile) {
-        const double position = quantile * static_cast<double>(ratios.size() - 1);
-        const auto below = static_cast<std::size_t>(position);
-        const std::size_t above = std::min(below + 1, ratios.size() - 1);
-        return ratios[below] + (ratios[above] - ratios[below]) * (position - static_cast<double>(below));
-    };
-    state.counters["ratio"] = at(0.5);
-    state.counters["q1"] = at(0.25);
-    state.counters["q3"] = at(0.75);
+    state.counters["ratio"] = Statistics::Median(ratios);
+    state.counters["q1"] = Statistics::FirstQuartile(ratios);
+    state.counters["q3"] = Statistics::ThirdQuartile(ratios);
 }
 
 template <class Sqrt, class Sine, class Round>

@@ -1,6 +1,6 @@
 #include "BenchProgram.h"
 
-#include "Machine.h"
+#include "measure/Machine.h"
 #include "Measurements.h"
 #include "Options.h"
 #include "Progress.h"

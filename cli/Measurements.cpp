@@ -1,11 +1,14 @@
 #include "Measurements.h"
 
-#include "Machine.h"
+#include "BurstSection.h"
 #include "Options.h"
+#include "PrioritySection.h"
 #include "Progress.h"
 #include "ReportNames.h"
 #include "RunErrors.h"
 #include "ScalingPair.h"
+#include "StartupSection.h"
+#include "measure/Machine.h"
 #include "measure/LagProbe.h"
 #include "measure/ProgramHarness.h"
 #include "measure/Statistics.h"
@@ -34,16 +37,6 @@ std::vector<int> DefaultPresses(int cores)
     presses.push_back(cores);
     presses.push_back(2 * cores);
     return presses;
-}
-
-double FirstQuartile(const std::vector<double>& samples)
-{
-    return Statistics::Quantile(samples, 0.25);
-}
-
-double ThirdQuartile(const std::vector<double>& samples)
-{
-    return Statistics::Quantile(samples, 0.75);
 }
 
 // Makes a measurement that did not complete, or a wrong sum, the error of this repetition; true when
@@ -78,7 +71,6 @@ public:
     }
 
     // measure runs once for each repetition and sets the time and the counters itself.
-    using Measure = std::function<void(benchmark::State& state, const std::string& name)>;
     void Add(const std::string& name, Measure measure)
     {
         benchmark::RegisterBenchmark(name.c_str(),
@@ -96,8 +88,8 @@ public:
             ->UseManualTime()
             ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond)
-            ->ComputeStatistics("q1", &FirstQuartile)
-            ->ComputeStatistics("q3", &ThirdQuartile);
+            ->ComputeStatistics("q1", &Statistics::FirstQuartile)
+            ->ComputeStatistics("q3", &Statistics::ThirdQuartile);
         measurements_ += options_.repeats;
     }
 
@@ -118,6 +110,9 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
     Registrar registrar(options, progress);
     const auto harnessed = &harness;
     const auto errorLog = &errors;
+    const AddMeasurement add = [&registrar](const std::string& name, Measure measure) {
+        registrar.Add(name, std::move(measure));
+    };
 
     if (options.press) {
         registrar.Add(Name::Press, [harnessed, errorLog](benchmark::State& state, const std::string& name) {
@@ -196,13 +191,25 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
             harnessed->Idle(IdleTime);
             return Times{};
         });
-        addLoad(Name::LagOnePress, [harnessed] { return harnessed->Press(); });
-        addLoad(Name::LagHundred,
-                [harnessed] { return harnessed->PressRepeatedly(HundredWorkersPresses, PressSpacing); });
+        const Load onePress = [harnessed] { return harnessed->Press(); };
+        const Load hundred = [harnessed] { return harnessed->PressRepeatedly(HundredWorkersPresses, PressSpacing); };
         const int fourPerCorePresses = machine.coresAllowed;
-        addLoad(Name::LagFourPerCore, [harnessed, fourPerCorePresses] {
-            return harnessed->PressRepeatedly(fourPerCorePresses, PressSpacing);
+        const Load fourPerCore
+            = [harnessed, fourPerCorePresses] { return harnessed->PressRepeatedly(fourPerCorePresses, PressSpacing); };
+        addLoad(Name::LagOnePress, onePress);
+        addLoad(Name::LagHundred, hundred);
+        addLoad(Name::LagFourPerCore, fourPerCore);
+        addLoad(Name::LagNiceZeroOnePress, AtUiThreadPriority(onePress));
+        addLoad(Name::LagNiceZeroHundred, AtUiThreadPriority(hundred));
+        addLoad(Name::LagNiceZeroFourPerCore, AtUiThreadPriority(fourPerCore));
+        RegisterPriorityThroughput(add, harness, [errorLog](benchmark::State& state, const std::string& name,
+                                                            const Times& times) {
+            return SumsRight(state, name, times, *errorLog);
         });
     }
+    if (options.burst)
+        RegisterBurst(add, errors);
+    if (options.startup)
+        RegisterStartup(add, errors);
     return registrar.Measurements();
 }

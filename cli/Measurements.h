@@ -14,7 +14,9 @@ struct Options;
 //   Scaling/Presses:N      N presses at once: the last completion; the first, and both against a lone
 //                          worker measured just before, and the throughput against one thread;
 //   Lag/...                the UI thread's event-loop lag idle and under 4, 100 and 4 x cores workers:
-//                          its p99; its p50, max and number of samples.
+//                          its p99; its p50, max and number of samples; Lag/Nice:0/... the same loads with
+//                          the workers at the UI thread's priority; Priority/LoneWorker (PrioritySection.h);
+//   Burst/...              BurstSection.h;   Startup/...  StartupSection.h.
 // Every sum a worker shows is checked; a wrong one makes that repetition an error.
 // Returns how many measurements the registered benchmarks make, all repeats counted.
 int RegisterMeasurements(const Options& options, const Machine& machine, ProgramHarness& harness, Progress& progress,

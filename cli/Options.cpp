@@ -1,7 +1,7 @@
 #include "Options.h"
 
-#include "CpuList.h"
 #include "OutputFile.h"
+#include "measure/CpuList.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -64,8 +64,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         {QStringLiteral("r"), QStringLiteral("repeats")},
         QStringLiteral("Repeat each measurement <n> times (default %1).").arg(options.repeats), QStringLiteral("n"));
     const QCommandLineOption sections({QStringLiteral("s"), QStringLiteral("sections")},
-                                      QStringLiteral("Run only these sections, comma-separated: press, scaling, lag "
-                                                     "(default: all)."),
+                                      QStringLiteral("Run only these sections, comma-separated: press, scaling, lag, "
+                                                     "burst, startup, or all (default: all but burst)."),
                                       QStringLiteral("list"));
     const QCommandLineOption presses({QStringLiteral("p"), QStringLiteral("presses")},
                                      QStringLiteral("The numbers of presses the scaling section makes at once, "
@@ -109,7 +109,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
             return Fail(QStringLiteral("--repeats takes a whole number from 1 to %1").arg(MostRepeats));
     }
     if (parser.isSet(sections)) {
-        options.press = options.scaling = options.lag = false;
+        options.press = options.scaling = options.lag = options.burst = options.startup = false;
         for (const QString& section : parser.value(sections).split(QLatin1Char(','))) {
             const QString name = section.trimmed();
             if (name == QLatin1String("press"))
@@ -118,8 +118,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
                 options.scaling = true;
             else if (name == QLatin1String("lag"))
                 options.lag = true;
+            else if (name == QLatin1String("burst"))
+                options.burst = true;
+            else if (name == QLatin1String("startup"))
+                options.startup = true;
+            else if (name == QLatin1String("all"))
+                options.press = options.scaling = options.lag = options.burst = options.startup = true;
             else
-                return Fail(QStringLiteral("unknown section '%1'; the sections are press, scaling and lag").arg(name));
+                return Fail(QStringLiteral("unknown section '%1'; the sections are press, scaling, lag, burst and "
+                                           "startup, or all")
+                                .arg(name));
         }
     }
     if (parser.isSet(presses)) {

@@ -13,6 +13,8 @@ struct Options {
     bool press = true;
     bool scaling = true;
     bool lag = true;
+    bool burst = false; // four programs of four seconds each a repeat: asked for by name, or with "all"
+    bool startup = true;
     std::vector<int> presses; // the press counts of the scaling section; empty: 1, 2, 4 .. cores, 2 x cores
     std::optional<cpu_set_t> cpus; // the cores to pin the process to; none: the ones it was given
     ReportFormat format = ReportFormat::Table;

@@ -18,6 +18,17 @@ inline constexpr const char* LagIdle = "Lag/Idle";
 inline constexpr const char* LagOnePress = "Lag/Workers:4";
 inline constexpr const char* LagHundred = "Lag/Workers:100";
 inline constexpr const char* LagFourPerCore = "Lag/Workers:4xCores";
+// The same loads with the workers at the UI thread's priority, and a lone worker at each priority.
+inline constexpr const char* LagNiceZeroOnePress = "Lag/Nice:0/Workers:4";
+inline constexpr const char* LagNiceZeroHundred = "Lag/Nice:0/Workers:100";
+inline constexpr const char* LagNiceZeroFourPerCore = "Lag/Nice:0/Workers:4xCores";
+inline constexpr const char* PriorityThroughput = "Priority/LoneWorker";
+// A burst of presses, the workers computing at once limited as the program limits them or not, then an end.
+inline constexpr const char* BurstPrefix = "Burst/";
+inline constexpr std::array<const char*, 4> Bursts{"Burst/Limited/Close", "Burst/Limited/SIGTERM",
+                                                   "Burst/Unlimited/Close", "Burst/Unlimited/SIGTERM"};
+inline constexpr const char* StartupFirstPaint = "Startup/FirstPaint";
+inline constexpr const char* StartupSettled = "Startup/Settled";
 
 // Counters, in milliseconds where the name ends in _ms, plain ratios otherwise.
 inline constexpr const char* ProcTimeShown = "ProcTime_shown_ms";
@@ -34,5 +45,22 @@ inline constexpr const char* LagP50 = "p50_ms";
 inline constexpr const char* LagP99 = "p99_ms";
 inline constexpr const char* LagMax = "max_ms";
 inline constexpr const char* LagSamples = "samples";
+inline constexpr const char* LoneWorkerNiceZero = "lone_worker_nice0_ms";
+inline constexpr const char* NiceVsNiceZero = "vs_nice0";
+inline constexpr const char* SendingTime = "sending_ms";
+inline constexpr const char* Notices = "notices";
+inline constexpr const char* EndTime = "end_ms";
+inline constexpr const char* FirstPaint = "first_paint_ms";
+inline constexpr const char* BareFirstPaint = "bare_first_paint_ms";
+inline constexpr const char* BareTextFirstPaint = "bare_text_first_paint_ms";
+inline constexpr const char* PaintVsBare = "first_paint_vs_bare";
+inline constexpr const char* PaintVsBareText = "first_paint_vs_bare_text";
+inline constexpr const char* CpuTime = "cpu_ms";
+inline constexpr const char* BareCpuTime = "bare_cpu_ms";
+inline constexpr const char* PeakRss = "peak_rss_mib";
+inline constexpr const char* BarePeakRss = "bare_peak_rss_mib";
+inline constexpr const char* BareTextPeakRss = "bare_text_peak_rss_mib";
+inline constexpr const char* RssVsBare = "rss_vs_bare";
+inline constexpr const char* RssVsBareText = "rss_vs_bare_text";
 
 } // namespace ReportNames

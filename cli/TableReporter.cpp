@@ -4,6 +4,7 @@
 #include "ReportNames.h"
 #include "TextTable.h"
 #include "measure/ExpectedSum.h"
+#include "platform/ThreadPriority.h"
 
 #include <ostream>
 
@@ -97,6 +98,9 @@ void TableReporter::Finalize()
     PrintPress(out);
     PrintScaling(out);
     PrintLag(out);
+    PrintPriority(out);
+    PrintBurst(out);
+    PrintStartup(out);
     PrintErrors(out);
     out.flush();
 }
@@ -157,12 +161,102 @@ void TableReporter::PrintLag(std::ostream& out) const
     if (!any)
         return;
     out << "\nResponsiveness: how late the UI thread's event loop takes a posted event, ms\n";
+    PrintLagTable(out, {loads.begin(), loads.end()});
+}
+
+void TableReporter::PrintLagTable(std::ostream& out, const std::vector<std::pair<const char*, std::string>>& loads) const
+{
     TextTable table;
     table.Add({"load", "p50", "p99", "max", "samples"});
     for (const auto& [name, label] : loads) {
         if (const Row* row = Find(name))
             table.Add({label, Cell(row, ReportNames::LagP50, 2), Cell(row, Time, 2),
                        Cell(row, ReportNames::LagMax, 2), Cell(row, ReportNames::LagSamples, 0)});
+    }
+    table.Print(out, "  ");
+}
+
+void TableReporter::PrintPriority(std::ostream& out) const
+{
+    const std::array<std::pair<const char*, std::string>, 3> loads{{
+        {ReportNames::LagNiceZeroOnePress, "4 workers (1 press)"},
+        {ReportNames::LagNiceZeroHundred, "100 workers (25 presses)"},
+        {ReportNames::LagNiceZeroFourPerCore, std::to_string(4 * machine_.coresAllowed) + " workers (4 x cores)"},
+    }};
+    const Row* lone = Find(ReportNames::PriorityThroughput);
+    bool any = lone;
+    for (const auto& [name, label] : loads)
+        any = any || Find(name);
+    if (!any)
+        return;
+    out << "\nThe workers' priority: the same loads with the workers at the UI thread's (nice +0) instead of +"
+        << DefaultWorkerNiceIncrement << ", ms\n";
+    PrintLagTable(out, {loads.begin(), loads.end()});
+    if (!lone)
+        return;
+    TextTable throughput;
+    throughput.Add({"lone worker at +" + std::to_string(DefaultWorkerNiceIncrement), Cell(lone, Time, 1)});
+    throughput.Add({"lone worker at +0", Cell(lone, ReportNames::LoneWorkerNiceZero, 1)});
+    throughput.Add({"lowered / at +0", Cell(lone, ReportNames::NiceVsNiceZero, 3)});
+    throughput.Print(out, "  ");
+}
+
+void TableReporter::PrintBurst(std::ostream& out) const
+{
+    bool any = false;
+    for (const char* name : ReportNames::Bursts)
+        any = any || Find(name);
+    if (!any)
+        return;
+    out << "\nBurst: 1000 presses 1 ms apart from outside the UI thread; the event-loop lag in the 3 s after, ms;\n"
+           "then the window closed or SIGTERM, and the ms to the process's end (with exit code 0)\n";
+    TextTable table;
+    table.Add({"computing at once", "end", "sent in", "p50", "p99", "max", "notices", "ended after"});
+    for (const char* name : ReportNames::Bursts) {
+        const Row* row = Find(name);
+        if (!row)
+            continue;
+        const std::string what = std::string(name).substr(std::string(ReportNames::BurstPrefix).size());
+        const std::size_t slash = what.find('/');
+        table.Add({what.substr(0, slash) == "Limited" ? "as the program limits" : "unlimited",
+                   what.substr(slash + 1) == "Close" ? "close" : "SIGTERM",
+                   Cell(row, ReportNames::SendingTime, 0, Spread::Hidden), Cell(row, ReportNames::LagP50, 2),
+                   Cell(row, ReportNames::LagP99, 2), Cell(row, ReportNames::LagMax, 2),
+                   Cell(row, ReportNames::Notices, 0, Spread::Hidden), Cell(row, Time, 0)});
+    }
+    table.Print(out, "  ");
+}
+
+void TableReporter::PrintStartup(std::ostream& out) const
+{
+    const Row* paint = Find(ReportNames::StartupFirstPaint);
+    const Row* settled = Find(ReportNames::StartupSettled);
+    if (!paint && !settled)
+        return;
+    out << "\nStart-up: the program against a bare Qt window of its size, each started afresh\n";
+    TextTable table;
+    if (paint) {
+        table.Add({"exec to first paint, program, ms", Cell(paint, Time, 1)});
+        table.Add({"exec to first paint, bare window, ms", Cell(paint, ReportNames::BareFirstPaint, 1)});
+        table.Add({"exec to first paint, bare window with a label, ms",
+                   Cell(paint, ReportNames::BareTextFirstPaint, 1)});
+        table.Add({"first paint, program / bare window", Cell(paint, ReportNames::PaintVsBare, 2)});
+        table.Add({"first paint, program / bare window with a label", Cell(paint, ReportNames::PaintVsBareText, 2)});
+        table.Add({"processor time to first paint, program, ms", Cell(paint, ReportNames::CpuTime, 1)});
+        table.Add({"processor time to first paint, bare window, ms", Cell(paint, ReportNames::BareCpuTime, 1)});
+        table.Add({"peak memory to first paint, program, MiB", Cell(paint, ReportNames::PeakRss, 1)});
+        table.Add({"peak memory to first paint, bare window, MiB", Cell(paint, ReportNames::BarePeakRss, 1)});
+        table.Add({"peak memory to first paint, program / bare", Cell(paint, ReportNames::RssVsBare, 2)});
+    }
+    if (settled) {
+        table.Add({"peak memory after 1 s, zenthoral, MiB", Cell(settled, ReportNames::PeakRss, 1)});
+        table.Add({"peak memory after 1 s, bare window, MiB", Cell(settled, ReportNames::BarePeakRss, 1)});
+        table.Add({"peak memory after 1 s, bare window with a label, MiB",
+                   Cell(settled, ReportNames::BareTextPeakRss, 1)});
+        table.Add({"peak memory after 1 s, zenthoral / bare", Cell(settled, ReportNames::RssVsBare, 2)});
+        table.Add({"peak memory after 1 s, zenthoral / bare with a label",
+                   Cell(settled, ReportNames::RssVsBareText, 2)});
+        table.Add({"zenthoral's end after SIGTERM, ms", Cell(settled, Time, 1)});
     }
     table.Print(out, "  ");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Machine.h"
+#include "measure/Machine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +42,11 @@ private:
     void PrintPress(std::ostream& out) const;
     void PrintScaling(std::ostream& out) const;
     void PrintLag(std::ostream& out) const;
+    // The lag table's rows: each load's benchmark name and label.
+    void PrintLagTable(std::ostream& out, const std::vector<std::pair<const char*, std::string>>& loads) const;
+    void PrintPriority(std::ostream& out) const;
+    void PrintBurst(std::ostream& out) const;
+    void PrintStartup(std::ostream& out) const;
     void PrintErrors(std::ostream& out) const;
 
     const Machine machine_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace Statistics {
 
@@ -23,20 +22,19 @@ double Median(const std::vector<double>& samples)
     return Quantile(samples, 0.5);
 }
 
+double FirstQuartile(const std::vector<double>& samples)
+{
+    return Quantile(samples, 0.25);
+}
+
+double ThirdQuartile(const std::vector<double>& samples)
+{
+    return Quantile(samples, 0.75);
+}
+
 double Max(const std::vector<double>& samples)
 {
     return samples.empty() ? NAN : *std::max_element(samples.begin(), samples.end());
-}
-
-std::string MedianAndSpread(const std::vector<double>& samples, const char* format)
-{
-    auto print = [format](double value) {
-        char text[64];
-        std::snprintf(text, sizeof text, format, value);
-        return std::string(text);
-    };
-    return print(Median(samples)) + " [" + print(Quantile(samples, 0.25)) + " .. " + print(Quantile(samples, 0.75))
-        + "] (n=" + std::to_string(samples.size()) + ")";
 }
 
 std::string Verdict(double value, double limit)

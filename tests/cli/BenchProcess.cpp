@@ -1,5 +1,7 @@
 #include "BenchProcess.h"
 
+#include "measure/Machine.h"
+
 #include <QProcess>
 
 #include <sched.h>
@@ -32,9 +34,7 @@ Outcome RunBenchRedirected(const QStringList& arguments, const QString& redirect
 
 int FirstAllowedCore()
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof allowed, &allowed);
+    const cpu_set_t allowed = AllowedCoreSet();
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
         if (CPU_ISSET(cpu, &allowed))
             return cpu;

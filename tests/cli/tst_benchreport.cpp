@@ -4,6 +4,7 @@
 #include "BenchProcess.h"
 #include "SineIntervalCount.h"
 #include "measure/ExpectedSum.h"
+#include "measure/Machine.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -47,14 +47,6 @@ QJsonObject Aggregate(const QJsonObject& report, const QString& benchmark, const
         if (entry.value(QStringLiteral("aggregate_name")).toString() == name)
             return entry;
     return {};
-}
-
-int AllowedCores()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    return CPU_COUNT(&allowed);
 }
 
 // A table's row labels and headings, digits made alike: what an example from another machine must
@@ -105,6 +97,9 @@ private slots:
     void contextDescribesTheMachine_data();
     void contextDescribesTheMachine();
     void figuresAgreeWithEachOther();
+    void startupFiguresAgree();
+    void burstEndsCleanly_data();
+    void burstEndsCleanly();
     void csvHoldsWhatTheJsonHolds();
     void repeatCountGivesThatManySamples_data();
     void repeatCountGivesThatManySamples();
@@ -122,13 +117,16 @@ private slots:
     void expectedSumIsTheIndependentCount();
 
 private:
-    // The default report, a table, made once for the tests that read it.
+    // The default report, a table, and the burst section's JSON (not in the default), each made once
+    // for the tests that read it.
     const QString& TableRun();
+    const QJsonObject& BurstRun();
 
     QTemporaryDir dir_;
     Outcome main_;
     QJsonObject report_;
     QString tableRun_;
+    QJsonObject burstRun_;
 };
 
 void TestBenchReport::initTestCase()
@@ -161,7 +159,9 @@ void TestBenchReport::everyMeasurementIsThere_data()
 {
     QTest::addColumn<QString>("benchmark");
     for (const char* name : {"Press", "Scaling/LoneWorker", "Scaling/Presses:1", "Scaling/Presses:2", "Lag/Idle",
-                             "Lag/Workers:4", "Lag/Workers:100", "Lag/Workers:4xCores"})
+                             "Lag/Workers:4", "Lag/Workers:100", "Lag/Workers:4xCores", "Lag/Nice:0/Workers:4",
+                             "Lag/Nice:0/Workers:100", "Lag/Nice:0/Workers:4xCores", "Priority/LoneWorker",
+                             "Startup/FirstPaint", "Startup/Settled"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -221,8 +221,9 @@ void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames()
         return;
     }
     const QString prefix = where == QLatin1String("all") ? QString() : where;
+    const QJsonObject& report = prefix.startsWith(QLatin1String("Burst")) ? BurstRun() : report_;
     int checked = 0;
-    for (const QJsonValue& value : report_.value(QStringLiteral("benchmarks")).toArray()) {
+    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
         const QJsonObject entry = value.toObject();
         if (!entry.value(QStringLiteral("run_name")).toString().startsWith(prefix))
             continue;
@@ -306,9 +307,75 @@ void TestBenchReport::figuresAgreeWithEachOther()
         return number(Entries(report_, QString::fromLatin1(name), QStringLiteral("iteration")).value(0), "workers");
     };
     QVERIFY(std::isnan(workers("Lag/Idle")));
-    QCOMPARE(workers("Lag/Workers:4"), 4.0);
-    QCOMPARE(workers("Lag/Workers:100"), 100.0);
-    QCOMPARE(workers("Lag/Workers:4xCores"), 4.0 * AllowedCores());
+    for (const QString& priority : {QString(), QStringLiteral("Nice:0/")}) {
+        const auto at = [&](const char* load) { return workers(qPrintable(QStringLiteral("Lag/") + priority + load)); };
+        QCOMPARE(at("Workers:4"), 4.0);
+        QCOMPARE(at("Workers:100"), 100.0);
+        QCOMPARE(at("Workers:4xCores"), 4.0 * AllowedCores());
+    }
+    for (const QJsonObject& run : Entries(report_, QStringLiteral("Priority/LoneWorker"), QStringLiteral("iteration"))) {
+        QVERIFY(number(run, "lone_worker_ms") > 0 && number(run, "lone_worker_nice0_ms") > 0);
+        QCOMPARE(number(run, "real_time"), number(run, "lone_worker_ms"));
+        QVERIFY(qFuzzyCompare(number(run, "vs_nice0"), number(run, "lone_worker_ms") / number(run, "lone_worker_nice0_ms")));
+    }
+}
+
+// The start-up figures are real measurements of both programs, and the ratios are made of them.
+void TestBenchReport::startupFiguresAgree()
+{
+    const auto number
+        = [](const QJsonObject& entry, const char* field) { return entry.value(QLatin1String(field)).toDouble(NAN); };
+    const auto ratioOf = [&](const QJsonObject& entry, const char* ratio, const char* of, const char* to) {
+        QVERIFY2(number(entry, of) > 0 && number(entry, to) > 0, qPrintable(QStringLiteral("%1 %2").arg(of, to)));
+        QVERIFY2(qFuzzyCompare(number(entry, ratio), number(entry, of) / number(entry, to)), ratio);
+    };
+    const QList<QJsonObject> paints = Entries(report_, QStringLiteral("Startup/FirstPaint"), QStringLiteral("iteration"));
+    QCOMPARE(paints.size(), MainRepeats);
+    for (QJsonObject paint : paints) {
+        paint.insert(QStringLiteral("first_paint_ms"), paint.value(QStringLiteral("real_time")));
+        ratioOf(paint, "first_paint_vs_bare", "first_paint_ms", "bare_first_paint_ms");
+        ratioOf(paint, "first_paint_vs_bare_text", "first_paint_ms", "bare_text_first_paint_ms");
+        ratioOf(paint, "rss_vs_bare", "peak_rss_mib", "bare_peak_rss_mib");
+        QVERIFY(number(paint, "cpu_ms") > 0 && number(paint, "bare_cpu_ms") > 0);
+        // The program's window has the bare window's size and more in it.
+        QVERIFY(number(paint, "peak_rss_mib") > number(paint, "bare_peak_rss_mib"));
+    }
+    const QList<QJsonObject> settled = Entries(report_, QStringLiteral("Startup/Settled"), QStringLiteral("iteration"));
+    QCOMPARE(settled.size(), MainRepeats);
+    for (const QJsonObject& run : settled) {
+        ratioOf(run, "rss_vs_bare", "peak_rss_mib", "bare_peak_rss_mib");
+        ratioOf(run, "rss_vs_bare_text", "peak_rss_mib", "bare_text_peak_rss_mib");
+        QVERIFY(number(run, "end_ms") > 0);
+        QCOMPARE(number(run, "real_time"), number(run, "end_ms"));
+    }
+}
+
+void TestBenchReport::burstEndsCleanly_data()
+{
+    QTest::addColumn<QString>("benchmark");
+    for (const char* name : {"Burst/Limited/Close", "Burst/Limited/SIGTERM", "Burst/Unlimited/Close",
+                             "Burst/Unlimited/SIGTERM"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Each burst's program took its presses, reported its lag and ended with exit code 0 (anything else
+// is an error of the measurement, with no figures).
+void TestBenchReport::burstEndsCleanly()
+{
+    QFETCH(QString, benchmark);
+    const QList<QJsonObject> samples = Entries(BurstRun(), benchmark, QStringLiteral("iteration"));
+    QCOMPARE(samples.size(), 1);
+    const QJsonObject& burst = samples.first();
+    QVERIFY2(!burst.value(QStringLiteral("error_occurred")).toBool(),
+             qPrintable(burst.value(QStringLiteral("error_message")).toString()));
+    const auto number = [&burst](const char* field) { return burst.value(QLatin1String(field)).toDouble(NAN); };
+    QVERIFY(number("end_ms") > 0);
+    QCOMPARE(number("real_time"), number("end_ms"));
+    // A thousand presses one millisecond apart take a second at least to send.
+    QVERIFY2(number("sending_ms") >= 1000, qPrintable(QString::number(number("sending_ms"))));
+    QVERIFY(number("p50_ms") <= number("p99_ms") && number("p99_ms") <= number("max_ms"));
+    QVERIFY(number("samples") >= 1);
+    QVERIFY(number("notices") >= 0 && number("notices") <= 4000);
 }
 
 void TestBenchReport::csvHoldsWhatTheJsonHolds()
@@ -397,6 +464,18 @@ void TestBenchReport::wrongSumFailsTheRun()
     }
 }
 
+const QJsonObject& TestBenchReport::BurstRun()
+{
+    if (burstRun_.isEmpty()) {
+        const Outcome run = RunBench({QStringLiteral("--sections=burst"), QStringLiteral("--repeats=1"),
+                                      QStringLiteral("--format=json"), QStringLiteral("-q")});
+        if (run.exitCode != 0)
+            qWarning("zenthoral-bench failed with exit code %d: %s", run.exitCode, run.err.constData());
+        burstRun_ = QJsonDocument::fromJson(run.out).object();
+    }
+    return burstRun_;
+}
+
 const QString& TestBenchReport::TableRun()
 {
     if (tableRun_.isEmpty()) {
@@ -422,6 +501,10 @@ void TestBenchReport::tableShowsEverySection_data()
     QTest::newRow("lone worker") << QStringLiteral("  lone worker");
     QTest::newRow("responsiveness") << QStringLiteral("Responsiveness: how late the UI thread's event loop");
     QTest::newRow("four per core") << QStringLiteral("  %1 workers (4 x cores)").arg(4 * AllowedCores());
+    QTest::newRow("priority") << QStringLiteral("The workers' priority: the same loads");
+    QTest::newRow("lone worker at +0") << QStringLiteral("  lone worker at +0");
+    QTest::newRow("start-up") << QStringLiteral("Start-up: the program against a bare Qt window");
+    QTest::newRow("first paint") << QStringLiteral("  first paint, program / bare window");
     QTest::newRow("sums") << QStringLiteral("Every worker's sum was %1.").arg(ExpectedSum);
 }
 

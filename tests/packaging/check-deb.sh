@@ -30,7 +30,8 @@ grep -qxF qt6-wayland <<<"$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$recommends")" 
 files=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 expected=(./usr/bin/zenthoral ./usr/bin/zenthoral-bench ./usr/share/applications/$id.desktop
   ./usr/share/metainfo/$id.metainfo.xml ./usr/share/man/man1/zenthoral.1.gz ./usr/share/man/man1/zenthoral-bench.1.gz
-  ./usr/share/icons/hicolor/32x32/apps/$id.png)
+  ./usr/share/icons/hicolor/32x32/apps/$id.png ./usr/libexec/zenthoral/zenthoral-startup-probe
+  ./usr/libexec/zenthoral/zenthoral-bare-window ./usr/libexec/zenthoral/zenthoral-burst-probe)
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$files" || fail "package lacks $file"
 done
@@ -40,10 +41,11 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root"' | grep . && fail "package files not
 extracted=$(mktemp -d)
 trap 'rm -rf "$extracted"' EXIT
 dpkg-deb -x "$deb" "$extracted"
-for program in zenthoral zenthoral-bench; do
-  "$hardening" "$extracted/usr/bin/$program" "$fortified" || fail "the packaged $program lost its hardening"
+for program in bin/zenthoral bin/zenthoral-bench libexec/zenthoral/zenthoral-startup-probe \
+  libexec/zenthoral/zenthoral-bare-window libexec/zenthoral/zenthoral-burst-probe; do
+  "$hardening" "$extracted/usr/$program" "$fortified" || fail "the packaged $program lost its hardening"
   # A run path would make the installed program look for libraries beside itself before the system's.
-  readelf -dW "$extracted/usr/bin/$program" | grep -E '\((RPATH|RUNPATH)\)' && fail "the packaged $program has a run path"
+  readelf -dW "$extracted/usr/$program" | grep -E '\((RPATH|RUNPATH)\)' && fail "the packaged $program has a run path"
 done
 
 [ "$failures" -eq 0 ] || exit 1

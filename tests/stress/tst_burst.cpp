@@ -9,6 +9,8 @@
 #include "TrackedLaunch.h"
 
 #include "engine/BenchmarkSum.h"
+#include "measure/LagProbe.h"
+#include "measure/Machine.h"
 #include "platform/Application.h"
 #include "ui/Main.h"
 
@@ -33,42 +35,6 @@ constexpr int Presses = 250;
 // A UI thread left a fair share among a thousand busy workers misses it by far.
 constexpr double LagBoundMs = 250;
 constexpr auto Watched = std::chrono::milliseconds(2000);
-
-// Posts an event to the UI thread every millisecond and notes how long each waited to be taken.
-class LagWatch : public QObject {
-public:
-    void Start()
-    {
-        stop_ = false;
-        poster_ = std::thread([this] {
-            while (!stop_) {
-                QMetaObject::invokeMethod(this, [this, posted = std::chrono::steady_clock::now()] {
-                    lags_.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - posted).count());
-                }, Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    }
-    std::vector<double> Stop()
-    {
-        stop_ = true;
-        poster_.join();
-        QCoreApplication::sendPostedEvents(this);
-        return lags_;
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread poster_;
-    std::vector<double> lags_;
-};
-
-int UsableProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-}
 
 } // namespace
 
@@ -115,7 +81,7 @@ private slots:
         presser.join(); // it never waits for this thread
         QVERIFY(sent);
 
-        LagWatch watch;
+        LagProbe watch;
         watch.Start();
         QTest::qWait(int(Watched.count()));
         const std::vector<double> lags = watch.Stop();
@@ -131,7 +97,7 @@ private slots:
         // The computing workers stay near the number of processors (never fewer than one press's four),
         // with room for this test's own threads and for workers ending.
         QVERIFY(samples > 0);
-        QVERIFY2(mostRunnable <= 2 * std::max(4, UsableProcessors()) + 8,
+        QVERIFY2(mostRunnable <= 2 * std::max(4, AllowedCores()) + 8,
                  qPrintable(QStringLiteral("%1 threads competed for the processors at once").arg(mostRunnable.load())));
 
         QCOMPARE(launch.Started(), 4 * Presses);

@@ -1,13 +1,13 @@
 #include "RunBound.h"
 
 #include "engine/BenchmarkSum.h"
+#include "measure/Machine.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <sched.h>
 
 namespace {
 
@@ -25,21 +25,12 @@ double LoopMs()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-int UsableProcessors()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
-
 } // namespace
 
 int RunBoundMs(int loops)
 {
     static const double loopMs = LoopMs();
-    static const int processors = UsableProcessors();
+    static const int processors = AllowedCores();
     const double rounds = std::ceil(double(std::max(loops, 1)) / processors);
     return int(std::min(FloorMs + Margin * rounds * loopMs, double(INT_MAX)));
 }

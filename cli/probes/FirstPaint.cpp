@@ -1,5 +1,7 @@
 #include "FirstPaint.h"
 
+#include "measure/PeakMemory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -13,7 +15,12 @@ namespace {
 // Sees every event of the application; the first paint of the window or of a control in it counts.
 class FirstPaintWatcher : public QObject {
 public:
-    explicit FirstPaintWatcher(QWidget& window) : window_(window) {}
+    // A child of the window, so that it goes with it.
+    explicit FirstPaintWatcher(QWidget& window)
+        : QObject(&window)
+        , window_(window)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -28,7 +35,8 @@ protected:
         QTimer::singleShot(0, [] {
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
-            std::printf("first-paint %lld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
+            std::printf("first-paint %lld %ld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec,
+                        PeakResidentKilobytes("/proc/self/status"));
             std::fflush(stdout);
             QCoreApplication::quit();
         });

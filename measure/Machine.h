@@ -1,6 +1,12 @@
 #pragma once
 
+#include <sched.h>
 #include <string>
+
+// The cores this process may run on, as the kernel's affinity mask says; all of them are counted
+// where the call fails, so that a figure divided by them is never divided by zero.
+cpu_set_t AllowedCoreSet();
+int AllowedCores();
 
 // What a report says about where it was made, so that reports from several machines can be told apart.
 struct Machine {

@@ -3,7 +3,6 @@
 #include "CpuList.h"
 
 #include <fstream>
-#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -31,15 +30,28 @@ std::string CpuModel()
 
 } // namespace
 
+cpu_set_t AllowedCoreSet()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        for (long cpu = 0; cpu < sysconf(_SC_NPROCESSORS_ONLN) && cpu < CPU_SETSIZE; ++cpu)
+            CPU_SET(cpu, &allowed);
+    return allowed;
+}
+
+int AllowedCores()
+{
+    const cpu_set_t allowed = AllowedCoreSet();
+    return CPU_COUNT(&allowed);
+}
+
 Machine Machine::Describe()
 {
     Machine machine;
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-        machine.coresAllowed = CPU_COUNT(&allowed);
-        machine.cpus = CpuList::Format(allowed);
-    }
+    const cpu_set_t allowed = AllowedCoreSet();
+    machine.coresAllowed = CPU_COUNT(&allowed);
+    machine.cpus = CpuList::Format(allowed);
     machine.coresOnline = int(sysconf(_SC_NPROCESSORS_ONLN));
     machine.cpuModel = CpuModel();
     utsname name{};
