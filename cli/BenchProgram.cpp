@@ -6,6 +6,8 @@
 #include "Options.h"
 #include "Progress.h"
 #include "RunErrors.h"
+#include "SavedResults.h"
+#include "SystemContext.h"
 #include "measure/ExpectedSum.h"
 #include "measure/ProgramHarness.h"
 #include "app/Startup.h"
@@ -103,6 +105,7 @@ int RunBenchProgram(int argc, char** argv)
     const Machine machine = Machine::Describe();
     InitializeBenchmark(options, argc > 0 ? argv[0] : "zenthoral-bench");
     AddMachineToContext(machine, options);
+    AddSystemToContext();
 
     RunErrors errors;
     StartupHooks hooks;
@@ -121,7 +124,8 @@ int RunBenchProgram(int argc, char** argv)
             harness.Press();
 
             HeldReport report(MakeReporter(options.format, machine),
-                              options.out.empty() ? nullptr : MakeReporter(options.outFormat, machine));
+                              options.out.empty() ? nullptr : MakeReporter(options.outFormat, machine),
+                              options.save ? MakeReporter(ReportFormat::Json, machine) : nullptr);
             {
                 // Gone from the terminal before the report is written there.
                 Progress progress(options.progress);
@@ -129,8 +133,11 @@ int RunBenchProgram(int argc, char** argv)
                 benchmark::RunSpecifiedBenchmarks(&report);
             }
             // A run cut short writes no report: what it holds would be only part of the measurements.
-            if (!TerminationSignals::Pending())
+            if (!TerminationSignals::Pending()) {
                 WriteReports(report, options, errors);
+                if (options.save)
+                    SaveResult(report.Saved(), errors);
+            }
             QCoreApplication::quit();
         });
     };

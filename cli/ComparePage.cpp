@@ -1,0 +1,86 @@
+#include "ComparePage.h"
+
+#include "ChartSvg.h"
+#include "HtmlText.h"
+#include "ReportNames.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString Name(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+Chart ScalingChart(const std::vector<ComparedRun>& runs)
+{
+    Chart chart;
+    chart.id = QStringLiteral("chart-scaling");
+    chart.title = QStringLiteral("Speed-up against the number of workers, every run");
+    chart.xTitle = QStringLiteral("workers");
+    chart.yTitle = QStringLiteral("speed-up over one worker");
+    for (const ComparedRun& run : runs) {
+        ChartSeries series{run.label, {}, false};
+        for (const RunReport::Measurement& row : run.report.Measurements()) {
+            if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
+                continue;
+            const auto workers = run.report.Get(row.name, Name(ReportNames::Workers));
+            const auto speedup = run.report.Get(row.name, Name(ReportNames::Speedup));
+            if (workers && speedup)
+                series.points.emplace_back(workers->median, speedup->median);
+        }
+        chart.series.push_back(series);
+    }
+    return chart;
+}
+
+Chart LagChart(const std::vector<ComparedRun>& runs)
+{
+    Chart chart;
+    chart.kind = Chart::Kind::Bars;
+    chart.id = QStringLiteral("chart-lag");
+    chart.title = QStringLiteral("UI thread's lag p99 at each load, every run");
+    chart.xTitle = QStringLiteral("run");
+    chart.yTitle = QStringLiteral("lag p99, ms");
+    std::vector<QString> loads;
+    for (const ComparedRun& run : runs) {
+        chart.categories << run.label;
+        for (const RunReport::Measurement& row : run.report.Measurements())
+            if (row.name.startsWith(QLatin1String("Lag/")) && std::find(loads.begin(), loads.end(), row.name) == loads.end()
+                && run.report.Get(row.name, Name(ReportNames::LagP99)))
+                loads.push_back(row.name);
+    }
+    for (const QString& load : loads) {
+        ChartSeries series{load.mid(4), {}, false};
+        for (std::size_t index = 0; index < runs.size(); ++index)
+            if (const auto p99 = runs[index].report.Get(load, Name(ReportNames::LagP99)))
+                series.points.emplace_back(double(index), p99->median);
+        chart.series.push_back(series);
+    }
+    return chart;
+}
+
+} // namespace
+
+QString ComparePage(const std::vector<ComparedRun>& runs)
+{
+    const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
+                              .arg(runs.size())
+                              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    QString body = QStringLiteral("<p class=\"note\">Per core: sums per second of a lone worker. Whole machine: sums "
+                                  "per second of all the workers at the press count that did the most. Rank 1 is the "
+                                  "fastest. A run is compared with the first one given.</p>\n");
+    body += Html::Table(QStringLiteral("Runs, best whole-machine figure first"), ComparisonRows(runs),
+                        QStringLiteral("runs"));
+    body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));
+    const Chart lag = LagChart(runs);
+    if (!lag.series.empty())
+        body += QStringLiteral("<h2 id=\"lag\">UI thread's lag</h2>\n") + ChartFigure(lag);
+    const std::vector<QStringList> differences = DifferenceRows(runs);
+    if (differences.size() > 1)
+        body += QStringLiteral("<h2 id=\"difference\">Do the two runs differ?</h2>\n<p class=\"note\">They differ where "
+                               "their interquartile ranges do not overlap.</p>\n")
+                + Html::Table({}, differences, QStringLiteral("differences"));
+    return Html::Page(title, body);
+}
