@@ -61,9 +61,28 @@ Chart LagChart(const std::vector<ComparedRun>& runs)
     return chart;
 }
 
+Chart HistoryChart(const std::vector<ComparedRun>& runs)
+{
+    Chart chart;
+    chart.id = QStringLiteral("chart-history");
+    chart.title = QStringLiteral("Sums per second, run after run");
+    chart.xTitle = QStringLiteral("run, oldest first");
+    chart.yTitle = QStringLiteral("sums per second");
+    ChartSeries perCore{QStringLiteral("per core"), {}, false};
+    ChartSeries wholeMachine{QStringLiteral("whole machine"), {}, false};
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        if (!std::isnan(runs[index].perCore))
+            perCore.points.emplace_back(double(index + 1), runs[index].perCore);
+        if (!std::isnan(runs[index].wholeMachine))
+            wholeMachine.points.emplace_back(double(index + 1), runs[index].wholeMachine);
+    }
+    chart.series = {perCore, wholeMachine};
+    return chart;
+}
+
 } // namespace
 
-QString ComparePage(const std::vector<ComparedRun>& runs)
+QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
 {
     const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
                               .arg(runs.size())
@@ -71,8 +90,11 @@ QString ComparePage(const std::vector<ComparedRun>& runs)
     QString body = QStringLiteral("<p class=\"note\">Per core: sums per second of a lone worker. Whole machine: sums "
                                   "per second of all the workers at the press count that did the most. Rank 1 is the "
                                   "fastest. A run is compared with the first one given.</p>\n");
-    body += Html::Table(QStringLiteral("Runs, best whole-machine figure first"), ComparisonRows(runs),
-                        QStringLiteral("runs"));
+    body += Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
+                                                  : QStringLiteral("Runs, oldest first"),
+                        ComparisonRows(runs, order), QStringLiteral("runs"));
+    if (order == RowOrder::Given)
+        body += QStringLiteral("<h2 id=\"history\">History</h2>\n") + ChartFigure(HistoryChart(runs));
     body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));
     const Chart lag = LagChart(runs);
     if (!lag.series.empty())

@@ -49,7 +49,7 @@ bool WriteFile(const QString& name, const QByteArray& text)
     return written;
 }
 
-QByteArray TextReport(const std::vector<ComparedRun>& runs)
+QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order)
 {
     std::ostringstream out;
     out << "zenthoral-bench compare: " << runs.size() << (runs.size() == 1 ? " run" : " runs")
@@ -64,7 +64,7 @@ QByteArray TextReport(const std::vector<ComparedRun>& runs)
         }
         table.Print(out, "  ");
     };
-    print(ComparisonRows(runs));
+    print(ComparisonRows(runs, order));
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1) {
         out << "\nDo the two differ? Beyond the spread where their interquartile ranges do not overlap.\n";
@@ -121,14 +121,15 @@ int RunCompareProgram(int argc, char** argv)
     QTemporaryDir runtimeDirectory;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDirectory.isValid())
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDirectory.path()));
+    const RowOrder order = parser.isSet(history) ? RowOrder::Given : RowOrder::Ranked;
     StartupHooks hooks;
     // The charts need the application object and nothing of a window.
     hooks.platform = "offscreen";
     hooks.createForm = NoMainForm;
     hooks.run = [&](TApplication&) {
-        if (!Write(stdout, TextReport(*runs), QStringLiteral("standard output")))
+        if (!Write(stdout, TextReport(*runs, order), QStringLiteral("standard output")))
             return 1;
-        if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs).toUtf8()))
+        if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs, order).toUtf8()))
             return 1;
         return 0;
     };

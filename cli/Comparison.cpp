@@ -170,7 +170,7 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
     return differences;
 }
 
-std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs)
+std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, RowOrder rowOrder)
 {
     const QString lagLoad = LagLoad(runs);
     std::vector<QStringList> rows{{QStringLiteral("run"), QStringLiteral("host"), QStringLiteral("cores"),
@@ -182,11 +182,12 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs)
     for (const ComparedRun& run : runs)
         order.push_back(&run);
     // Ranked first, by the whole machine; the unranked after them, as given.
-    std::stable_sort(order.begin(), order.end(), [](const ComparedRun* a, const ComparedRun* b) {
-        const int rankA = a->wholeMachineRank ? a->wholeMachineRank : INT_MAX;
-        const int rankB = b->wholeMachineRank ? b->wholeMachineRank : INT_MAX;
-        return rankA < rankB;
-    });
+    if (rowOrder == RowOrder::Ranked)
+        std::stable_sort(order.begin(), order.end(), [](const ComparedRun* a, const ComparedRun* b) {
+            const int rankA = a->wholeMachineRank ? a->wholeMachineRank : INT_MAX;
+            const int rankB = b->wholeMachineRank ? b->wholeMachineRank : INT_MAX;
+            return rankA < rankB;
+        });
     const auto number = [](double value, int decimals) {
         return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
     };

@@ -46,7 +46,8 @@ struct Difference {
 };
 std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second);
 
-// The comparison as rows, header first, best whole-machine figure first: the text table and the page
-// show the same.
-std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs);
+// The comparison as rows, header first: the text table and the page show the same. Ranked: the best
+// whole-machine figure first; given: as the runs came, for a history, oldest first.
+enum class RowOrder { Ranked, Given };
+std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, RowOrder order);
 std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs);
