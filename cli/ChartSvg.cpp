@@ -122,7 +122,11 @@ QString InlineSvg(const QByteArray& document, const Chart& spec)
     QString tag = svg.left(tagEnd);
     tag.remove(size);
     tag += QStringLiteral(" role=\"img\" aria-labelledby=\"%1-caption\" class=\"chart-svg\"").arg(spec.id);
-    return tag + svg.mid(tagEnd);
+    // The generator numbers its gradients afresh in each chart: on one page the names must differ.
+    QString content = svg.mid(tagEnd);
+    static const QRegularExpression id(QStringLiteral("(id=\"|url\\(#)([A-Za-z][\\w-]*)"));
+    content.replace(id, QStringLiteral("\\1%1-\\2").arg(spec.id));
+    return tag + content;
 }
 
 QString Number(double value)

@@ -169,9 +169,10 @@ QString ScalingSection(const RunReport& report)
         chart.series.push_back(plain);
     if (!ideal.points.empty())
         chart.series.push_back(ideal);
+    // No chart of the ideal alone: where no speed-up was measured, the table says why.
     return QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n<p class=\"note\">Speed-up: sums per second against "
                           "one worker's, with a lone worker measured just before each run.</p>\n")
-           + ChartFigure(chart) + Html::Table({}, rows);
+           + (measured.points.empty() ? QString() : ChartFigure(chart)) + Html::Table({}, rows);
 }
 
 QString LagLabel(const QString& name)
