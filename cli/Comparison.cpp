@@ -69,7 +69,7 @@ QStringList Reasons(const RunReport& run, const RunReport& first)
         reasons << QStringLiteral("too few repeats (%1, fewer than %2)").arg(run.Repeats()).arg(FewestRepeats);
     const double load = run.LoadAtStart();
     if (!std::isnan(load) && run.CoresAllowed() > 0 && load > run.CoresAllowed())
-        reasons << QStringLiteral("load average %1 at start, above its %2 cores")
+        reasons << QStringLiteral("load average %1 at start, above its %2 core(s)")
                        .arg(QString::number(load, 'f', 2))
                        .arg(run.CoresAllowed());
     return reasons;
