@@ -3,7 +3,7 @@
 namespace {
 
 constexpr const char* Style = R"(
-body { font-family: "Liberation Sans", Arial, sans-serif; margin: 1.5em auto; max-width: 60em; color: #111; }
+body { font-family: "Liberation Sans", Arial, sans-serif; margin: 1.5em auto; padding: 0 1em; max-width: 60em; color: #111; }
 h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 1.6em; border-bottom: 1px solid #999; }
 table { border-collapse: collapse; margin: .6em 0; }
 th, td { border: 1px solid #bbb; padding: .2em .5em; text-align: right; vertical-align: top; }

@@ -30,7 +30,7 @@ grep -qxF qt6-wayland <<<"$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$recommends")" 
 files=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 expected=(./usr/bin/zenthoral ./usr/bin/zenthoral-bench ./usr/share/applications/$id.desktop
   ./usr/share/metainfo/$id.metainfo.xml ./usr/share/man/man1/zenthoral.1.gz ./usr/share/man/man1/zenthoral-bench.1.gz
-  ./usr/share/icons/hicolor/32x32/apps/$id.png)
+  ./usr/share/icons/hicolor/32x32/apps/$id.png ./usr/share/zenthoral/zenthoral-fleet.yml)
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$files" || fail "package lacks $file"
 done
