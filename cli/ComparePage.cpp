@@ -8,11 +8,6 @@
 
 namespace {
 
-QString Name(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 Chart ScalingChart(const std::vector<ComparedRun>& runs)
 {
     Chart chart;
@@ -25,8 +20,8 @@ Chart ScalingChart(const std::vector<ComparedRun>& runs)
         for (const RunReport::Measurement& row : run.report.Measurements()) {
             if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
                 continue;
-            const auto workers = run.report.Get(row.name, Name(ReportNames::Workers));
-            const auto speedup = run.report.Get(row.name, Name(ReportNames::Speedup));
+            const auto workers = run.report.Get(row.name, QLatin1String(ReportNames::Workers));
+            const auto speedup = run.report.Get(row.name, QLatin1String(ReportNames::Speedup));
             if (workers && speedup)
                 series.points.emplace_back(workers->median, speedup->median);
         }
@@ -48,13 +43,13 @@ Chart LagChart(const std::vector<ComparedRun>& runs)
         chart.categories << run.label;
         for (const RunReport::Measurement& row : run.report.Measurements())
             if (row.name.startsWith(QLatin1String("Lag/")) && std::find(loads.begin(), loads.end(), row.name) == loads.end()
-                && run.report.Get(row.name, Name(ReportNames::LagP99)))
+                && run.report.Get(row.name, QLatin1String(ReportNames::LagP99)))
                 loads.push_back(row.name);
     }
     for (const QString& load : loads) {
         ChartSeries series{load.mid(4), {}, false};
         for (std::size_t index = 0; index < runs.size(); ++index)
-            if (const auto p99 = runs[index].report.Get(load, Name(ReportNames::LagP99)))
+            if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::LagP99)))
                 series.points.emplace_back(double(index), p99->median);
         chart.series.push_back(series);
     }

@@ -11,17 +11,6 @@
 
 namespace {
 
-QString Name(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
-double Median(const RunReport& report, const QString& measurement, const QString& figure)
-{
-    const auto found = report.Get(measurement, figure);
-    return found ? found->median : NAN;
-}
-
 std::optional<RunReport> Load(const QString& file, QString* error)
 {
     QFile input(file);
@@ -121,13 +110,13 @@ QStringList HistoryFiles(const QString& host)
 void CompareRuns(std::vector<ComparedRun>& runs)
 {
     for (ComparedRun& run : runs) {
-        const double lone = Median(run.report, Name(ReportNames::LoneWorker), QStringLiteral("time"));
+        const double lone = run.report.Median(QLatin1String(ReportNames::LoneWorker), QStringLiteral("time"));
         run.perCore = 1000 / lone;
         for (const RunReport::Measurement& row : run.report.Measurements()) {
             if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
                 continue;
-            const double sumsPerSecond = Median(run.report, row.name, Name(ReportNames::Workers)) * 1000
-                                         / Median(run.report, row.name, QStringLiteral("time"));
+            const double sumsPerSecond = run.report.Median(row.name, QLatin1String(ReportNames::Workers)) * 1000
+                                         / run.report.Median(row.name, QStringLiteral("time"));
             if (!std::isnan(sumsPerSecond))
                 run.wholeMachine = std::isnan(run.wholeMachine) ? sumsPerSecond : std::max(run.wholeMachine, sumsPerSecond);
         }
@@ -141,8 +130,8 @@ QString LagLoad(const std::vector<ComparedRun>& runs)
 {
     for (const char* load : {ReportNames::LagHundred, ReportNames::LagFourPerCore, ReportNames::LagOnePress})
         for (const ComparedRun& run : runs)
-            if (run.report.Get(Name(load), Name(ReportNames::LagP99)))
-                return Name(load);
+            if (run.report.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99)))
+                return QLatin1String(load);
     return {};
 }
 
@@ -159,13 +148,13 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
             verdict = a->q3 < b->q1 || b->q3 < a->q1 ? QStringLiteral("differ") : QStringLiteral("within spread");
         differences.push_back({label, RunReport::Text(a, decimals), RunReport::Text(b, decimals), verdict});
     };
-    add(QStringLiteral("ProcTime, ms"), Name(ReportNames::Press), QStringLiteral("time"), 1);
-    add(QStringLiteral("lone worker, ms"), Name(ReportNames::LoneWorker), QStringLiteral("time"), 1);
+    add(QStringLiteral("ProcTime, ms"), QLatin1String(ReportNames::Press), QStringLiteral("time"), 1);
+    add(QStringLiteral("lone worker, ms"), QLatin1String(ReportNames::LoneWorker), QStringLiteral("time"), 1);
     for (const RunReport::Measurement& row : first.Measurements()) {
         if (row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
-            add(row.name + QStringLiteral(" speed-up"), row.name, Name(ReportNames::Speedup), 2);
+            add(row.name + QStringLiteral(" speed-up"), row.name, QLatin1String(ReportNames::Speedup), 2);
         else if (row.name.startsWith(QLatin1String("Lag/")))
-            add(row.name + QStringLiteral(" p99, ms"), row.name, Name(ReportNames::LagP99), 3);
+            add(row.name + QStringLiteral(" p99, ms"), row.name, QLatin1String(ReportNames::LagP99), 3);
     }
     return differences;
 }
@@ -198,7 +187,7 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
                         run->report.Context(QStringLiteral("zenthoral_version")), number(run->perCore, 2),
                         rank(run->perCoreRank), number(run->wholeMachine, 2), rank(run->wholeMachineRank),
                         lagLoad.isEmpty() ? QStringLiteral("-")
-                                          : RunReport::Text(run->report.Get(lagLoad, Name(ReportNames::LagP99)), 3),
+                                          : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3),
                         run->notComparable.isEmpty() ? QStringLiteral("yes")
                                                      : QStringLiteral("no: ") + run->notComparable.join(QStringLiteral("; "))});
     return rows;

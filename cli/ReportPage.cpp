@@ -12,20 +12,9 @@
 
 namespace {
 
-QString Name(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
 QString Figure(const RunReport& report, const QString& measurement, const QString& figure, int decimals)
 {
     return RunReport::Text(report.Get(measurement, figure), decimals);
-}
-
-double Median(const RunReport& report, const QString& measurement, const QString& figure)
-{
-    const auto found = report.Get(measurement, figure);
-    return found ? found->median : NAN;
 }
 
 QString VerdictSection(const RunReport& report)
@@ -103,18 +92,18 @@ QString MachineSection(const RunReport& report)
 
 QString PressSection(const RunReport& report)
 {
-    const QString press = Name(ReportNames::Press);
+    const QString press = QLatin1String(ReportNames::Press);
     if (!report.Find(press))
         return {};
     std::vector<QStringList> rows{{QStringLiteral("figure"), QStringLiteral("ms, median [q1, q3]")}};
     rows.push_back({QStringLiteral("ProcTime (first completion)"), Figure(report, press, QStringLiteral("time"), 1)});
-    rows.push_back({QStringLiteral("ProcTime as the window shows it"), Figure(report, press, Name(ReportNames::ProcTimeShown), 0)});
-    rows.push_back({QStringLiteral("last completion"), Figure(report, press, Name(ReportNames::LastCompletion), 1)});
+    rows.push_back({QStringLiteral("ProcTime as the window shows it"), Figure(report, press, QLatin1String(ReportNames::ProcTimeShown), 0)});
+    rows.push_back({QStringLiteral("last completion"), Figure(report, press, QLatin1String(ReportNames::LastCompletion), 1)});
     for (const char* worker : ReportNames::WorkerTimes)
-        rows.push_back({QString::fromLatin1(worker).remove(QLatin1String("_ms")), Figure(report, press, Name(worker), 1)});
-    const QString lone = Name(ReportNames::LoneWorker);
+        rows.push_back({QString::fromLatin1(worker).remove(QLatin1String("_ms")), Figure(report, press, QLatin1String(worker), 1)});
+    const QString lone = QLatin1String(ReportNames::LoneWorker);
     rows.push_back({QStringLiteral("a lone worker"), Figure(report, lone, QStringLiteral("time"), 1)});
-    const double ratio = Median(report, press, QStringLiteral("time")) / Median(report, lone, QStringLiteral("time"));
+    const double ratio = report.Median(press, QStringLiteral("time")) / report.Median(lone, QStringLiteral("time"));
     QString html = QStringLiteral("<h2 id=\"press\">One press</h2>\n") + Html::Table({}, rows);
     if (!std::isnan(ratio))
         html += QStringLiteral("<p id=\"press-ratio\">ProcTime against a lone worker (ratio of the medians): "
@@ -136,20 +125,20 @@ QString ScalingSection(const RunReport& report)
     for (const RunReport::Measurement& row : report.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
             continue;
-        const double workers = Median(report, row.name, Name(ReportNames::Workers));
-        const double speedup = Median(report, row.name, Name(ReportNames::Speedup));
+        const double workers = report.Median(row.name, QLatin1String(ReportNames::Workers));
+        const double speedup = report.Median(row.name, QLatin1String(ReportNames::Speedup));
         const double plainSpeedup = PlainIdealSpeedup(report, row.name);
         if (!std::isnan(workers) && !std::isnan(speedup))
             measured.points.emplace_back(workers, speedup);
         if (!std::isnan(workers) && !std::isnan(plainSpeedup))
             plain.points.emplace_back(workers, plainSpeedup);
         rows.push_back({row.name.mid(row.name.indexOf(QLatin1Char(':')) + 1),
-                        Figure(report, row.name, Name(ReportNames::Workers), 0),
-                        Figure(report, row.name, Name(ReportNames::FirstCompletion), 1),
+                        Figure(report, row.name, QLatin1String(ReportNames::Workers), 0),
+                        Figure(report, row.name, QLatin1String(ReportNames::FirstCompletion), 1),
                         Figure(report, row.name, QStringLiteral("time"), 1),
-                        Figure(report, row.name, Name(ReportNames::FirstVsLone), 2),
-                        Figure(report, row.name, Name(ReportNames::LastVsLone), 2),
-                        Figure(report, row.name, Name(ReportNames::Speedup), 2),
+                        Figure(report, row.name, QLatin1String(ReportNames::FirstVsLone), 2),
+                        Figure(report, row.name, QLatin1String(ReportNames::LastVsLone), 2),
+                        Figure(report, row.name, QLatin1String(ReportNames::Speedup), 2),
                         std::isnan(plainSpeedup) ? QStringLiteral("-") : QString::number(plainSpeedup, 'f', 2)});
     }
     if (rows.size() == 1)
@@ -196,19 +185,19 @@ QString LagSection(const RunReport& report)
     std::vector<QStringList> rows{{QStringLiteral("load"), QStringLiteral("p50, ms"), QStringLiteral("p99, ms"),
                                    QStringLiteral("max, ms"), QStringLiteral("samples")}};
     for (const RunReport::Measurement& row : report.Measurements()) {
-        if (!row.name.startsWith(QLatin1String("Lag/")) || !report.Get(row.name, Name(ReportNames::LagP99)))
+        if (!row.name.startsWith(QLatin1String("Lag/")) || !report.Get(row.name, QLatin1String(ReportNames::LagP99)))
             continue;
         const int category = int(chart.categories.size());
         chart.categories << LagLabel(row.name);
         for (std::size_t quantile = 0; quantile < std::size(quantiles); ++quantile) {
-            const double value = Median(report, row.name, Name(quantiles[quantile].first));
+            const double value = report.Median(row.name, QLatin1String(quantiles[quantile].first));
             if (!std::isnan(value))
                 chart.series[quantile].points.emplace_back(category, value);
         }
-        rows.push_back({LagLabel(row.name), Figure(report, row.name, Name(ReportNames::LagP50), 3),
-                        Figure(report, row.name, Name(ReportNames::LagP99), 3),
-                        Figure(report, row.name, Name(ReportNames::LagMax), 3),
-                        Figure(report, row.name, Name(ReportNames::LagSamples), 0)});
+        rows.push_back({LagLabel(row.name), Figure(report, row.name, QLatin1String(ReportNames::LagP50), 3),
+                        Figure(report, row.name, QLatin1String(ReportNames::LagP99), 3),
+                        Figure(report, row.name, QLatin1String(ReportNames::LagMax), 3),
+                        Figure(report, row.name, QLatin1String(ReportNames::LagSamples), 0)});
     }
     if (chart.categories.isEmpty())
         return {};

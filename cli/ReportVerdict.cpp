@@ -4,17 +4,6 @@
 
 namespace {
 
-QString Name(const char* name)
-{
-    return QString::fromLatin1(name);
-}
-
-double Median(const RunReport& report, const QString& measurement, const QString& figure)
-{
-    const auto found = report.Get(measurement, figure);
-    return found ? found->median : NAN;
-}
-
 enum class Bound { AtMost, AtLeast };
 
 Target Judge(QString name, double value, double limit, const char* unit, Bound bound = Bound::AtMost)
@@ -36,13 +25,13 @@ Target Judge(QString name, double value, double limit, const char* unit, Bound b
 double PlainIdealSpeedup(const RunReport& report, const QString& scalingRow)
 {
     for (const char* counter : {"plain_speedup", "ideal_speedup"}) {
-        const double value = Median(report, scalingRow, QLatin1String(counter));
+        const double value = report.Median(scalingRow, QLatin1String(counter));
         if (!std::isnan(value))
             return value;
     }
     const QString count = scalingRow.mid(scalingRow.indexOf(QLatin1Char(':')) + 1);
     for (const char* row : {"Scaling/Plain:", "Scaling/Ideal:", "Ideal/Presses:"}) {
-        const double value = Median(report, QLatin1String(row) + count, Name(ReportNames::Speedup));
+        const double value = report.Median(QLatin1String(row) + count, QLatin1String(ReportNames::Speedup));
         if (!std::isnan(value))
             return value;
     }
@@ -55,17 +44,17 @@ Verdict JudgeReport(const RunReport& report)
     verdict.errors = int(report.Errors().size());
     verdict.sumsRight = verdict.errors == 0 && !report.Measurements().empty();
 
-    const QString p99 = Name(ReportNames::LagP99);
-    const QString max = Name(ReportNames::LagMax);
+    const QString p99 = QLatin1String(ReportNames::LagP99);
+    const QString max = QLatin1String(ReportNames::LagMax);
     const std::pair<const char*, QString> loads[] = {
         {ReportNames::LagHundred, QStringLiteral("100 workers")},
         {ReportNames::LagFourPerCore, QStringLiteral("4 x cores workers")},
     };
     for (const auto& [load, label] : loads) {
         verdict.targets.push_back(Judge(QStringLiteral("UI thread lag p99, ") + label,
-                                        Median(report, Name(load), p99), 0.5, " ms"));
+                                        report.Median(QLatin1String(load), p99), 0.5, " ms"));
         verdict.targets.push_back(Judge(QStringLiteral("UI thread lag max, ") + label,
-                                        Median(report, Name(load), max), 3, " ms"));
+                                        report.Median(QLatin1String(load), max), 3, " ms"));
     }
 
     // Scaling at the plain loop's: the worst ratio over the worker counts.
@@ -73,7 +62,7 @@ Verdict JudgeReport(const RunReport& report)
     for (const RunReport::Measurement& row : report.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
             continue;
-        const double ratio = Median(report, row.name, Name(ReportNames::Speedup)) / PlainIdealSpeedup(report, row.name);
+        const double ratio = report.Median(row.name, QLatin1String(ReportNames::Speedup)) / PlainIdealSpeedup(report, row.name);
         if (!std::isnan(ratio))
             worst = std::isnan(worst) ? ratio : std::min(worst, ratio);
     }
@@ -83,11 +72,11 @@ Verdict JudgeReport(const RunReport& report)
     for (const RunReport::Measurement& row : report.Measurements()) {
         if (!row.name.startsWith(QLatin1String("Burst/Limited/")))
             continue;
-        if (const double value = Median(report, row.name, p99); !std::isnan(value))
+        if (const double value = report.Median(row.name, p99); !std::isnan(value))
             verdict.targets.push_back(Judge(QStringLiteral("Lag p99 after a burst, ") + row.name, value, 16, " ms"));
-        if (const double value = Median(report, row.name, max); !std::isnan(value))
+        if (const double value = report.Median(row.name, max); !std::isnan(value))
             verdict.targets.push_back(Judge(QStringLiteral("Lag max after a burst, ") + row.name, value, 100, " ms"));
-        if (const double value = Median(report, row.name, QStringLiteral("end_ms")); !std::isnan(value))
+        if (const double value = report.Median(row.name, QStringLiteral("end_ms")); !std::isnan(value))
             verdict.targets.push_back(Judge(QStringLiteral("Time to end, ") + row.name, value, 1000, " ms"));
     }
     return verdict;

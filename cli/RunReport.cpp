@@ -51,8 +51,13 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
         *error = reason;
         return std::nullopt;
     };
+    // Google Benchmark writes a figure that is not a number as NaN or Infinity, which JSON lacks: such a
+    // figure is read as absent, and the rest of the report still reads.
+    static const QRegularExpression notANumber(QStringLiteral("(:\\s*)-?(NaN|Infinity)(?=\\s*[,}\\]])"));
+    QString text = QString::fromUtf8(json);
+    text.replace(notANumber, QStringLiteral("\\1null"));
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return fail(json.trimmed().isEmpty()
                         ? QStringLiteral("empty file, not a report")
@@ -93,13 +98,14 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
         std::map<QString, double> figures;
         const auto time = Milliseconds(entry.value(QLatin1String("real_time")).toDouble(NAN),
                                        entry.value(QLatin1String("time_unit")).toString());
-        if (!time || std::isnan(*time))
+        if (!time)
             return fail(QStringLiteral("measurement %1 has no time in a unit this program knows").arg(name));
         const QString aggregate = entry.value(QLatin1String("aggregate_name")).toString();
         // The coefficient of variation is a ratio already, not a time.
-        figures[QStringLiteral("time")] = aggregate == QLatin1String("cv")
-                                              ? entry.value(QLatin1String("real_time")).toDouble()
-                                              : *time;
+        if (!std::isnan(*time))
+            figures[QStringLiteral("time")] = aggregate == QLatin1String("cv")
+                                                  ? entry.value(QLatin1String("real_time")).toDouble()
+                                                  : *time;
         for (auto field = entry.begin(); field != entry.end(); ++field)
             if (IsFigure(field.key()) && field.value().isDouble())
                 figures[field.key()] = field.value().toDouble();
@@ -167,6 +173,12 @@ std::optional<RunReport::Figure> RunReport::Get(const QString& measurementName, 
     if (std::isnan(figure.median))
         return std::nullopt;
     return figure;
+}
+
+double RunReport::Median(const QString& measurement, const QString& figure) const
+{
+    const auto found = Get(measurement, figure);
+    return found ? found->median : NAN;
 }
 
 std::vector<QString> RunReport::Errors() const

@@ -45,6 +45,7 @@ public:
     const std::vector<Measurement>& Measurements() const { return measurements_; }
     const Measurement* Find(const QString& name) const;
     std::optional<Figure> Get(const QString& measurement, const QString& figure) const;
+    double Median(const QString& measurement, const QString& figure) const; // NaN where absent
     // Every error of every measurement, in the order they came; empty when every sum was right.
     std::vector<QString> Errors() const;
     int Repeats() const;

@@ -21,8 +21,9 @@ void SaveResult(const std::string& json, RunErrors& errors)
         return;
     }
     const QString stem = directory + QLatin1Char('/')
-                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    // Two runs in one second keep both: the second takes the next free name.
+                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
+    // Named by the time to the millisecond, so that names sort as the runs ended; two runs within one
+    // millisecond keep both, the second under the next free name.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = stem + (attempt ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(".json");
         QFile file(name);

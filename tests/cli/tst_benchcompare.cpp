@@ -143,6 +143,20 @@ private slots:
         QVERIFY(html.contains("data-series=\"2\""));
     }
 
+    // Google Benchmark's JSON writes a figure that is not a number as NaN: that figure alone is absent.
+    void readsFiguresThatAreNotNumbersAsAbsent()
+    {
+        const QString other = Path(QStringLiteral("nan.json"));
+        QByteArray report = second_;
+        const qsizetype lone = report.indexOf("\"real_time\"", report.indexOf("Scaling/LoneWorker"));
+        QVERIFY(lone > 0);
+        report.replace(lone, report.indexOf(',', lone) - lone, "\"real_time\": NaN");
+        QVERIFY(WriteBytes(other, report));
+        const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
+        QCOMPARE(compare.exitCode, 0);
+        QVERIFY2(!Row(compare.out, QStringLiteral("nan")).isEmpty(), compare.out.constData());
+    }
+
     void marksRunsNotComparable_data()
     {
         QTest::addColumn<QByteArray>("second");
