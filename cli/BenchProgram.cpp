@@ -6,6 +6,8 @@
 #include "Progress.h"
 #include "ReportOutputs.h"
 #include "RunErrors.h"
+#include "SavedResults.h"
+#include "SystemContext.h"
 #include "measure/ExpectedSum.h"
 #include "measure/ProgramHarness.h"
 #include "app/Startup.h"
@@ -81,6 +83,7 @@ int RunBenchProgram(int argc, char** argv)
     const Machine machine = Machine::Describe();
     InitializeBenchmark(options, argc > 0 ? argv[0] : "zenthoral-bench");
     AddMachineToContext(machine, options);
+    AddSystemToContext();
 
     RunErrors errors;
     StartupHooks hooks;
@@ -115,6 +118,8 @@ int RunBenchProgram(int argc, char** argv)
         std::fprintf(stderr, "zenthoral-bench: interrupted by SIG%s; no report written\n", sigabbrev_np(signal));
         return 128 + signal; // as the shell reports a program its signal ended
     }
+    if (options.save && errors.Empty())
+        SaveResult(outputs.Saved(), errors);
     for (const std::string& error : errors.All())
         std::fprintf(stderr, "zenthoral-bench: %s\n", error.c_str());
     const int writeExit = outputs.Close();

@@ -76,16 +76,19 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
                                   QStringLiteral("Run on these cores only, as taskset -c takes them, e.g. 0,1 or 0-3."),
                                   QStringLiteral("list"));
     const QCommandLineOption format({QStringLiteral("f"), QStringLiteral("format")},
-                                    QStringLiteral("Report on standard output as table (default), json or csv."),
+                                    QStringLiteral("Report on standard output as table (default), json, csv or html."),
                                     QStringLiteral("format"));
     const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("out")},
                                  QStringLiteral("Also write the report to <file>."), QStringLiteral("file"));
     const QCommandLineOption outFormat(QStringLiteral("out-format"),
-                                       QStringLiteral("The format of the --out file: json (default), csv or table."),
+                                       QStringLiteral("The format of the --out file: json (default), csv, html or table."),
                                        QStringLiteral("format"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Show no progress bar on standard error."));
-    parser.addOptions({help, version, repeats, sections, presses, cpus, format, out, outFormat, quiet});
+    const QCommandLineOption save(QStringLiteral("save"),
+                                  QStringLiteral("Also keep the JSON report under $XDG_DATA_HOME/zenthoral/results, "
+                                                 "for 'zenthoral-bench compare --history'."));
+    parser.addOptions({help, version, repeats, sections, presses, cpus, format, out, outFormat, quiet, save});
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -155,8 +158,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         return parsed.has_value();
     };
     if (!readFormat(format, options.format) || !readFormat(outFormat, options.outFormat))
-        return Fail(QStringLiteral("the formats are table, json and csv"));
+        return Fail(QStringLiteral("the formats are table, json, csv and html"));
     options.out = parser.value(out).toStdString();
     options.progress = !parser.isSet(quiet);
+    options.save = parser.isSet(save);
     return std::nullopt;
 }

@@ -21,6 +21,7 @@ struct Options {
     std::string out; // a second report, written to this file; empty: none
     ReportFormat outFormat = ReportFormat::Json;
     bool progress = true;
+    bool save = false; // keep the JSON report among this machine's saved results
 };
 
 // Reads the command line into options. Returns the exit code when the program has nothing more to do:

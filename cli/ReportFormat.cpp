@@ -1,6 +1,7 @@
 #include "ReportFormat.h"
 
 #include "CsvReporter.h"
+#include "HtmlReporter.h"
 #include "StrictJsonReporter.h"
 #include "TableReporter.h"
 
@@ -12,6 +13,8 @@ std::optional<ReportFormat> ParseReportFormat(std::string_view name)
         return ReportFormat::Json;
     if (name == "csv")
         return ReportFormat::Csv;
+    if (name == "html")
+        return ReportFormat::Html;
     return std::nullopt;
 }
 
@@ -22,6 +25,8 @@ std::unique_ptr<benchmark::BenchmarkReporter> MakeReporter(ReportFormat format, 
         return std::make_unique<StrictJsonReporter>();
     case ReportFormat::Csv:
         return std::make_unique<CsvReporter>();
+    case ReportFormat::Html:
+        return std::make_unique<HtmlReporter>();
     case ReportFormat::Table:
         break;
     }

@@ -33,7 +33,8 @@ std::optional<int> ReportOutputs::Open(const Options& options)
 benchmark::BenchmarkReporter* ReportOutputs::Reporter(const Options& options, const Machine& machine)
 {
     reporter_ = std::make_unique<HeldReport>(MakeReporter(options.format, machine),
-                                             file_ ? MakeReporter(options.outFormat, machine) : nullptr);
+                                             file_ ? MakeReporter(options.outFormat, machine) : nullptr,
+                                             options.save ? MakeReporter(ReportFormat::Json, machine) : nullptr);
     return reporter_.get();
 }
 
@@ -63,4 +64,9 @@ void ReportOutputs::Discard()
     for (auto* output : {&standardOutput_, &file_})
         if (*output)
             (*output)->Discard();
+}
+
+std::string ReportOutputs::Saved() const
+{
+    return reporter_ ? reporter_->Saved() : std::string();
 }

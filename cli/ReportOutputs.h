@@ -27,6 +27,8 @@ public:
     // Writes the reports, flushes and closes both; 0 when everything was written, 1 with the reasons on
     // standard error.
     int Close();
+    // The JSON kept for the saved results, when asked for.
+    std::string Saved() const;
     // A run cut short: writes nothing, leaves a file that was there as it was and removes one it made.
     void Discard();
 

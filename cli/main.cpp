@@ -1,6 +1,12 @@
 #include "BenchProgram.h"
+#include "CompareProgram.h"
+
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // The comparison measures nothing and has options of its own.
+    if (argc > 1 && std::strcmp(argv[1], "compare") == 0)
+        return RunCompareProgram(argc - 1, argv + 1);
     return RunBenchProgram(argc, argv);
 }

@@ -31,7 +31,7 @@ files=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 expected=(./usr/bin/zenthoral ./usr/bin/zenthoral-bench ./usr/share/applications/$id.desktop
   ./usr/share/metainfo/$id.metainfo.xml ./usr/share/man/man1/zenthoral.1.gz ./usr/share/man/man1/zenthoral-bench.1.gz
   ./usr/share/icons/hicolor/32x32/apps/$id.png ./usr/libexec/zenthoral/zenthoral-startup-probe
-  ./usr/libexec/zenthoral/zenthoral-bare-window ./usr/libexec/zenthoral/zenthoral-burst-probe)
+  ./usr/libexec/zenthoral/zenthoral-bare-window ./usr/libexec/zenthoral/zenthoral-burst-probe ./usr/share/zenthoral/zenthoral-fleet.yml)
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$files" || fail "package lacks $file"
 done

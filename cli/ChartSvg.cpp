@@ -1,0 +1,204 @@
+#include "ChartSvg.h"
+
+#include "HtmlText.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBuffer>
+#include <QChart>
+#include <QFont>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPen>
+#include <QRegularExpression>
+#include <QSvgGenerator>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr int Width = 720;
+constexpr int Height = 360;
+
+// In pixels: point sizes would be scaled by the SVG's own resolution, not the page's.
+QFont Font(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void SetFonts(QChart& chart)
+{
+    chart.setTitleFont(Font(16, true));
+    chart.legend()->setFont(Font(13));
+    for (QAbstractAxis* axis : chart.axes()) {
+        axis->setLabelsFont(Font(12));
+        axis->setTitleFont(Font(13));
+    }
+}
+
+QValueAxis* ValueAxis(const QString& title, double low, double high)
+{
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%g"));
+    return axis;
+}
+
+void AddLines(QChart& chart, const Chart& spec)
+{
+    double xHigh = 1;
+    double yHigh = 1;
+    for (const ChartSeries& data : spec.series)
+        for (const QPointF& point : data.points) {
+            xHigh = std::max(xHigh, point.x());
+            yHigh = std::max(yHigh, point.y());
+        }
+    QValueAxis* x = ValueAxis(spec.xTitle, 0, xHigh);
+    QValueAxis* y = ValueAxis(spec.yTitle, 0, yHigh * 1.05);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    for (const ChartSeries& data : spec.series) {
+        auto* series = new QLineSeries;
+        series->setName(data.name);
+        for (const QPointF& point : data.points)
+            series->append(point);
+        series->setPointsVisible(!data.reference);
+        chart.addSeries(series);
+        if (data.reference) {
+            QPen pen = series->pen();
+            pen.setStyle(Qt::DashLine);
+            series->setPen(pen);
+        }
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+}
+
+void AddBars(QChart& chart, const Chart& spec)
+{
+    auto* bars = new QBarSeries;
+    double yHigh = 0;
+    for (const ChartSeries& data : spec.series) {
+        auto* set = new QBarSet(data.name);
+        std::vector<double> values(spec.categories.size(), 0.0);
+        for (const QPointF& point : data.points)
+            if (point.x() >= 0 && point.x() < values.size())
+                values[std::size_t(point.x())] = point.y();
+        for (double value : values) {
+            *set << value;
+            yHigh = std::max(yHigh, value);
+        }
+        bars->append(set);
+    }
+    chart.addSeries(bars);
+    auto* x = new QBarCategoryAxis;
+    x->append(spec.categories);
+    x->setTitleText(spec.xTitle);
+    QValueAxis* y = ValueAxis(spec.yTitle, 0, yHigh > 0 ? yHigh * 1.05 : 1);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    bars->attachAxis(x);
+    bars->attachAxis(y);
+}
+
+// The SVG element alone, sized by the page, with its text alternative named.
+QString InlineSvg(const QByteArray& document, const Chart& spec)
+{
+    QString svg = QString::fromUtf8(document);
+    svg.remove(0, svg.indexOf(QLatin1String("<svg")));
+    static const QRegularExpression size(QStringLiteral("\\s(width|height)=\"[^\"]*\""));
+    const int tagEnd = svg.indexOf(QLatin1Char('>'));
+    QString tag = svg.left(tagEnd);
+    tag.remove(size);
+    tag += QStringLiteral(" role=\"img\" aria-labelledby=\"%1-caption\" class=\"chart-svg\"").arg(spec.id);
+    // The generator numbers its gradients afresh in each chart: on one page the names must differ.
+    QString content = svg.mid(tagEnd);
+    static const QRegularExpression id(QStringLiteral("(id=\"|url\\(#)([A-Za-z][\\w-]*)"));
+    content.replace(id, QStringLiteral("\\1%1-\\2").arg(spec.id));
+    return tag + content;
+}
+
+QString Number(double value)
+{
+    return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'g', 4);
+}
+
+// The figures drawn, one row an x value (or a category), one column a series.
+QString DataTable(const Chart& spec)
+{
+    QString html = QStringLiteral("<table class=\"chart-data\"><caption>Figures of the chart: %1</caption><thead><tr>"
+                                  "<th scope=\"col\">%2</th>")
+                       .arg(Html::Escape(spec.title), Html::Escape(spec.xTitle));
+    for (const ChartSeries& data : spec.series)
+        html += QStringLiteral("<th scope=\"col\">%1</th>").arg(Html::Escape(data.name));
+    html += QStringLiteral("</tr></thead><tbody>");
+    std::map<double, std::vector<double>> rows;
+    for (std::size_t column = 0; column < spec.series.size(); ++column)
+        for (const QPointF& point : spec.series[column].points) {
+            auto& row = rows[point.x()];
+            row.resize(spec.series.size(), NAN);
+            row[column] = point.y();
+        }
+    for (auto& [x, values] : rows) {
+        values.resize(spec.series.size(), NAN);
+        const QString label = spec.kind == Chart::Kind::Bars && x >= 0 && x < spec.categories.size()
+                                  ? spec.categories[int(x)]
+                                  : Number(x);
+        html += QStringLiteral("<tr><th scope=\"row\">%1</th>").arg(Html::Escape(label));
+        for (double value : values)
+            html += QStringLiteral("<td>%1</td>").arg(Number(value));
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</tbody></table>");
+}
+
+} // namespace
+
+QString ChartFigure(const Chart& spec)
+{
+    // The scene owns the chart, and draws it as laid out for the size asked.
+    QGraphicsScene scene;
+    auto* chart = new QChart;
+    scene.addItem(chart);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setTitle(spec.title);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    if (spec.kind == Chart::Kind::Lines)
+        AddLines(*chart, spec);
+    else
+        AddBars(*chart, spec);
+    SetFonts(*chart);
+    chart->resize(Width, Height);
+    chart->layout()->activate();
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(Width, Height));
+    generator.setViewBox(QRect(0, 0, Width, Height));
+    generator.setTitle(spec.title);
+    QPainter painter(&generator);
+    scene.render(&painter, QRectF(0, 0, Width, Height), QRectF(0, 0, Width, Height));
+    painter.end();
+
+    QStringList points;
+    for (const ChartSeries& data : spec.series)
+        points << QString::number(data.points.size());
+    return QStringLiteral("<figure class=\"chart\" id=\"%1\" data-kind=\"%2\" data-series=\"%3\" data-points=\"%4\">"
+                          "%5<figcaption id=\"%1-caption\">%6</figcaption>%7</figure>\n")
+        .arg(spec.id, spec.kind == Chart::Kind::Lines ? QStringLiteral("lines") : QStringLiteral("bars"),
+             QString::number(spec.series.size()), points.join(QLatin1Char(',')), InlineSvg(buffer.data(), spec),
+             Html::Escape(spec.title), DataTable(spec));
+}

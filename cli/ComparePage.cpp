@@ -1,0 +1,103 @@
+#include "ComparePage.h"
+
+#include "ChartSvg.h"
+#include "HtmlText.h"
+#include "ReportNames.h"
+
+#include <QDateTime>
+
+namespace {
+
+Chart ScalingChart(const std::vector<ComparedRun>& runs)
+{
+    Chart chart;
+    chart.id = QStringLiteral("chart-scaling");
+    chart.title = QStringLiteral("Speed-up against the number of workers, every run");
+    chart.xTitle = QStringLiteral("workers");
+    chart.yTitle = QStringLiteral("speed-up over one worker");
+    for (const ComparedRun& run : runs) {
+        ChartSeries series{run.label, {}, false};
+        for (const RunReport::Measurement& row : run.report.Measurements()) {
+            if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
+                continue;
+            const auto workers = run.report.Get(row.name, QLatin1String(ReportNames::Workers));
+            const auto speedup = run.report.Get(row.name, QLatin1String(ReportNames::Speedup));
+            if (workers && speedup)
+                series.points.emplace_back(workers->median, speedup->median);
+        }
+        chart.series.push_back(series);
+    }
+    return chart;
+}
+
+Chart LagChart(const std::vector<ComparedRun>& runs)
+{
+    Chart chart;
+    chart.kind = Chart::Kind::Bars;
+    chart.id = QStringLiteral("chart-lag");
+    chart.title = QStringLiteral("UI thread's lag p99 at each load, every run");
+    chart.xTitle = QStringLiteral("run");
+    chart.yTitle = QStringLiteral("lag p99, ms");
+    std::vector<QString> loads;
+    for (const ComparedRun& run : runs) {
+        chart.categories << run.label;
+        for (const RunReport::Measurement& row : run.report.Measurements())
+            if (row.name.startsWith(QLatin1String("Lag/")) && std::find(loads.begin(), loads.end(), row.name) == loads.end()
+                && run.report.Get(row.name, QLatin1String(ReportNames::LagP99)))
+                loads.push_back(row.name);
+    }
+    for (const QString& load : loads) {
+        ChartSeries series{load.mid(4), {}, false};
+        for (std::size_t index = 0; index < runs.size(); ++index)
+            if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::LagP99)))
+                series.points.emplace_back(double(index), p99->median);
+        chart.series.push_back(series);
+    }
+    return chart;
+}
+
+Chart HistoryChart(const std::vector<ComparedRun>& runs)
+{
+    Chart chart;
+    chart.id = QStringLiteral("chart-history");
+    chart.title = QStringLiteral("Sums per second, run after run");
+    chart.xTitle = QStringLiteral("run, oldest first");
+    chart.yTitle = QStringLiteral("sums per second");
+    ChartSeries perCore{QStringLiteral("per core"), {}, false};
+    ChartSeries wholeMachine{QStringLiteral("whole machine"), {}, false};
+    for (std::size_t index = 0; index < runs.size(); ++index) {
+        if (!std::isnan(runs[index].perCore))
+            perCore.points.emplace_back(double(index + 1), runs[index].perCore);
+        if (!std::isnan(runs[index].wholeMachine))
+            wholeMachine.points.emplace_back(double(index + 1), runs[index].wholeMachine);
+    }
+    chart.series = {perCore, wholeMachine};
+    return chart;
+}
+
+} // namespace
+
+QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
+{
+    const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
+                              .arg(runs.size())
+                              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    QString body = QStringLiteral("<p class=\"note\">Per core: sums per second of a lone worker. Whole machine: sums "
+                                  "per second of all the workers at the press count that did the most. Rank 1 is the "
+                                  "fastest. A run is compared with the first one given.</p>\n");
+    body += Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
+                                                  : QStringLiteral("Runs, oldest first"),
+                        ComparisonRows(runs, order), QStringLiteral("runs"));
+    if (order == RowOrder::Given)
+        body += QStringLiteral("<h2 id=\"history\">History</h2>\n") + ChartFigure(HistoryChart(runs));
+    body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));
+    const Chart lag = LagChart(runs);
+    if (!lag.series.empty())
+        body += QStringLiteral("<h2 id=\"lag\">UI thread's lag</h2>\n") + ChartFigure(lag);
+    const std::vector<QStringList> differences = DifferenceRows(runs);
+    if (differences.size() > 1)
+        body += QStringLiteral("<h2 id=\"difference\">Do the two runs differ?</h2>\n<p class=\"note\">They differ where "
+                               "their interquartile ranges do not overlap.</p>\n")
+                + Html::Table({}, differences, QStringLiteral("differences"));
+    return Html::Page(title, body);
+}
