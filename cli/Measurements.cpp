@@ -73,8 +73,16 @@ public:
     // measure runs once for each repetition and sets the time and the counters itself.
     void Add(const std::string& name, Measure measure)
     {
+        // Once the first repeat of a measurement has failed, a later one that succeeds is left out too:
+        // Google Benchmark 1.7 crashes computing the spread of repeats whose first failed and two or more
+        // did not. The later repeats are still measured, so each says what it found.
+        struct Repeats {
+            int done = 0;
+            bool firstFailed = false;
+        };
+        const auto repeats = std::make_shared<Repeats>();
         benchmark::RegisterBenchmark(name.c_str(),
-                                     [progress = &progress_, name, measure](benchmark::State& state) {
+                                     [progress = &progress_, name, measure, repeats](benchmark::State& state) {
                                          progress->Begin(name);
                                          for (auto _ : state) {
                                              // Once a signal has come, nothing more is measured or started.
@@ -83,6 +91,11 @@ public:
                                                  break;
                                              }
                                              measure(state, name);
+                                             if (repeats->done++ == 0)
+                                                 repeats->firstFailed = state.error_occurred();
+                                             else if (repeats->firstFailed && !state.error_occurred())
+                                                 state.SkipWithError("left out, as the first repeat of this "
+                                                                     "measurement failed");
                                          }
                                      })
             ->UseManualTime()

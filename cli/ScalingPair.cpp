@@ -6,6 +6,11 @@ namespace {
 
 constexpr int Tries = 3;
 
+// The lone worker's fixed costs (its thread's start, its two hand-overs to the UI thread) overlap in a
+// run of many, so a run on fully used cores comes out a little above them: 1.02 on one core is a real
+// measurement. Only a speed-up clearly beyond the cores tells of a load that met the two unequally.
+constexpr double Margin = 1.10;
+
 } // namespace
 
 ScalingPair MeasureScalingPair(ProgramHarness& harness, int presses, int coresAllowed)
@@ -17,7 +22,7 @@ ScalingPair MeasureScalingPair(ProgramHarness& harness, int presses, int coresAl
         // Workers done in the time one worker takes alone.
         pair.speedup = pair.run.workers * pair.lone.lastEnd / pair.run.lastEnd;
         // A wrong sum is the pair's error, whatever the speed-up.
-        if (pair.speedup <= coresAllowed || !pair.lone.wrongResults.empty() || !pair.run.wrongResults.empty()) {
+        if (pair.speedup <= Margin * coresAllowed || !pair.lone.wrongResults.empty() || !pair.run.wrongResults.empty()) {
             pair.busy.reset();
             return pair;
         }

@@ -8,7 +8,7 @@
 // One measurement of the scaling section: a lone worker, then N presses at once, one right after the
 // other so that both meet the same machine.
 //
-// Workers on C cores can do at most C times the work of one thread alone. A speed-up above that means
+// Workers on C cores can do at most C times the work of one thread alone. A speed-up clearly above that means
 // the lone worker was slowed by something else on those cores more than the run was: a busy neighbour
 // takes a larger share from one thread than from many, the more so as the workers run at a lower
 // priority than it. Such a pair says nothing about the program; it is measured again, a few times,

@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -34,6 +37,7 @@ class TestBenchRefused : public QObject {
 private slots:
     void refusedWorkersFailTheRun_data();
     void refusedWorkersFailTheRun();
+    void aFirstRepeatRefusedLeavesTheLaterOnesOut();
 };
 
 void TestBenchRefused::refusedWorkersFailTheRun_data()
@@ -81,6 +85,35 @@ void TestBenchRefused::refusedWorkersFailTheRun()
     QVERIFY2(match.hasMatch(), qPrintable(errors));
     QVERIFY(match.captured(1).toInt() > 0);
     QCOMPARE(match.captured(2).toInt(), 256);
+}
+
+// The first repeat of a measurement fails and the later ones would not: each repeat is in the report,
+// the first with its reason, the later ones left out, and the run ends with exit code 1.
+void TestBenchRefused::aFirstRepeatRefusedLeavesTheLaterOnesOut()
+{
+    QProcess bench;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Workers 1 to 4 are the run's own first press; 5 is the first of the measured ones.
+    environment.insert(QStringLiteral("ZENTHORAL_REFUSE_AT"), QStringLiteral("5"));
+    bench.setProcessEnvironment(environment);
+    bench.start(QStringLiteral(REFUSING_BENCH_PROGRAM), {QStringLiteral("--sections=press"), QStringLiteral("--repeats=3"),
+                                                        QStringLiteral("--quiet"), QStringLiteral("--format=json")});
+    QVERIFY(bench.waitForFinished(600'000)); // a hang guard only
+    const QByteArray errors = bench.readAllStandardError();
+    QCOMPARE(bench.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bench.exitCode(), 1);
+    QJsonParseError parse{};
+    const QJsonDocument report = QJsonDocument::fromJson(bench.readAllStandardOutput(), &parse);
+    QVERIFY2(parse.error == QJsonParseError::NoError, qPrintable(parse.errorString()));
+    QStringList messages;
+    for (const QJsonValue& value : report.object().value(QStringLiteral("benchmarks")).toArray())
+        if (value.toObject().value(QStringLiteral("run_type")).toString() == QLatin1String("iteration"))
+            messages << value.toObject().value(QStringLiteral("error_message")).toString();
+    QCOMPARE(messages.size(), 3);
+    QVERIFY2(messages[0].contains(QLatin1String("1 of 4 workers were refused by the system")), qPrintable(messages[0]));
+    for (const QString& later : messages.mid(1))
+        QVERIFY2(later.contains(QLatin1String("the first repeat of this measurement failed")), qPrintable(later));
+    QVERIFY2(errors.contains("Press: 1 of 4 workers were refused"), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBenchRefused)
