@@ -12,12 +12,13 @@
 //
 // A nice value sets a thread's share, not how long it keeps a core once picked: the scheduler lets the
 // running thread finish its slice before a thread that wakes may take over, so the window's events
-// waited up to a worker's slice. A worker therefore also asks for a long slice. Since Linux 6.12 a
-// waking thread whose slice is shorter than the running one's (the UI thread keeps the default) takes
-// the core at once; workers sharing a core switch less often; their share stays that of their nice
-// value. SCHED_IDLE would give way as promptly, but a SCHED_IDLE thread weighs almost nothing: beside
-// busy programs of the same session the workers would all but stop. Older kernels ignore the slice
-// and the nice value acts alone.
+// waited up to a worker's slice. A worker therefore also asks for a longer slice than the default the
+// UI thread keeps: since Linux 6.12 a waking thread whose slice is shorter than the running one's takes
+// the core at once. The slice stays well below one worker's work: beside busy programs a worker at
+// nice +10 waits some nine of its slices for each one it runs, and a slice longer than the work could
+// hold back its start by that much. The share is still that of the nice value. SCHED_IDLE would give way as
+// promptly, but a SCHED_IDLE thread weighs almost nothing: beside busy programs of the same session
+// the workers would all but stop. Older kernels ignore the slice and the nice value acts alone.
 //
 // The nice value is the main (UI) thread's plus the increment, clamped to the weakest priority, so a
 // program started with `nice` keeps its workers below its own window, and calling this twice changes
@@ -25,8 +26,8 @@
 // that too the thread keeps the priority it has: the program works the same, only the window may lag
 // under heavy load.
 inline constexpr int DefaultWorkerNiceIncrement = 10;
-// The longest slice the scheduler grants.
-inline constexpr std::chrono::milliseconds WorkerSlice{100};
+// Above the scheduler's default slice on any number of processors, and a fraction of one worker's work.
+inline constexpr std::chrono::milliseconds WorkerSlice{10};
 
 void LowerWorkerThreadPriority();
 
