@@ -9,7 +9,9 @@
 // before, so the runs take as long in all.
 //
 // The limit is never below four, so that the four workers of one press always run together, and is
-// otherwise the number of processors the program may use.
+// otherwise the number of processors the program may use. The window does not wait on the limit for
+// its answers (a worker gives way to the UI thread the moment it wakes, see ThreadPriority.h); the
+// limit bounds the UI thread's share lost to workers, and twice the processors measured no faster.
 namespace BusyThreadLimit {
 
 int Limit();

@@ -3,19 +3,58 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
 namespace {
+
 std::atomic<int> WorkerNiceIncrement{DefaultWorkerNiceIncrement};
-}
+std::atomic<WorkerSliceRequest> SliceRequest{&RequestSliceFromSystem};
+
+// The kernel's struct sched_attr as first published, which every kernel with the call takes; the C
+// library of the build may not declare it.
+struct SchedulingAttributes {
+    std::uint32_t size;
+    std::uint32_t policy;
+    std::uint64_t flags;
+    std::int32_t nice;
+    std::uint32_t priority;
+    std::uint64_t runtime; // for a normal thread: its slice, in nanoseconds
+    std::uint64_t deadline;
+    std::uint64_t period;
+};
+
+} // namespace
 
 int SetWorkerNiceIncrement(int increment)
 {
     return WorkerNiceIncrement.exchange(increment);
+}
+
+WorkerSliceRequest SetWorkerSliceRequest(WorkerSliceRequest request)
+{
+    return SliceRequest.exchange(request ? request : &RequestSliceFromSystem);
+}
+
+int RequestSliceFromSystem([[maybe_unused]] int nice, [[maybe_unused]] std::chrono::nanoseconds slice)
+{
+#if defined(__linux__) && defined(SYS_sched_setattr)
+    SchedulingAttributes attributes{};
+    attributes.size = sizeof attributes;
+    attributes.policy = SCHED_OTHER;
+    attributes.nice = nice;
+    attributes.runtime = static_cast<std::uint64_t>(slice.count());
+    return static_cast<int>(::syscall(SYS_sched_setattr, 0, &attributes, 0));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
 }
 
 void LowerWorkerThreadPriority()
@@ -31,6 +70,8 @@ void LowerWorkerThreadPriority()
     if (errno != 0)
         return;
     const int workerNice = std::min(uiNice + increment, 19);
+    if (SliceRequest.load()(workerNice, WorkerSlice) == 0)
+        return;
     // A refusal leaves the thread as it was; nothing depends on its priority.
     [[maybe_unused]] const int refused = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), workerNice);
 #endif
