@@ -10,6 +10,7 @@
 #include "StartupSection.h"
 #include "measure/Machine.h"
 #include "measure/LagProbe.h"
+#include "measure/PlainLoop.h"
 #include "measure/ProgramHarness.h"
 #include "measure/Statistics.h"
 #include "platform/TerminationSignals.h"
@@ -170,6 +171,17 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
                               state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
                               state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
                               state.counters[Name::Speedup] = pair.speedup;
+                              // The machine's own ideal at once after, on as many plain threads.
+                              const PlainLoop plainLone = PlainLoop::Run(1);
+                              const PlainLoop plainRun = PlainLoop::Run(run.workers);
+                              for (const PlainLoop* plain : {&plainLone, &plainRun})
+                                  if (!plain->failure.empty()) {
+                                      state.SkipWithError(errorLog->Add(name + ": " + plain->failure));
+                                      return;
+                                  }
+                              const double plainSpeedup = run.workers * plainLone.seconds / plainRun.seconds;
+                              state.counters[Name::PlainSpeedup] = plainSpeedup;
+                              state.counters[Name::VsPlain] = pair.speedup / plainSpeedup;
                           });
         }
     }

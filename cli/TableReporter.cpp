@@ -132,17 +132,20 @@ void TableReporter::PrintScaling(std::ostream& out) const
     if (!lone && presses.empty())
         return;
     out << "\nScaling: presses at once; completions in ms and against a lone worker measured just before;\n"
-           "speed-up: sums per second against one thread's\n";
+           "speed-up: sums per second against one thread's; plain: the same loop on as many plain threads,\n"
+           "no window, measured at once after (the machine's own ideal)\n";
     TextTable table;
-    table.Add({"presses", "workers", "first completion", "last completion", "first/lone", "last/lone", "speed-up"});
+    table.Add({"presses", "workers", "first completion", "last completion", "first/lone", "last/lone", "speed-up",
+               "plain", "vs plain"});
     if (lone)
-        table.Add({"lone worker", "1", "", Cell(lone, Time, 1), "", "", ""});
+        table.Add({"lone worker", "1", "", Cell(lone, Time, 1), "", "", "", "", ""});
     for (const std::string& name : presses) {
         const Row* row = Find(name);
         table.Add({name.substr(name.find(':') + 1), Cell(row, ReportNames::Workers, 0, Spread::Hidden),
                    Cell(row, ReportNames::FirstCompletion, 1), Cell(row, Time, 1),
                    Cell(row, ReportNames::FirstVsLone, 2), Cell(row, ReportNames::LastVsLone, 2),
-                   Cell(row, ReportNames::Speedup, 2)});
+                   Cell(row, ReportNames::Speedup, 2), Cell(row, ReportNames::PlainSpeedup, 2),
+                   Cell(row, ReportNames::VsPlain, 2)});
     }
     table.Print(out, "  ");
 }

@@ -48,9 +48,11 @@ def expected_report_charts(report):
     scaling = [name for name in rows if name.startswith("Scaling/Presses:") and median(rows[name], "speedup") is not None]
     lag = [name for name in rows if name.startswith("Lag/") and median(rows[name], "p99_ms") is not None]
     charts = {}
+    plain = [name for name in scaling if median(rows[name], "plain_speedup") is not None]
     if scaling:
-        # the measured curve, and the ideal: the origin, the cores allowed, the last worker count
-        charts["chart-scaling"] = [len(scaling), 3]
+        # the measured curve, the plain loop's measured beside it where the report holds it, and the
+        # ideal: the origin, the cores allowed, the last worker count
+        charts["chart-scaling"] = [len(scaling)] + ([len(plain)] if plain else []) + [3]
     if lag:
         charts["chart-lag"] = [len(lag)] * 3
     return charts

@@ -295,6 +295,9 @@ void TestBenchReport::figuresAgreeWithEachOther()
             QVERIFY(qFuzzyCompare(number(run, "first_vs_lone"), first / lone));
             QVERIFY(qFuzzyCompare(number(run, "last_vs_lone"), last / lone));
             QVERIFY(qFuzzyCompare(number(run, "speedup"), number(run, "workers") * lone / last));
+            // The plain loop's ideal is a measured figure of its own, and the ratio is made of the two.
+            QVERIFY(number(run, "plain_speedup") > 0);
+            QVERIFY(qFuzzyCompare(number(run, "vs_plain"), number(run, "speedup") / number(run, "plain_speedup")));
         }
     }
     for (const QJsonObject& run : Entries(report_, QStringLiteral("Lag"), QStringLiteral("iteration"))) {
