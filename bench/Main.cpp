@@ -2,7 +2,8 @@
 // open, so a Synchronize call goes the way a worker's does in the program.
 
 #include "SummaryReporter.h"
-#include "platform/FloatingPointMode.h"
+#include "app/Startup.h"
+#include "platform/Application.h"
 #include "platform/UiHandOver.h"
 
 #include <QCoreApplication>
@@ -18,18 +19,20 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
 
-    SetUiThreadFloatingPointMode();
-    QCoreApplication app(argc, argv);
-    UiHandOver::Instance().Open();
-
-    std::thread worker([] {
-        SummaryReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        UiHandOver::Instance().Post([] { QCoreApplication::quit(); });
-    });
-    const int exitCode = app.exec();
-    UiHandOver::Instance().Close();
-    worker.join();
-    benchmark::Shutdown();
-    return exitCode;
+    // The program's own start-up, with no window: the hand-over is open and served as in the program.
+    StartupHooks hooks;
+    hooks.platform = "offscreen";
+    hooks.createForm = NoMainForm;
+    hooks.run = [](TApplication& application) {
+        std::thread worker([] {
+            SummaryReporter reporter;
+            benchmark::RunSpecifiedBenchmarks(&reporter);
+            UiHandOver::Instance().Post([] { QCoreApplication::quit(); });
+        });
+        const int exitCode = application.Run();
+        worker.join();
+        benchmark::Shutdown();
+        return exitCode;
+    };
+    return StartProgram(argc, argv, hooks);
 }

@@ -36,6 +36,11 @@ inline constexpr const char* FirstCompletion = "first_completion_ms";
 inline constexpr const char* LastCompletion = "last_completion_ms";
 inline constexpr std::array<const char*, 4> WorkerTimes{"TSecondThread_ms", "TThirdThread_ms", "TFourthThread_ms",
                                                         "TFifthThread_ms"};
+inline constexpr const char* Click = "click_ms";
+inline constexpr const char* FirstStart = "first_start_ms";
+inline constexpr const char* LastStart = "last_start_ms";
+inline constexpr const char* PlainLoopTime = "plain_loop_ms";
+inline constexpr const char* VsPlainLoop = "vs_plain_loop";
 inline constexpr const char* Workers = "workers";
 inline constexpr const char* LoneWorkerTime = "lone_worker_ms";
 inline constexpr const char* FirstVsLone = "first_vs_lone";

@@ -119,6 +119,11 @@ void TableReporter::PrintPress(std::ostream& out) const
                                              "TFifthThread result"};
     for (std::size_t worker = 0; worker < workers.size(); ++worker)
         table.Add({workers[worker], Cell(press, ReportNames::WorkerTimes[worker], 1)});
+    table.Add({"the press itself (creating the workers)", Cell(press, ReportNames::Click, 2)});
+    table.Add({"first and last worker thread running", Cell(press, ReportNames::FirstStart, 2) + " .. "
+                                                         + Cell(press, ReportNames::LastStart, 2)});
+    table.Add({"the same loop on a plain thread", Cell(press, ReportNames::PlainLoopTime, 1)});
+    table.Add({"ProcTime / plain loop", Cell(press, ReportNames::VsPlainLoop, 3)});
     table.Print(out, "  ");
 }
 

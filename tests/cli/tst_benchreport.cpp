@@ -283,6 +283,11 @@ void TestBenchReport::figuresAgreeWithEachOther()
         }
         QVERIFY(firstResult <= procTime);
         QVERIFY(procTime <= number(press, "last_completion_ms"));
+        // Where the press's time goes, in the order it happens.
+        QVERIFY(number(press, "click_ms") > 0 && number(press, "first_start_ms") <= number(press, "last_start_ms"));
+        QVERIFY(number(press, "last_start_ms") < procTime);
+        QVERIFY(number(press, "plain_loop_ms") > 0);
+        QVERIFY(qFuzzyCompare(number(press, "vs_plain_loop"), procTime / number(press, "plain_loop_ms")));
     }
     for (const char* name : {"Scaling/Presses:1", "Scaling/Presses:2"}) {
         for (const QJsonObject& run : Entries(report_, QString::fromLatin1(name), QStringLiteral("iteration"))) {
