@@ -1,6 +1,8 @@
 // zenthoral-bench compare as its users run it: reports of real runs side by side, the reasons a run is
 // not comparable, bad input refused with the file named, and this machine's saved history.
 
+#include "BenchProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,24 +18,9 @@
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Outcome RunBench(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+Outcome RunBench(const QStringList& arguments, const QProcessEnvironment& environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), arguments);
-    Outcome outcome;
-    if (!process.waitForStarted() || !process.waitForFinished(-1))
-        return outcome;
-    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    return outcome;
+    return Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), arguments, environment);
 }
 
 QByteArray ReadBytes(const QString& path)
