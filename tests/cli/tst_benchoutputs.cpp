@@ -202,12 +202,13 @@ void TestBenchOutputs::progressBarKeepsToItsLine()
         return Run(tmuxProgram,
             QStringList{QStringLiteral("-S"), socket, QStringLiteral("-f"), QStringLiteral("/dev/null")} + arguments);
     };
-    // The program waits for the terminal's recording to begin, and the pane stays after it ends.
+    // The program waits for the terminal's recording to begin, and the pane stays after it ends; the pane
+    // is tall enough for the whole report at 40 columns.
     const QString command = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; '%2' --sections=press,scaling "
                                            "--presses=1,2 --repeats=3; echo \"exit code $?\"; sleep 3600")
                                 .arg(go, QStringLiteral(ZENTHORAL_BENCH_PROGRAM));
     QCOMPARE(
-        tmux({"new-session", "-d", "-s", "bench", "-x", QString::number(columns), "-y", "60", command}).exitCode, 0);
+        tmux({"new-session", "-d", "-s", "bench", "-x", QString::number(columns), "-y", "400", command}).exitCode, 0);
     const auto end = qScopeGuard([&] { tmux({QStringLiteral("kill-server")}); });
     QCOMPARE(tmux({"pipe-pane", "-o", "-t", "bench", QStringLiteral("cat >> '%1'").arg(log)}).exitCode, 0);
     QFile(go).open(QIODevice::WriteOnly);
