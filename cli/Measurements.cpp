@@ -171,14 +171,16 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
                               const Times& run = pair.run;
                               if (!SumsRight(state, name, lone, *errorLog) || !SumsRight(state, name, run, *errorLog))
                                   return;
-                              if (pair.busy) {
-                                  state.SkipWithError(errorLog->Add(name + ": " + *pair.busy));
-                                  return;
-                              }
                               state.SetIterationTime(run.lastEnd);
                               state.counters[Name::Workers] = run.workers;
                               state.counters[Name::FirstCompletion] = run.firstEnd * Milliseconds;
                               state.counters[Name::LastCompletion] = run.lastEnd * Milliseconds;
+                              // A busy machine is no failure of the program: the run's own times stand,
+                              // and what would be made of the lone worker is left out, the repeat marked.
+                              if (pair.busy) {
+                                  state.SetLabel(Name::MachineBusy);
+                                  return;
+                              }
                               state.counters[Name::LoneWorkerTime] = lone.lastEnd * Milliseconds;
                               state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
                               state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;

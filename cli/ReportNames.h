@@ -46,6 +46,8 @@ inline constexpr const char* LoneWorkerTime = "lone_worker_ms";
 inline constexpr const char* FirstVsLone = "first_vs_lone";
 inline constexpr const char* LastVsLone = "last_vs_lone";
 inline constexpr const char* Speedup = "speedup";
+// The label of a repeat measured on a busy machine.
+inline constexpr const char* MachineBusy = "the machine was busy";
 inline constexpr const char* PlainSpeedup = "plain_speedup";
 inline constexpr const char* VsPlain = "vs_plain";
 inline constexpr const char* LagP50 = "p50_ms";

@@ -12,7 +12,7 @@
 // the lone worker was slowed by something else on those cores more than the run was: a busy neighbour
 // takes a larger share from one thread than from many, the more so as the workers run at a lower
 // priority than it. Such a pair says nothing about the program; it is measured again, a few times,
-// and if the machine stays that busy the measurement is left out with the reason.
+// and if the machine stays that busy the figures made of the lone worker are left out, with the reason.
 struct ScalingPair {
     ProgramHarness::Times lone;
     ProgramHarness::Times run;

@@ -44,6 +44,7 @@ void TableReporter::ReportRuns(const std::vector<Run>& runs)
         double Figure::*field = nullptr;
         if (run.run_type == Run::RT_Iteration) {
             ++row.samples;
+            row.busy += run.report_label == ReportNames::MachineBusy ? 1 : 0;
             field = &Figure::median; // stands for the median until the aggregates come
         } else if (run.aggregate_name == "median") {
             field = &Figure::median;
@@ -153,6 +154,11 @@ void TableReporter::PrintScaling(std::ostream& out) const
                    Cell(row, ReportNames::VsPlain, 2)});
     }
     table.Print(out, "  ");
+    for (const std::string& name : presses)
+        if (const Row* row = Find(name); row->busy > 0)
+            out << "  " << name << ": " << row->busy << " of " << row->samples
+                << " repeats left out of the figures against the lone worker: the machine was busy, a speed-up"
+                   " beyond the cores allowed\n";
 }
 
 void TableReporter::PrintLag(std::ostream& out) const

@@ -31,6 +31,7 @@ private:
     struct Row {
         std::map<std::string, Figure> figures; // "time", and each counter
         int samples = 0;
+        int busy = 0; // repeats marked as measured on a busy machine
         bool aggregated = false;
         std::vector<std::string> errors;
     };

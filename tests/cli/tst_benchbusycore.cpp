@@ -35,7 +35,7 @@ void TestBenchBusyCore::speedupNeverExceedsTheCores()
             QStringLiteral("--repeats=3"), QStringLiteral("--format=json"), QStringLiteral("-q")});
     const QJsonArray benchmarks
         = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("benchmarks")).toArray();
-    int left = 0;
+    int busyRepeats = 0;
     int shown = 0;
     for (const QJsonValue& value : benchmarks) {
         const QJsonObject entry = value.toObject();
@@ -43,13 +43,14 @@ void TestBenchBusyCore::speedupNeverExceedsTheCores()
                 != QLatin1String("Scaling/Presses:2/process_time/manual_time")
             || entry.value(QStringLiteral("run_type")).toString() != QLatin1String("iteration"))
             continue;
-        if (entry.value(QStringLiteral("error_occurred")).toBool()) {
-            // A repeat found busy names the reason; one measured after a first that was busy is left out.
-            const QString message = entry.value(QStringLiteral("error_message")).toString();
-            QVERIFY2(message.contains(QLatin1String("the machine was busy"))
-                         || (left > 0 && message.contains(QLatin1String("the first repeat of this measurement failed"))),
-                     qPrintable(message));
-            ++left;
+        QVERIFY2(!entry.value(QStringLiteral("error_occurred")).toBool(),
+                 qPrintable(entry.value(QStringLiteral("error_message")).toString()));
+        // The run's own completions stand either way.
+        QVERIFY(entry.value(QStringLiteral("last_completion_ms")).toDouble() > 0);
+        if (entry.value(QStringLiteral("label")).toString() == QLatin1String("the machine was busy")) {
+            // Marked busy: nothing made of the lone worker is shown.
+            QVERIFY(!entry.contains(QStringLiteral("speedup")) && !entry.contains(QStringLiteral("lone_worker_ms")));
+            ++busyRepeats;
         } else {
             // One core, within the few per cent a lone worker's own fixed costs make.
             QVERIFY2(entry.value(QStringLiteral("speedup")).toDouble() <= 1.1,
@@ -57,9 +58,9 @@ void TestBenchBusyCore::speedupNeverExceedsTheCores()
             ++shown;
         }
     }
-    QCOMPARE(left + shown, 3);
-    QCOMPARE(run.exitCode, left > 0 ? 1 : 0);
-    QVERIFY(QString::fromLocal8Bit(run.err).count(QLatin1String("the machine was busy")) <= left);
+    QCOMPARE(busyRepeats + shown, 3);
+    // A busy machine is no failure of the program.
+    QCOMPARE(run.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestBenchBusyCore)
