@@ -177,7 +177,8 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
     };
 
     if (options.press) {
-        registrar.Add(Name::Press, WithCoreUsage([harnessed, errorLog](benchmark::State& state, const std::string& name) {
+        registrar.Add(Name::Press, WithCoreUsage([harnessed, errorLog](benchmark::State& state,
+                                                                        const std::string& name) {
             const Times press = harnessed->Press();
             if (!SumsRight(state, name, press, *errorLog))
                 return;
@@ -212,8 +213,8 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
             = options.presses.empty() ? DefaultPresses(machine.coresAllowed) : options.presses;
         for (const int count : presses) {
             registrar.Add(Name::Presses(count),
-                          WithCoreUsage([harnessed, errorLog, count, cores = machine.coresAllowed](benchmark::State& state,
-                                                                                     const std::string& name) {
+                          WithCoreUsage([harnessed, errorLog, count, cores = machine.coresAllowed](
+                                            benchmark::State& state, const std::string& name) {
                               // A lone worker just before, so that a slow spell of a shared machine lands on both.
                               const ScalingPair pair = MeasureScalingPair(*harnessed, count, cores);
                               const Times& lone = pair.lone;
@@ -251,7 +252,8 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
         // The probe lives in the UI thread, as the measurements do, for the whole run.
         const auto probe = std::make_shared<LagProbe>();
         const auto addLoad = [&registrar, probe, errorLog](const std::string& name, std::function<Times()> load) {
-            registrar.Add(name, WithCoreUsage([probe, errorLog, load](benchmark::State& state, const std::string& name) {
+            registrar.Add(name, WithCoreUsage([probe, errorLog, load](benchmark::State& state,
+                                                                      const std::string& name) {
                 probe->Start();
                 const Times times = load();
                 const std::vector<double> lags = probe->Stop();

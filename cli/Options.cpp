@@ -97,7 +97,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     const QCommandLineOption save(QStringLiteral("save"),
                                   QStringLiteral("Also keep the JSON report under $XDG_DATA_HOME/zenthoral/results, "
                                                  "for 'zenthoral-bench compare --history'."));
-    parser.addOptions({help, version, repeats, sections, presses, throughputSeconds, cpus, format, out, outFormat, quiet, save});
+    parser.addOptions(
+        {help, version, repeats, sections, presses, throughputSeconds, cpus, format, out, outFormat, quiet, save});
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -159,7 +160,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     if (parser.isSet(throughputSeconds)) {
         bool ok = false;
         options.throughputSeconds = parser.value(throughputSeconds).toDouble(&ok);
-        if (!ok || !(options.throughputSeconds >= MinThroughputSeconds && options.throughputSeconds <= MaxThroughputSeconds))
+        const double seconds = options.throughputSeconds;
+        if (!ok || !(seconds >= MinThroughputSeconds && seconds <= MaxThroughputSeconds))
             return Fail(QStringLiteral("--throughput-seconds takes a number of seconds from %1 to %2")
                             .arg(MinThroughputSeconds)
                             .arg(MaxThroughputSeconds));

@@ -400,7 +400,8 @@ void TestBenchReport::throughputFiguresAgree()
             .value(QLatin1String(field))
             .toDouble(NAN);
     };
-    for (const auto& [name, threads] : {std::pair{"Throughput/OneThread", 1}, {"Throughput/AllThreads", AllowedCores()}}) {
+    for (const auto& [name, threads] :
+         {std::pair{"Throughput/OneThread", 1}, std::pair{"Throughput/AllThreads", AllowedCores()}}) {
         const QList<QJsonObject> samples = Entries(report, QString::fromLatin1(name), QStringLiteral("iteration"));
         QCOMPARE(samples.size(), 2);
         for (const QJsonObject& sample : samples) {
@@ -426,8 +427,8 @@ void TestBenchReport::throughputTableShowsBothRows()
                                   QStringLiteral("--repeats=1"), QStringLiteral("-q")});
     QCOMPARE(run.exitCode, 0);
     const QString table = QString::fromUtf8(run.out);
-    for (const QString& line : {QStringLiteral("Throughput: the loop on plain threads"), QStringLiteral("  one thread "),
-                                QStringLiteral("  all %1 threads ").arg(AllowedCores())})
+    for (const QString& line : {QStringLiteral("Throughput: the loop on plain threads"),
+                                QStringLiteral("  one thread "), QStringLiteral("  all %1 threads ").arg(AllowedCores())})
         QVERIFY2(table.contains(line), qPrintable(table));
 }
 
