@@ -8,6 +8,7 @@
 #include "RunErrors.h"
 #include "ScalingPair.h"
 #include "StartupSection.h"
+#include "measure/CoreUsage.h"
 #include "measure/Machine.h"
 #include "measure/LagProbe.h"
 #include "measure/PlainLoop.h"
@@ -63,6 +64,22 @@ bool SumsRight(benchmark::State& state, const std::string& name, const Times& ti
     return false;
 }
 
+// The measurement with the cores it got and the other processes' load on them meanwhile beside its own
+// figures, taken around the whole measurement: what is timed by hand is only a part of it.
+Measure WithCoreUsage(Measure measure)
+{
+    return [measure = std::move(measure)](benchmark::State& state, const std::string& name) {
+        CoreUsage usage;
+        usage.Start();
+        measure(state, name);
+        const CoreUsage::Figures figures = usage.Stop();
+        if (state.error_occurred())
+            return;
+        state.counters[ReportNames::CoresUsed] = figures.coresUsed;
+        state.counters[ReportNames::OthersLoad] = figures.othersLoad;
+    };
+}
+
 class Registrar {
 public:
     Registrar(const Options& options, Progress& progress)
@@ -115,6 +132,37 @@ private:
     int measurements_ = 0;
 };
 
+// Sums completed in a fixed time on one plain thread and on as many as the cores allowed, the latter
+// also against the median of the former's repeats, measured before it.
+void RegisterThroughput(Registrar& registrar, const Options& options, int cores, RunErrors& errors)
+{
+    namespace Name = ReportNames;
+    const auto oneThreadRates = std::make_shared<std::vector<double>>();
+    const auto measure = [time = std::chrono::duration<double>(options.throughputSeconds), errorLog = &errors,
+                          oneThreadRates](int threads, bool alone) {
+        return [=](benchmark::State& state, const std::string& name) {
+            const PlainLoop loop = PlainLoop::Repeat(threads, time);
+            if (TerminationSignals::Pending()) {
+                state.SkipWithError("interrupted");
+                return;
+            }
+            if (!loop.failure.empty()) {
+                state.SkipWithError(errorLog->Add(name + ": " + loop.failure));
+                return;
+            }
+            state.SetIterationTime(loop.seconds);
+            state.counters[Name::SumsPerSecond] = loop.sumsPerSecond;
+            state.counters[Name::Threads] = threads;
+            if (alone)
+                oneThreadRates->push_back(loop.sumsPerSecond);
+            else if (!oneThreadRates->empty())
+                state.counters[Name::VsOneThread] = loop.sumsPerSecond / Statistics::Median(*oneThreadRates);
+        };
+    };
+    registrar.Add(Name::ThroughputOneThread, WithCoreUsage(measure(1, true)));
+    registrar.Add(Name::ThroughputAllThreads, WithCoreUsage(measure(cores, false)));
+}
+
 } // namespace
 
 int RegisterMeasurements(const Options& options, const Machine& machine, ProgramHarness& harness, Progress& progress,
@@ -129,7 +177,8 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
     };
 
     if (options.press) {
-        registrar.Add(Name::Press, [harnessed, errorLog](benchmark::State& state, const std::string& name) {
+        registrar.Add(Name::Press, WithCoreUsage([harnessed, errorLog](benchmark::State& state,
+                                                                        const std::string& name) {
             const Times press = harnessed->Press();
             if (!SumsRight(state, name, press, *errorLog))
                 return;
@@ -150,21 +199,22 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
             }
             state.counters[Name::PlainLoopTime] = plain.seconds * Milliseconds;
             state.counters[Name::VsPlainLoop] = press.procTime / plain.seconds;
-        });
+        }));
     }
 
     if (options.scaling) {
-        registrar.Add(Name::LoneWorker, [harnessed, errorLog](benchmark::State& state, const std::string& name) {
+        registrar.Add(Name::LoneWorker, WithCoreUsage([harnessed, errorLog](benchmark::State& state,
+                                                                             const std::string& name) {
             const Times lone = harnessed->LoneWorker();
             if (SumsRight(state, name, lone, *errorLog))
                 state.SetIterationTime(lone.lastEnd);
-        });
+        }));
         const std::vector<int> presses
             = options.presses.empty() ? DefaultPresses(machine.coresAllowed) : options.presses;
         for (const int count : presses) {
             registrar.Add(Name::Presses(count),
-                          [harnessed, errorLog, count, cores = machine.coresAllowed](benchmark::State& state,
-                                                                                     const std::string& name) {
+                          WithCoreUsage([harnessed, errorLog, count, cores = machine.coresAllowed](
+                                            benchmark::State& state, const std::string& name) {
                               // A lone worker just before, so that a slow spell of a shared machine lands on both.
                               const ScalingPair pair = MeasureScalingPair(*harnessed, count, cores);
                               const Times& lone = pair.lone;
@@ -196,7 +246,7 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
                               const double plainSpeedup = run.workers * plainLone.seconds / plainRun.seconds;
                               state.counters[Name::PlainSpeedup] = plainSpeedup;
                               state.counters[Name::VsPlain] = pair.speedup / plainSpeedup;
-                          });
+                          }));
         }
     }
 
@@ -204,7 +254,8 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
         // The probe lives in the UI thread, as the measurements do, for the whole run.
         const auto probe = std::make_shared<LagProbe>();
         const auto addLoad = [&registrar, probe, errorLog](const std::string& name, std::function<Times()> load) {
-            registrar.Add(name, [probe, errorLog, load](benchmark::State& state, const std::string& name) {
+            registrar.Add(name, WithCoreUsage([probe, errorLog, load](benchmark::State& state,
+                                                                      const std::string& name) {
                 probe->Start();
                 const Times times = load();
                 const std::vector<double> lags = probe->Stop();
@@ -224,7 +275,7 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
                 state.counters[ReportNames::LagP99] = p99;
                 state.counters[ReportNames::LagMax] = Statistics::Max(lags);
                 state.counters[ReportNames::LagSamples] = double(lags.size());
-            });
+            }));
         };
         addLoad(Name::LagIdle, [harnessed] {
             harnessed->Idle(IdleTime);
@@ -250,5 +301,7 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
         RegisterBurst(add, errors);
     if (options.startup)
         RegisterStartup(add, errors);
+    if (options.throughput)
+        RegisterThroughput(registrar, options, machine.coresAllowed, errors);
     return registrar.Measurements();
 }

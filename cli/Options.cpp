@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int MostRepeats = 100000;
+// Long enough for one sum on a slow core; an hour at most, as a typing mistake's guard.
+constexpr double MinThroughputSeconds = 0.1;
+constexpr double MaxThroughputSeconds = 3600;
 
 int Fail(const QString& reason)
 {
@@ -65,13 +68,19 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         QStringLiteral("Repeat each measurement <n> times (default %1).").arg(options.repeats), QStringLiteral("n"));
     const QCommandLineOption sections({QStringLiteral("s"), QStringLiteral("sections")},
                                       QStringLiteral("Run only these sections, comma-separated: press, scaling, lag, "
-                                                     "burst, startup, or all (default: all but burst)."),
+                                                     "burst, startup, throughput, or all (default: all but burst "
+                                                     "and throughput)."),
                                       QStringLiteral("list"));
     const QCommandLineOption presses({QStringLiteral("p"), QStringLiteral("presses")},
                                      QStringLiteral("The numbers of presses the scaling section makes at once, "
                                                     "comma-separated, each once; measured from the fewest up (default: "
                                                     "1, 2, 4 ... up to the cores, then twice the cores)."),
                                      QStringLiteral("list"));
+    const QCommandLineOption throughputSeconds(
+        QStringLiteral("throughput-seconds"),
+        QStringLiteral("How long each throughput measurement computes, in seconds (default %1).")
+            .arg(options.throughputSeconds),
+        QStringLiteral("s"));
     const QCommandLineOption cpus({QStringLiteral("c"), QStringLiteral("cpus")},
                                   QStringLiteral("Run on these cores only, as taskset -c takes them, e.g. 0,1 or 0-3."),
                                   QStringLiteral("list"));
@@ -88,7 +97,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     const QCommandLineOption save(QStringLiteral("save"),
                                   QStringLiteral("Also keep the JSON report under $XDG_DATA_HOME/zenthoral/results, "
                                                  "for 'zenthoral-bench compare --history'."));
-    parser.addOptions({help, version, repeats, sections, presses, cpus, format, out, outFormat, quiet, save});
+    parser.addOptions(
+        {help, version, repeats, sections, presses, throughputSeconds, cpus, format, out, outFormat, quiet, save});
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -112,7 +122,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
             return Fail(QStringLiteral("--repeats takes a whole number from 1 to %1").arg(MostRepeats));
     }
     if (parser.isSet(sections)) {
-        options.press = options.scaling = options.lag = options.burst = options.startup = false;
+        options.press = options.scaling = options.lag = options.burst = options.startup = options.throughput = false;
         for (const QString& section : parser.value(sections).split(QLatin1Char(','))) {
             const QString name = section.trimmed();
             if (name == QLatin1String("press"))
@@ -125,11 +135,14 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
                 options.burst = true;
             else if (name == QLatin1String("startup"))
                 options.startup = true;
+            else if (name == QLatin1String("throughput"))
+                options.throughput = true;
             else if (name == QLatin1String("all"))
-                options.press = options.scaling = options.lag = options.burst = options.startup = true;
+                options.press = options.scaling = options.lag = options.burst = options.startup = options.throughput
+                    = true;
             else
-                return Fail(QStringLiteral("unknown section '%1'; the sections are press, scaling, lag, burst and "
-                                           "startup, or all")
+                return Fail(QStringLiteral("unknown section '%1'; the sections are press, scaling, lag, burst, "
+                                           "startup and throughput, or all")
                                 .arg(name));
         }
     }
@@ -143,6 +156,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         const auto repeated = std::adjacent_find(options.presses.begin(), options.presses.end());
         if (repeated != options.presses.end())
             return Fail(QStringLiteral("--presses names %1 more than once").arg(*repeated));
+    }
+    if (parser.isSet(throughputSeconds)) {
+        bool ok = false;
+        options.throughputSeconds = parser.value(throughputSeconds).toDouble(&ok);
+        const double seconds = options.throughputSeconds;
+        if (!ok || !(seconds >= MinThroughputSeconds && seconds <= MaxThroughputSeconds))
+            return Fail(QStringLiteral("--throughput-seconds takes a number of seconds from %1 to %2")
+                            .arg(MinThroughputSeconds)
+                            .arg(MaxThroughputSeconds));
     }
     if (parser.isSet(cpus)) {
         options.cpus = CpuList::Parse(parser.value(cpus).toStdString());

@@ -15,6 +15,8 @@ struct Options {
     bool lag = true;
     bool burst = false; // four programs of four seconds each a repeat: asked for by name, or with "all"
     bool startup = true;
+    bool throughput = false; // sums in a fixed time on plain threads: asked for by name, or with "all"
+    double throughputSeconds = 5; // how long each throughput measurement computes
     std::vector<int> presses; // the press counts of the scaling section; empty: 1, 2, 4 .. cores, 2 x cores
     std::optional<cpu_set_t> cpus; // the cores to pin the process to; none: the ones it was given
     ReportFormat format = ReportFormat::Table;

@@ -29,6 +29,10 @@ inline constexpr std::array<const char*, 4> Bursts{"Burst/Limited/Close", "Burst
                                                    "Burst/Unlimited/Close", "Burst/Unlimited/SIGTERM"};
 inline constexpr const char* StartupFirstPaint = "Startup/FirstPaint";
 inline constexpr const char* StartupSettled = "Startup/Settled";
+// Sums completed in a fixed time on plain threads: one, and as many as the cores allowed.
+inline constexpr const char* ThroughputPrefix = "Throughput/";
+inline constexpr const char* ThroughputOneThread = "Throughput/OneThread";
+inline constexpr const char* ThroughputAllThreads = "Throughput/AllThreads";
 
 // Counters, in milliseconds where the name ends in _ms, plain ratios otherwise.
 inline constexpr const char* ProcTimeShown = "ProcTime_shown_ms";
@@ -71,5 +75,11 @@ inline constexpr const char* BarePeakRss = "bare_peak_rss_mib";
 inline constexpr const char* BareTextPeakRss = "bare_text_peak_rss_mib";
 inline constexpr const char* RssVsBare = "rss_vs_bare";
 inline constexpr const char* RssVsBareText = "rss_vs_bare_text";
+inline constexpr const char* CoresUsed = "cores_used";
+inline constexpr const char* OthersLoad = "others_load";
+inline constexpr const char* SumsPerSecond = "sums_per_second";
+// Not "threads": Google Benchmark's JSON has a field of that name already, its own thread count.
+inline constexpr const char* Threads = "plain_threads";
+inline constexpr const char* VsOneThread = "vs_one_thread";
 
 } // namespace ReportNames

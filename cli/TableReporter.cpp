@@ -12,6 +12,12 @@ namespace {
 
 constexpr const char* Time = "time";
 
+// The other processes' load, in cores, above which a row is named as measured beside busy neighbours.
+// Half a core: /proc/stat counts in ticks of 10 ms, which on the shortest measurement (a press of some
+// 50 ms on 8 cores) leaves the figure about a quarter of a core either way; and a neighbour that takes
+// half a core already delays a run that needs every core.
+constexpr double BusyLoad = 0.5;
+
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -102,6 +108,7 @@ void TableReporter::Finalize()
     PrintPriority(out);
     PrintBurst(out);
     PrintStartup(out);
+    PrintThroughput(out);
     PrintErrors(out);
     out.flush();
 }
@@ -126,6 +133,7 @@ void TableReporter::PrintPress(std::ostream& out) const
     table.Add({"the same loop on a plain thread", Cell(press, ReportNames::PlainLoopTime, 1)});
     table.Add({"ProcTime / plain loop", Cell(press, ReportNames::VsPlainLoop, 3)});
     table.Print(out, "  ");
+    PrintBusyNeighbours(out, {ReportNames::Press});
 }
 
 void TableReporter::PrintScaling(std::ostream& out) const
@@ -159,6 +167,8 @@ void TableReporter::PrintScaling(std::ostream& out) const
             out << "  " << name << ": " << row->busy << " of " << row->samples
                 << " repeats left out of the figures against the lone worker: the machine was busy, a speed-up"
                    " beyond the cores allowed\n";
+    presses.insert(presses.begin(), ReportNames::LoneWorker);
+    PrintBusyNeighbours(out, presses);
 }
 
 void TableReporter::PrintLag(std::ostream& out) const
@@ -176,6 +186,9 @@ void TableReporter::PrintLag(std::ostream& out) const
         return;
     out << "\nResponsiveness: how late the UI thread's event loop takes a posted event, ms\n";
     PrintLagTable(out, {loads.begin(), loads.end()});
+    PrintBusyNeighbours(out, {ReportNames::LagIdle, ReportNames::LagOnePress, ReportNames::LagHundred,
+                              ReportNames::LagFourPerCore, ReportNames::LagNiceZeroOnePress,
+                              ReportNames::LagNiceZeroHundred, ReportNames::LagNiceZeroFourPerCore});
 }
 
 void TableReporter::PrintLagTable(std::ostream& out, const std::vector<std::pair<const char*, std::string>>& loads) const
@@ -273,6 +286,39 @@ void TableReporter::PrintStartup(std::ostream& out) const
         table.Add({"zenthoral's end after SIGTERM, ms", Cell(settled, Time, 1)});
     }
     table.Print(out, "  ");
+}
+
+void TableReporter::PrintThroughput(std::ostream& out) const
+{
+    const Row* one = Find(ReportNames::ThroughputOneThread);
+    const Row* all = Find(ReportNames::ThroughputAllThreads);
+    if (!one && !all)
+        return;
+    out << "\nThroughput: the loop on plain threads, each computing it again and again for a fixed time; sums\n"
+           "completed per second, as sysbench and 7-Zip count (work done in a fixed time)\n";
+    TextTable table;
+    table.Add({"threads", "sums per second", "vs one thread"});
+    if (one)
+        table.Add({"one thread", Cell(one, ReportNames::SumsPerSecond, 2), ""});
+    if (all)
+        table.Add({"all " + Cell(all, ReportNames::Threads, 0, Spread::Hidden) + " threads",
+                   Cell(all, ReportNames::SumsPerSecond, 2), Cell(all, ReportNames::VsOneThread, 2)});
+    table.Print(out, "  ");
+    PrintBusyNeighbours(out, {ReportNames::ThroughputOneThread, ReportNames::ThroughputAllThreads});
+}
+
+void TableReporter::PrintBusyNeighbours(std::ostream& out, const std::vector<std::string>& names) const
+{
+    std::string busy;
+    for (const std::string& name : names) {
+        const Row* row = Find(name);
+        const std::string load = Cell(row, ReportNames::OthersLoad, 1, Spread::Hidden);
+        if (load == "-" || row->figures.at(ReportNames::OthersLoad).median <= BusyLoad)
+            continue;
+        busy += (busy.empty() ? "" : ", ") + name + " (" + load + " cores busy with other work)";
+    }
+    if (!busy.empty())
+        out << "  busy neighbours:  " << busy << '\n';
 }
 
 void TableReporter::PrintErrors(std::ostream& out) const

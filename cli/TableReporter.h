@@ -48,6 +48,9 @@ private:
     void PrintPriority(std::ostream& out) const;
     void PrintBurst(std::ostream& out) const;
     void PrintStartup(std::ostream& out) const;
+    void PrintThroughput(std::ostream& out) const;
+    // Under a section's table: those of its rows during which other processes kept the allowed cores busy.
+    void PrintBusyNeighbours(std::ostream& out, const std::vector<std::string>& names) const;
     void PrintErrors(std::ostream& out) const;
 
     const Machine machine_;

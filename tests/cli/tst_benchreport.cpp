@@ -74,6 +74,8 @@ QStringList Shape(const QString& table)
 }
 
 constexpr int MainRepeats = 3;
+// Short: the throughput's figures are checked for what they are made of, not for their size.
+constexpr double ThroughputMilliseconds = 300;
 
 // Equal as far as a report prints them: nine significant digits.
 bool Close(double a, double b)
@@ -98,6 +100,9 @@ private slots:
     void contextDescribesTheMachine();
     void figuresAgreeWithEachOther();
     void startupFiguresAgree();
+    void coresUsedAreWithinTheCoresAllowed();
+    void throughputFiguresAgree();
+    void throughputTableShowsBothRows();
     void burstEndsCleanly_data();
     void burstEndsCleanly();
     void csvHoldsWhatTheJsonHolds();
@@ -121,12 +126,14 @@ private:
     // for the tests that read it.
     const QString& TableRun();
     const QJsonObject& BurstRun();
+    const QJsonObject& ThroughputRun();
 
     QTemporaryDir dir_;
     Outcome main_;
     QJsonObject report_;
     QString tableRun_;
     QJsonObject burstRun_;
+    QJsonObject throughputRun_;
 };
 
 void TestBenchReport::initTestCase()
@@ -221,7 +228,9 @@ void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames()
         return;
     }
     const QString prefix = where == QLatin1String("all") ? QString() : where;
-    const QJsonObject& report = prefix.startsWith(QLatin1String("Burst")) ? BurstRun() : report_;
+    const QJsonObject& report = prefix.startsWith(QLatin1String("Burst"))        ? BurstRun()
+                                : prefix.startsWith(QLatin1String("Throughput")) ? ThroughputRun()
+                                                                                  : report_;
     int checked = 0;
     for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
         const QJsonObject entry = value.toObject();
@@ -366,6 +375,71 @@ void TestBenchReport::startupFiguresAgree()
     }
 }
 
+// The processor time of a process that runs on the allowed cores only is at most theirs; the others' load
+// is whatever the machine had, but a figure.
+void TestBenchReport::coresUsedAreWithinTheCoresAllowed()
+{
+    const double margin = 0.05 * AllowedCores() + 0.05; // the two clocks read a moment apart
+    for (const QJsonObject* report : {static_cast<const QJsonObject*>(&report_), &ThroughputRun()}) {
+        int checked = 0;
+        for (const QJsonValue& value : report->value(QStringLiteral("benchmarks")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            const QString name = entry.value(QStringLiteral("run_name")).toString();
+            if (entry.value(QStringLiteral("run_type")).toString() != QLatin1String("iteration")
+                || !(name.startsWith(QLatin1String("Press/")) || name.startsWith(QLatin1String("Scaling/"))
+                     || name.startsWith(QLatin1String("Lag/")) || name.startsWith(QLatin1String("Throughput/"))))
+                continue;
+            const double coresUsed = entry.value(QStringLiteral("cores_used")).toDouble(NAN);
+            QVERIFY2(coresUsed > 0 && coresUsed <= AllowedCores() + margin,
+                     qPrintable(QStringLiteral("%1: %2").arg(name).arg(coresUsed)));
+            QVERIFY2(std::isfinite(entry.value(QStringLiteral("others_load")).toDouble(NAN)), qPrintable(name));
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+    }
+}
+
+// Both rows computed, one thread and as many as the cores allowed; the ratio is made of the two medians.
+void TestBenchReport::throughputFiguresAgree()
+{
+    const QJsonObject& report = ThroughputRun();
+    const auto median = [&](const char* name, const char* field) {
+        return Aggregate(report, QString::fromLatin1(name), QStringLiteral("median"))
+            .value(QLatin1String(field))
+            .toDouble(NAN);
+    };
+    for (const auto& [name, threads] :
+         {std::pair{"Throughput/OneThread", 1}, std::pair{"Throughput/AllThreads", AllowedCores()}}) {
+        const QList<QJsonObject> samples = Entries(report, QString::fromLatin1(name), QStringLiteral("iteration"));
+        QCOMPARE(samples.size(), 2);
+        for (const QJsonObject& sample : samples) {
+            QVERIFY2(!sample.value(QStringLiteral("error_occurred")).toBool(),
+                     qPrintable(sample.value(QStringLiteral("error_message")).toString()));
+            QVERIFY(sample.value(QStringLiteral("sums_per_second")).toDouble(NAN) > 0);
+            QCOMPARE(sample.value(QStringLiteral("plain_threads")).toDouble(NAN), double(threads));
+            // Each thread computes until the time is up, its last sum to the end.
+            QVERIFY(sample.value(QStringLiteral("real_time")).toDouble(NAN) >= ThroughputMilliseconds);
+        }
+    }
+    QVERIFY(!Entries(report, QStringLiteral("Throughput/OneThread"), QStringLiteral("iteration"))
+                 .first()
+                 .contains(QStringLiteral("vs_one_thread")));
+    QVERIFY(qFuzzyCompare(median("Throughput/AllThreads", "vs_one_thread"),
+                          median("Throughput/AllThreads", "sums_per_second")
+                              / median("Throughput/OneThread", "sums_per_second")));
+}
+
+void TestBenchReport::throughputTableShowsBothRows()
+{
+    const Outcome run = RunBench({QStringLiteral("--sections=throughput"), QStringLiteral("--throughput-seconds=0.2"),
+                                  QStringLiteral("--repeats=1"), QStringLiteral("-q")});
+    QCOMPARE(run.exitCode, 0);
+    const QString table = QString::fromUtf8(run.out);
+    for (const QString& line : {QStringLiteral("Throughput: the loop on plain threads"),
+                                QStringLiteral("  one thread "), QStringLiteral("  all %1 threads ").arg(AllowedCores())})
+        QVERIFY2(table.contains(line), qPrintable(table));
+}
+
 void TestBenchReport::burstEndsCleanly_data()
 {
     QTest::addColumn<QString>("benchmark");
@@ -492,6 +566,20 @@ const QJsonObject& TestBenchReport::BurstRun()
     return burstRun_;
 }
 
+const QJsonObject& TestBenchReport::ThroughputRun()
+{
+    if (throughputRun_.isEmpty()) {
+        const Outcome run = RunBench({QStringLiteral("--sections=throughput"),
+                                      QStringLiteral("--throughput-seconds=%1").arg(ThroughputMilliseconds / 1000),
+                                      QStringLiteral("--repeats=2"), QStringLiteral("--format=json"),
+                                      QStringLiteral("-q")});
+        if (run.exitCode != 0)
+            qWarning("zenthoral-bench failed with exit code %d: %s", run.exitCode, run.err.constData());
+        throughputRun_ = QJsonDocument::fromJson(run.out).object();
+    }
+    return throughputRun_;
+}
+
 const QString& TestBenchReport::TableRun()
 {
     if (tableRun_.isEmpty()) {
@@ -571,6 +659,10 @@ void TestBenchReport::commandLine_data()
     QTest::newRow("a press count twice") << QStringList{"--presses=2,1,2"} << 2 << "--presses names 2 more than once";
     QTest::newRow("cores not a list") << QStringList{"--cpus=first"} << 2 << "--cpus";
     QTest::newRow("cores backwards") << QStringList{"--cpus=3-1"} << 2 << "--cpus";
+    QTest::newRow("throughput time not a number") << QStringList{"--throughput-seconds=long"} << 2
+                                                  << "--throughput-seconds";
+    QTest::newRow("throughput time too short") << QStringList{"--throughput-seconds=0.01"} << 2
+                                               << "--throughput-seconds";
     QTest::newRow("unknown format") << QStringList{"--format=xml"} << 2 << "formats";
     QTest::newRow("unknown file format") << QStringList{"--out-format=yaml"} << 2 << "formats";
 }
