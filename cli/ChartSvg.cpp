@@ -55,20 +55,20 @@ QValueAxis* ValueAxis(const QString& title, double low, double high)
     return axis;
 }
 
-void AddLines(QChart& chart, const Chart& spec)
+void AddLines(QChart& chart, const Chart& figure)
 {
     double xHigh = 1;
     double yHigh = 1;
-    for (const ChartSeries& data : spec.series)
+    for (const ChartSeries& data : figure.series)
         for (const QPointF& point : data.points) {
             xHigh = std::max(xHigh, point.x());
             yHigh = std::max(yHigh, point.y());
         }
-    QValueAxis* x = ValueAxis(spec.xTitle, 0, xHigh);
-    QValueAxis* y = ValueAxis(spec.yTitle, 0, yHigh * 1.05);
+    QValueAxis* x = ValueAxis(figure.xTitle, 0, xHigh);
+    QValueAxis* y = ValueAxis(figure.yTitle, 0, yHigh * 1.05);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
-    for (const ChartSeries& data : spec.series) {
+    for (const ChartSeries& data : figure.series) {
         auto* series = new QLineSeries;
         series->setName(data.name);
         for (const QPointF& point : data.points)
@@ -85,13 +85,13 @@ void AddLines(QChart& chart, const Chart& spec)
     }
 }
 
-void AddBars(QChart& chart, const Chart& spec)
+void AddBars(QChart& chart, const Chart& figure)
 {
     auto* bars = new QBarSeries;
     double yHigh = 0;
-    for (const ChartSeries& data : spec.series) {
+    for (const ChartSeries& data : figure.series) {
         auto* set = new QBarSet(data.name);
-        std::vector<double> values(spec.categories.size(), 0.0);
+        std::vector<double> values(figure.categories.size(), 0.0);
         for (const QPointF& point : data.points)
             if (point.x() >= 0 && point.x() < values.size())
                 values[std::size_t(point.x())] = point.y();
@@ -103,9 +103,9 @@ void AddBars(QChart& chart, const Chart& spec)
     }
     chart.addSeries(bars);
     auto* x = new QBarCategoryAxis;
-    x->append(spec.categories);
-    x->setTitleText(spec.xTitle);
-    QValueAxis* y = ValueAxis(spec.yTitle, 0, yHigh > 0 ? yHigh * 1.05 : 1);
+    x->append(figure.categories);
+    x->setTitleText(figure.xTitle);
+    QValueAxis* y = ValueAxis(figure.yTitle, 0, yHigh > 0 ? yHigh * 1.05 : 1);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
     bars->attachAxis(x);
@@ -113,7 +113,7 @@ void AddBars(QChart& chart, const Chart& spec)
 }
 
 // The SVG element alone, sized by the page, with its text alternative named.
-QString InlineSvg(const QByteArray& document, const Chart& spec)
+QString InlineSvg(const QByteArray& document, const Chart& figure)
 {
     QString svg = QString::fromUtf8(document);
     svg.remove(0, svg.indexOf(QLatin1String("<svg")));
@@ -121,11 +121,11 @@ QString InlineSvg(const QByteArray& document, const Chart& spec)
     const int tagEnd = svg.indexOf(QLatin1Char('>'));
     QString tag = svg.left(tagEnd);
     tag.remove(size);
-    tag += QStringLiteral(" role=\"img\" aria-labelledby=\"%1-caption\" class=\"chart-svg\"").arg(spec.id);
+    tag += QStringLiteral(" role=\"img\" aria-labelledby=\"%1-caption\" class=\"chart-svg\"").arg(figure.id);
     // The generator numbers its gradients afresh in each chart: on one page the names must differ.
     QString content = svg.mid(tagEnd);
     static const QRegularExpression id(QStringLiteral("(id=\"|url\\(#)([A-Za-z][\\w-]*)"));
-    content.replace(id, QStringLiteral("\\1%1-\\2").arg(spec.id));
+    content.replace(id, QStringLiteral("\\1%1-\\2").arg(figure.id));
     return tag + content;
 }
 
@@ -135,25 +135,25 @@ QString Number(double value)
 }
 
 // The figures drawn, one row an x value (or a category), one column a series.
-QString DataTable(const Chart& spec)
+QString DataTable(const Chart& figure)
 {
     QString html = QStringLiteral("<table class=\"chart-data\"><caption>Figures of the chart: %1</caption><thead><tr>"
                                   "<th scope=\"col\">%2</th>")
-                       .arg(Html::Escape(spec.title), Html::Escape(spec.xTitle));
-    for (const ChartSeries& data : spec.series)
+                       .arg(Html::Escape(figure.title), Html::Escape(figure.xTitle));
+    for (const ChartSeries& data : figure.series)
         html += QStringLiteral("<th scope=\"col\">%1</th>").arg(Html::Escape(data.name));
     html += QStringLiteral("</tr></thead><tbody>");
     std::map<double, std::vector<double>> rows;
-    for (std::size_t column = 0; column < spec.series.size(); ++column)
-        for (const QPointF& point : spec.series[column].points) {
+    for (std::size_t column = 0; column < figure.series.size(); ++column)
+        for (const QPointF& point : figure.series[column].points) {
             auto& row = rows[point.x()];
-            row.resize(spec.series.size(), NAN);
+            row.resize(figure.series.size(), NAN);
             row[column] = point.y();
         }
     for (auto& [x, values] : rows) {
-        values.resize(spec.series.size(), NAN);
-        const QString label = spec.kind == Chart::Kind::Bars && x >= 0 && x < spec.categories.size()
-                                  ? spec.categories[int(x)]
+        values.resize(figure.series.size(), NAN);
+        const QString label = figure.kind == Chart::Kind::Bars && x >= 0 && x < figure.categories.size()
+                                  ? figure.categories[int(x)]
                                   : Number(x);
         html += QStringLiteral("<tr><th scope=\"row\">%1</th>").arg(Html::Escape(label));
         for (double value : values)
@@ -165,19 +165,19 @@ QString DataTable(const Chart& spec)
 
 } // namespace
 
-QString ChartFigure(const Chart& spec)
+QString ChartFigure(const Chart& figure)
 {
     // The scene owns the chart, and draws it as laid out for the size asked.
     QGraphicsScene scene;
     auto* chart = new QChart;
     scene.addItem(chart);
     chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setTitle(spec.title);
+    chart->setTitle(figure.title);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    if (spec.kind == Chart::Kind::Lines)
-        AddLines(*chart, spec);
+    if (figure.kind == Chart::Kind::Lines)
+        AddLines(*chart, figure);
     else
-        AddBars(*chart, spec);
+        AddBars(*chart, figure);
     SetFonts(*chart);
     chart->resize(Width, Height);
     chart->layout()->activate();
@@ -188,17 +188,17 @@ QString ChartFigure(const Chart& spec)
     generator.setOutputDevice(&buffer);
     generator.setSize(QSize(Width, Height));
     generator.setViewBox(QRect(0, 0, Width, Height));
-    generator.setTitle(spec.title);
+    generator.setTitle(figure.title);
     QPainter painter(&generator);
     scene.render(&painter, QRectF(0, 0, Width, Height), QRectF(0, 0, Width, Height));
     painter.end();
 
     QStringList points;
-    for (const ChartSeries& data : spec.series)
+    for (const ChartSeries& data : figure.series)
         points << QString::number(data.points.size());
     return QStringLiteral("<figure class=\"chart\" id=\"%1\" data-kind=\"%2\" data-series=\"%3\" data-points=\"%4\">"
                           "%5<figcaption id=\"%1-caption\">%6</figcaption>%7</figure>\n")
-        .arg(spec.id, spec.kind == Chart::Kind::Lines ? QStringLiteral("lines") : QStringLiteral("bars"),
-             QString::number(spec.series.size()), points.join(QLatin1Char(',')), InlineSvg(buffer.data(), spec),
-             Html::Escape(spec.title), DataTable(spec));
+        .arg(figure.id, figure.kind == Chart::Kind::Lines ? QStringLiteral("lines") : QStringLiteral("bars"),
+             QString::number(figure.series.size()), points.join(QLatin1Char(',')), InlineSvg(buffer.data(), figure),
+             Html::Escape(figure.title), DataTable(figure));
 }
