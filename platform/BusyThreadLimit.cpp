@@ -9,28 +9,32 @@
 namespace {
 
 constexpr int ThreadsOfOnePress = 4;
+// Measured on 2 and 15 processors: one more per processor left runs of 32 workers at 0.85-0.92 of plain
+// threads' speed-up, two more at 0.94-1.01.
+constexpr int ShortLinePerProcessor = 2;
 
+// Each thread that waits has a condition of its own, so that an end wakes exactly the next one, not
+// every waiting thread at once. The line is linked through the waiters themselves, which live on their
+// threads' stacks: waiting takes no memory, so it cannot fail when none is left.
 struct Waiter {
     std::condition_variable admitted;
     bool hasTurn = false;
     Waiter* next = nullptr;
 };
 
-// Each thread that waits has a condition of its own, so that an end wakes exactly the next one, not
-// every waiting thread at once. The line is linked through the waiters themselves, which live on their
-// threads' stacks: waiting takes no memory, so it cannot fail when none is left.
-int DefaultLimit()
+int AllowedProcessors()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    const int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return std::max(ThreadsOfOnePress, processors);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
 struct State {
     std::mutex mutex;
-    int limit = 0; // not counted yet
+    int limit = 0;      // not counted yet
+    int processors = 0; // those the limit was counted on
     int busy = 0;
+    int waiting = 0;
     Waiter* first = nullptr; // the line of waiting threads, oldest first
     Waiter* last = nullptr;
 };
@@ -45,12 +49,49 @@ State& Shared()
 }
 
 // Called with the state's lock held.
+void Count(State& state)
+{
+    state.processors = AllowedProcessors();
+    state.limit = std::max(ThreadsOfOnePress, state.processors);
+}
+
+// Called with the state's lock held.
 int CountedLimit(State& state)
 {
     if (state.limit == 0)
-        state.limit = DefaultLimit();
+        Count(state);
     return state.limit;
 }
+
+// A thread may start when fewer than the limit are busy, or when all that are left, busy or waiting,
+// fit in the limit and two more threads per processor: the end of a run then shares the processors as
+// plain threads would, instead of leaving most of them idle while the last few turns run alone. A
+// long line, a burst of presses, still runs the limit at a time.
+// Called with the state's lock held.
+bool MayStartOneMore(State& state)
+{
+    const int limit = CountedLimit(state);
+    return state.busy < limit || state.busy + state.waiting <= limit + ShortLinePerProcessor * state.processors;
+}
+
+// The places go to the oldest in line first, so none that came later can take one before them.
+// Called with the state's lock held.
+void AdmitFromTheLine(State& state)
+{
+    while (state.first && MayStartOneMore(state)) {
+        Waiter* next = state.first;
+        state.first = next->next;
+        if (!state.first)
+            state.last = nullptr;
+        --state.waiting;
+        ++state.busy;
+        next->hasTurn = true;
+        next->admitted.notify_one();
+    }
+}
+
+// Whether this thread holds a place now.
+thread_local bool HoldsPlace = false;
 
 } // namespace
 
@@ -65,7 +106,7 @@ void BusyThreadLimit::CountProcessors()
 {
     State& state = Shared();
     std::lock_guard lock(state.mutex);
-    state.limit = DefaultLimit();
+    Count(state);
 }
 
 int BusyThreadLimit::SetLimit(int limit)
@@ -73,37 +114,59 @@ int BusyThreadLimit::SetLimit(int limit)
     State& state = Shared();
     std::lock_guard lock(state.mutex);
     const int previous = CountedLimit(state);
-    state.limit = limit > 0 ? limit : DefaultLimit();
+    if (limit > 0)
+        state.limit = limit;
+    else
+        Count(state);
+    AdmitFromTheLine(state); // a raised limit takes effect at once, a lowered one as threads end
     return previous;
+}
+
+BusyThreadLimit::Counts BusyThreadLimit::Now()
+{
+    State& state = Shared();
+    std::lock_guard lock(state.mutex);
+    return {state.busy, state.waiting};
 }
 
 BusyThreadLimit::Turn::Turn()
 {
     State& state = Shared();
     std::unique_lock lock(state.mutex);
-    if (state.busy < CountedLimit(state) && !state.first) {
-        ++state.busy;
-        return;
-    }
     Waiter self;
     (state.last ? state.last->next : state.first) = &self;
     state.last = &self;
+    ++state.waiting;
+    AdmitFromTheLine(state);
     self.admitted.wait(lock, [&self] { return self.hasTurn; });
+    HoldsPlace = true;
 }
 
 BusyThreadLimit::Turn::~Turn()
 {
     State& state = Shared();
     std::lock_guard lock(state.mutex);
-    if (!state.first || state.busy > state.limit) { // a lowered limit takes effect as threads end
-        --state.busy;
+    --state.busy;
+    HoldsPlace = false;
+    AdmitFromTheLine(state);
+}
+
+BusyThreadLimit::StepAside::StepAside()
+    : lent_(HoldsPlace)
+{
+    if (!lent_)
         return;
-    }
-    // The place goes straight to the next in line, so none that came later can take it first.
-    Waiter* next = state.first;
-    state.first = next->next;
-    if (!state.first)
-        state.last = nullptr;
-    next->hasTurn = true;
-    next->admitted.notify_one();
+    State& state = Shared();
+    std::lock_guard lock(state.mutex);
+    --state.busy;
+    AdmitFromTheLine(state);
+}
+
+BusyThreadLimit::StepAside::~StepAside()
+{
+    if (!lent_)
+        return;
+    State& state = Shared();
+    std::lock_guard lock(state.mutex);
+    ++state.busy; // back at once, even above the limit: the thread only finishes what it was doing
 }

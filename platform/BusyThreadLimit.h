@@ -1,6 +1,7 @@
 #pragma once
 
-// At most Limit() thread bodies run at once; the others wait their turn in the order they started.
+// At most Limit() thread bodies run at once while many wait; the others wait their turn in the order
+// they started.
 //
 // Linux shares a processor among the threads that want it by weight, and a low priority only makes a
 // worker's weight small, not nothing: with a thousand presses' four thousand workers the UI thread
@@ -8,10 +9,16 @@
 // workers near the number of processors keeps the window answering; the processors are as busy as
 // before, so the runs take as long in all.
 //
+// A short line is different: when all that are left, busy or waiting, fit in the limit and two more
+// per processor, they all run at once. Turns of a fixed size would otherwise end a run with a few
+// workers alone on a machine of idle processors (sixteen workers on fifteen took two turns' time); run
+// together they share the processors as plain threads do. A worker that waits on the UI thread lends
+// its place meanwhile (StepAside), as it computes nothing.
+//
 // The limit is never below four, so that the four workers of one press always run together, and is
 // otherwise the number of processors the program may use. The window does not wait on the limit for
 // its answers (a worker gives way to the UI thread the moment it wakes, see ThreadPriority.h); the
-// limit bounds the UI thread's share lost to workers, and twice the processors measured no faster.
+// limit bounds the UI thread's share lost to workers.
 namespace BusyThreadLimit {
 
 int Limit();
@@ -24,6 +31,13 @@ void CountProcessors();
 // settings with it. Returns the previous limit.
 int SetLimit(int limit);
 
+// How many threads hold a place and how many wait for one, at the moment of the call.
+struct Counts {
+    int busy = 0;
+    int waiting = 0;
+};
+Counts Now();
+
 // Holds one of the places while it lives; waits for one first when all are taken.
 class Turn {
 public:
@@ -31,6 +45,21 @@ public:
     ~Turn();
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
+};
+
+// Lends the calling thread's place to the next in line while it lives, for a thread that waits on
+// another instead of computing. At its end the thread has its place back at once, without waiting in
+// line, so that it finishes what it was doing; the places are back to the limit as threads end. Does
+// nothing in a thread that holds no place.
+class StepAside {
+public:
+    StepAside();
+    ~StepAside();
+    StepAside(const StepAside&) = delete;
+    StepAside& operator=(const StepAside&) = delete;
+
+private:
+    const bool lent_;
 };
 
 } // namespace BusyThreadLimit

@@ -2,6 +2,7 @@
 #include "LaunchOverride.h"
 #include "ScriptedThread.h"
 
+#include "platform/BusyThreadLimit.h"
 #include "platform/UiHandOver.h"
 
 #include <QTest>
@@ -42,6 +43,7 @@ private slots:
     void refusedThreadRunsNothingAndIsFreed();
     void createSurvivesAThreadThatFreedItselfAlready();
     void terminateIsSeenByTheBody();
+    void aBodyHoldsAPlaceButNotWhileItWaitsOnTheUiThread();
 };
 
 void TestThread::noticeRunsInUiThreadAfterBodyAndResult()
@@ -195,6 +197,27 @@ void TestThread::terminateIsSeenByTheBody()
     QVERIFY(launch.JoinAll());
     QVERIFY(sawStop);
     delete thread;
+}
+
+void TestThread::aBodyHoldsAPlaceButNotWhileItWaitsOnTheUiThread()
+{
+    JoinableLaunch launch;
+    int busyInBody = -1;
+    int busyDuringResult = -1;
+    std::atomic<int> notices{0};
+    TScriptedThread::Prepare([&](TScriptedThread& self) {
+        self.OnTerminate = [&](TObject*) { ++notices; };
+        busyInBody = BusyThreadLimit::Now().busy;
+        // Waiting on the UI thread computes nothing: the place is the next thread's meanwhile.
+        self.Synchronize([&] { busyDuringResult = BusyThreadLimit::Now().busy; });
+    });
+    QVERIFY(TThread::Create<TScriptedThread>());
+    QTRY_COMPARE_WITH_TIMEOUT(notices.load(), 1, NoticeTimeoutMs);
+    QVERIFY(launch.JoinAll());
+
+    QCOMPARE(busyInBody, 1);
+    QCOMPARE(busyDuringResult, 0);
+    QCOMPARE(BusyThreadLimit::Now().busy, 0);
 }
 
 QTEST_GUILESS_MAIN(TestThread)

@@ -94,10 +94,11 @@ private slots:
         sampling = false;
         sampler.join();
         QVERIFY(ended);
-        // The computing workers stay near the number of processors (never fewer than one press's four),
-        // with room for this test's own threads and for workers ending.
+        // The computing workers stay near the number of processors: the limit (never fewer than one
+        // press's four), and at the end of the burst two more per processor, with room for this test's
+        // own threads and for workers ending.
         QVERIFY(samples > 0);
-        QVERIFY2(mostRunnable <= 2 * std::max(4, AllowedCores()) + 8,
+        QVERIFY2(mostRunnable <= std::max(4, AllowedCores()) + 2 * AllowedCores() + 8,
                  qPrintable(QStringLiteral("%1 threads competed for the processors at once").arg(mostRunnable.load())));
 
         QCOMPARE(launch.Started(), 4 * Presses);

@@ -1,0 +1,265 @@
+#include "platform/BusyThreadLimit.h"
+
+#include <QTest>
+
+#include <sched.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int WaitMs = 10'000;
+// On one processor: four at a time, those of one press, and all when no more than six are left.
+constexpr int Limit = 4;
+constexpr int ShortLine = Limit + 2;
+
+// A thread that takes a turn, notes when it got it, and keeps it until told to end; it may step aside
+// in between, as a thread waiting on the UI thread does.
+class TurnHolder {
+public:
+    explicit TurnHolder(std::atomic<int>& admissions)
+        : thread_([this, &admissions] {
+            const BusyThreadLimit::Turn turn;
+            admittedAs_ = ++admissions;
+            Await(Phase::StepAside);
+            if (phase_ == Phase::StepAside) {
+                {
+                    const BusyThreadLimit::StepAside aside;
+                    Tell(Phase::Aside);
+                    Await(Phase::Back);
+                }
+                Tell(Phase::IsBack);
+                Await(Phase::End);
+            }
+        })
+    {
+    }
+    ~TurnHolder()
+    {
+        Tell(Phase::End);
+        thread_.join();
+    }
+
+    int AdmittedAs() const { return admittedAs_.load(); }
+    void End() { Tell(Phase::End); }
+    void StepAside()
+    {
+        Tell(Phase::StepAside);
+        Await(Phase::Aside);
+    }
+    void ComeBack()
+    {
+        Tell(Phase::Back);
+        Await(Phase::IsBack);
+    }
+
+private:
+    enum class Phase { Started, StepAside, Aside, Back, IsBack, End };
+
+    void Tell(Phase phase)
+    {
+        const std::lock_guard lock(mutex_);
+        if (phase_ != Phase::End)
+            phase_ = phase;
+        changed_.notify_all();
+    }
+    // Until the phase is this one or the end.
+    void Await(Phase phase)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return phase_ == phase || phase_ == Phase::End; });
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Phase phase_ = Phase::Started;
+    std::atomic<int> admittedAs_{0};
+    std::thread thread_; // last: it starts once the rest is made
+};
+
+bool CountsBecome(int busy, int waiting)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const BusyThreadLimit::Counts now = BusyThreadLimit::Now();
+            return now.busy == busy && now.waiting == waiting;
+        },
+        WaitMs);
+}
+
+} // namespace
+
+class TestBusyThreadLimit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void threadsComingOneByOneRunWhileTheLineIsShort_data();
+    void threadsComingOneByOneRunWhileTheLineIsShort();
+    void aLongLineRunsTheLimitThenAllOfTheRest();
+    void placesGoInTheOrderTheThreadsCame();
+    void aThreadThatStepsAsideLendsItsPlace();
+    void steppingAsideWithoutATurnChangesNothing();
+    void aRaisedLimitAdmitsAtOnce();
+
+private:
+    // Starts the threads one after another, each in line or busy before the next comes.
+    void StartHolders(int count);
+    // Whether the threads from first to last have all noted their turn.
+    bool Admitted(int first, int last) const;
+
+    std::atomic<int> admissions_{0};
+    std::vector<std::unique_ptr<TurnHolder>> holders_;
+};
+
+void TestBusyThreadLimit::initTestCase()
+{
+    // One processor, whatever the machine.
+    cpu_set_t allowed;
+    QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    BusyThreadLimit::CountProcessors();
+    QCOMPARE(BusyThreadLimit::Limit(), Limit);
+}
+
+void TestBusyThreadLimit::cleanup()
+{
+    holders_.clear(); // ends them all, the waiting ones as they are admitted
+    QVERIFY(CountsBecome(0, 0));
+    BusyThreadLimit::SetLimit(0);
+    admissions_ = 0;
+}
+
+void TestBusyThreadLimit::StartHolders(int count)
+{
+    for (int index = 0; index < count; ++index) {
+        const BusyThreadLimit::Counts before = BusyThreadLimit::Now();
+        holders_.push_back(std::make_unique<TurnHolder>(admissions_));
+        const TurnHolder& holder = *holders_.back();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return holder.AdmittedAs() != 0 || BusyThreadLimit::Now().waiting == before.waiting + 1; }, WaitMs));
+    }
+}
+
+bool TestBusyThreadLimit::Admitted(int first, int last) const
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (int index = first; index <= last; ++index)
+                if (holders_[index]->AdmittedAs() == 0)
+                    return false;
+            return true;
+        },
+        WaitMs);
+}
+
+void TestBusyThreadLimit::threadsComingOneByOneRunWhileTheLineIsShort_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("busy");
+    QTest::newRow("one press: all run") << 4 << 4;
+    // The limit and two more per processor: threads that would be the last to run share it instead.
+    QTest::newRow("a short line: all run") << ShortLine << ShortLine;
+    QTest::newRow("one more than a short line waits") << ShortLine + 1 << ShortLine;
+    QTest::newRow("a long line waits") << 12 << ShortLine;
+}
+
+void TestBusyThreadLimit::threadsComingOneByOneRunWhileTheLineIsShort()
+{
+    QFETCH(int, threads);
+    QFETCH(int, busy);
+    StartHolders(threads);
+    QVERIFY(CountsBecome(busy, threads - busy));
+}
+
+void TestBusyThreadLimit::aLongLineRunsTheLimitThenAllOfTheRest()
+{
+    StartHolders(12);
+    QVERIFY(CountsBecome(ShortLine, 6));
+    // Busy and waiting after each end, the oldest first: none starts until fewer than the limit are
+    // busy, then one for each end, and the rest at once when they fit a short line.
+    const BusyThreadLimit::Counts afterEnd[] = {{5, 6}, {4, 6}, {4, 5}, {4, 4}, {4, 3}, {6, 0}};
+    for (int ended = 0; ended < int(std::size(afterEnd)); ++ended) {
+        holders_[ended]->End();
+        QVERIFY2(CountsBecome(afterEnd[ended].busy, afterEnd[ended].waiting),
+                 qPrintable(QStringLiteral("after %1 ended").arg(ended + 1)));
+    }
+}
+
+void TestBusyThreadLimit::placesGoInTheOrderTheThreadsCame()
+{
+    StartHolders(12);
+    QVERIFY(CountsBecome(ShortLine, 6));
+    holders_[0]->End();
+    holders_[1]->End();
+    QVERIFY(CountsBecome(Limit, 6));
+    for (int next = ShortLine; next < 9; ++next) { // each end admits the next
+        holders_[next - 4]->End();
+        QVERIFY(Admitted(next, next));
+    }
+    holders_[5]->End();
+    QVERIFY(Admitted(9, 11));
+    // One at a time up to the ninth; the last three started together when the line was short.
+    for (int index = 0; index < 9; ++index)
+        QCOMPARE(holders_[index]->AdmittedAs(), index + 1);
+    QCOMPARE(holders_[9]->AdmittedAs() + holders_[10]->AdmittedAs() + holders_[11]->AdmittedAs(), 10 + 11 + 12);
+}
+
+void TestBusyThreadLimit::aThreadThatStepsAsideLendsItsPlace()
+{
+    StartHolders(12);
+    holders_[0]->End();
+    holders_[1]->End();
+    QVERIFY(CountsBecome(Limit, 6));
+    holders_[2]->StepAside();
+    QVERIFY(CountsBecome(Limit, 5)); // the next in line has its place meanwhile
+    QVERIFY(Admitted(ShortLine, ShortLine));
+    holders_[2]->ComeBack();
+    QVERIFY(CountsBecome(Limit + 1, 5)); // back without waiting, above the limit for a while
+    holders_[3]->End();
+    QVERIFY(CountsBecome(Limit, 5)); // that end only brings it back to the limit
+    QCOMPARE(holders_[ShortLine + 1]->AdmittedAs(), 0);
+}
+
+void TestBusyThreadLimit::steppingAsideWithoutATurnChangesNothing()
+{
+    StartHolders(12);
+    QVERIFY(CountsBecome(ShortLine, 6));
+    {
+        const BusyThreadLimit::StepAside aside; // the test's own thread holds no place
+        const BusyThreadLimit::Counts during = BusyThreadLimit::Now();
+        QCOMPARE(during.busy, ShortLine);
+        QCOMPARE(during.waiting, 6);
+    }
+    const BusyThreadLimit::Counts after = BusyThreadLimit::Now();
+    QCOMPARE(after.busy, ShortLine);
+    QCOMPARE(after.waiting, 6);
+}
+
+void TestBusyThreadLimit::aRaisedLimitAdmitsAtOnce()
+{
+    StartHolders(12);
+    QVERIFY(CountsBecome(ShortLine, 6));
+    BusyThreadLimit::SetLimit(8);
+    QVERIFY(CountsBecome(8, 4));
+    QVERIFY(Admitted(0, 7));
+    for (int index = 0; index < 8; ++index)
+        QCOMPARE(holders_[index]->AdmittedAs(), index + 1);
+}
+
+QTEST_GUILESS_MAIN(TestBusyThreadLimit)
+#include "tst_busythreadlimit.moc"
