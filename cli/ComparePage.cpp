@@ -16,7 +16,7 @@ Chart ScalingChart(const std::vector<ComparedRun>& runs)
     chart.xTitle = QStringLiteral("workers");
     chart.yTitle = QStringLiteral("speed-up over one worker");
     for (const ComparedRun& run : runs) {
-        ChartSeries series{run.label, {}, false};
+        ChartSeries series{run.label, {}};
         for (const RunReport::Measurement& row : run.report.Measurements()) {
             if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
                 continue;
@@ -47,7 +47,7 @@ Chart LagChart(const std::vector<ComparedRun>& runs)
                 loads.push_back(row.name);
     }
     for (const QString& load : loads) {
-        ChartSeries series{load.mid(4), {}, false};
+        ChartSeries series{load.mid(4), {}};
         for (std::size_t index = 0; index < runs.size(); ++index)
             if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::LagP99)))
                 series.points.emplace_back(double(index), p99->median);
@@ -63,8 +63,8 @@ Chart HistoryChart(const std::vector<ComparedRun>& runs)
     chart.title = QStringLiteral("Sums per second, run after run");
     chart.xTitle = QStringLiteral("run, oldest first");
     chart.yTitle = QStringLiteral("sums per second");
-    ChartSeries perCore{QStringLiteral("per core"), {}, false};
-    ChartSeries wholeMachine{QStringLiteral("whole machine"), {}, false};
+    ChartSeries perCore{QStringLiteral("per core"), {}};
+    ChartSeries wholeMachine{QStringLiteral("whole machine"), {}};
     for (std::size_t index = 0; index < runs.size(); ++index) {
         if (!std::isnan(runs[index].perCore))
             perCore.points.emplace_back(double(index + 1), runs[index].perCore);
