@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 Chart ScalingChart(const std::vector<ComparedRun>& runs)
@@ -82,9 +84,17 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
     const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
                               .arg(runs.size())
                               .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    QString body = QStringLiteral("<p class=\"note\">Per core: sums per second of a lone worker. Whole machine: sums "
-                                  "per second of all the workers at the press count that did the most. Rank 1 is the "
-                                  "fastest. A run is compared with the first one given.</p>\n");
+    QString note = QStringLiteral("Per core: sums per second of a lone worker. Whole machine: sums per second of all "
+                                  "the workers at the press count that did the most.");
+    if (std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.allThreads); }))
+        note += QStringLiteral(" Throughput: sums per second of the plain loop on all the allowed threads, each "
+                               "computing it again and again for a fixed time.");
+    if (std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.vsPlain); }))
+        note += QStringLiteral(" Vs plain: the program's speed-up against the same loop's on as many plain threads, "
+                               "at the largest worker count that every run which measured it has.");
+    QString body = QStringLiteral("<p class=\"note\">%1 Rank 1 is the fastest. A run is compared with the first one "
+                                  "given.</p>\n")
+                       .arg(note);
     body += Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
                                                   : QStringLiteral("Runs, oldest first"),
                         ComparisonRows(runs, order), QStringLiteral("runs"));
