@@ -73,11 +73,11 @@ void AddLines(QChart& chart, const Chart& figure)
         series->setName(data.name);
         for (const QPointF& point : data.points)
             series->append(point);
-        series->setPointsVisible(!data.reference);
+        series->setPointsVisible(data.line != ChartSeries::Line::Bound);
         chart.addSeries(series);
-        if (data.reference) {
+        if (data.line != ChartSeries::Line::Measured) {
             QPen pen = series->pen();
-            pen.setStyle(Qt::DashLine);
+            pen.setStyle(data.line == ChartSeries::Line::Reference ? Qt::DashLine : Qt::DotLine);
             series->setPen(pen);
         }
         series->attachAxis(x);

@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 Chart ScalingChart(const std::vector<ComparedRun>& runs)
@@ -16,7 +18,7 @@ Chart ScalingChart(const std::vector<ComparedRun>& runs)
     chart.xTitle = QStringLiteral("workers");
     chart.yTitle = QStringLiteral("speed-up over one worker");
     for (const ComparedRun& run : runs) {
-        ChartSeries series{run.label, {}, false};
+        ChartSeries series{run.label, {}};
         for (const RunReport::Measurement& row : run.report.Measurements()) {
             if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
                 continue;
@@ -47,7 +49,7 @@ Chart LagChart(const std::vector<ComparedRun>& runs)
                 loads.push_back(row.name);
     }
     for (const QString& load : loads) {
-        ChartSeries series{load.mid(4), {}, false};
+        ChartSeries series{load.mid(4), {}};
         for (std::size_t index = 0; index < runs.size(); ++index)
             if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::LagP99)))
                 series.points.emplace_back(double(index), p99->median);
@@ -63,8 +65,8 @@ Chart HistoryChart(const std::vector<ComparedRun>& runs)
     chart.title = QStringLiteral("Sums per second, run after run");
     chart.xTitle = QStringLiteral("run, oldest first");
     chart.yTitle = QStringLiteral("sums per second");
-    ChartSeries perCore{QStringLiteral("per core"), {}, false};
-    ChartSeries wholeMachine{QStringLiteral("whole machine"), {}, false};
+    ChartSeries perCore{QStringLiteral("per core"), {}};
+    ChartSeries wholeMachine{QStringLiteral("whole machine"), {}};
     for (std::size_t index = 0; index < runs.size(); ++index) {
         if (!std::isnan(runs[index].perCore))
             perCore.points.emplace_back(double(index + 1), runs[index].perCore);
@@ -82,9 +84,17 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
     const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
                               .arg(runs.size())
                               .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    QString body = QStringLiteral("<p class=\"note\">Per core: sums per second of a lone worker. Whole machine: sums "
-                                  "per second of all the workers at the press count that did the most. Rank 1 is the "
-                                  "fastest. A run is compared with the first one given.</p>\n");
+    QString note = QStringLiteral("Per core: sums per second of a lone worker. Whole machine: sums per second of all "
+                                  "the workers at the press count that did the most.");
+    if (std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.allThreads); }))
+        note += QStringLiteral(" Throughput: sums per second of the plain loop on all the allowed threads, each "
+                               "computing it again and again for a fixed time.");
+    if (std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.vsPlain); }))
+        note += QStringLiteral(" Vs plain: the program's speed-up against the same loop's on as many plain threads, "
+                               "at the largest worker count that every run which measured it has.");
+    QString body = QStringLiteral("<p class=\"note\">%1 Rank 1 is the fastest. A run is compared with the first one "
+                                  "given.</p>\n")
+                       .arg(note);
     body += Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
                                                   : QStringLiteral("Runs, oldest first"),
                         ComparisonRows(runs, order), QStringLiteral("runs"));

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -62,6 +64,20 @@ QStringList Reasons(const RunReport& run, const RunReport& first)
                        .arg(QString::number(load, 'f', 2))
                        .arg(run.CoresAllowed());
     return reasons;
+}
+
+// Each worker count of the scaling section at which the run has a speed-up against the plain loop's,
+// with its row's name.
+std::map<int, QString> VsPlainRows(const RunReport& report)
+{
+    std::map<int, QString> rows;
+    for (const RunReport::Measurement& row : report.Measurements()) {
+        const double workers = report.Median(row.name, QLatin1String(ReportNames::Workers));
+        if (row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) && !std::isnan(workers)
+            && report.Get(row.name, QLatin1String(ReportNames::VsPlain)))
+            rows[int(std::lround(workers))] = row.name;
+    }
+    return rows;
 }
 
 } // namespace
@@ -120,7 +136,15 @@ void CompareRuns(std::vector<ComparedRun>& runs)
             if (!std::isnan(sumsPerSecond))
                 run.wholeMachine = std::isnan(run.wholeMachine) ? sumsPerSecond : std::max(run.wholeMachine, sumsPerSecond);
         }
+        run.allThreads = run.report.Median(QLatin1String(ReportNames::ThroughputAllThreads),
+                                           QLatin1String(ReportNames::SumsPerSecond));
         run.notComparable = Reasons(run.report, runs.front().report);
+    }
+    const int workers = PlainWorkers(runs);
+    for (ComparedRun& run : runs) {
+        const std::map<int, QString> rows = VsPlainRows(run.report);
+        if (const auto row = rows.find(workers); row != rows.end())
+            run.vsPlain = run.report.Median(row->second, QLatin1String(ReportNames::VsPlain));
     }
     Rank(runs, &ComparedRun::perCore, &ComparedRun::perCoreRank);
     Rank(runs, &ComparedRun::wholeMachine, &ComparedRun::wholeMachineRank);
@@ -133,6 +157,22 @@ QString LagLoad(const std::vector<ComparedRun>& runs)
             if (run.report.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99)))
                 return QLatin1String(load);
     return {};
+}
+
+int PlainWorkers(const std::vector<ComparedRun>& runs)
+{
+    std::optional<std::set<int>> common;
+    for (const ComparedRun& run : runs) {
+        const std::map<int, QString> rows = VsPlainRows(run.report);
+        if (rows.empty())
+            continue;
+        std::set<int> counts;
+        for (const auto& [workers, row] : rows)
+            if (!common || common->count(workers))
+                counts.insert(workers);
+        common = std::move(counts);
+    }
+    return common && !common->empty() ? *common->rbegin() : 0;
 }
 
 std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second)
@@ -151,22 +191,39 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
     add(QStringLiteral("ProcTime, ms"), QLatin1String(ReportNames::Press), QStringLiteral("time"), 1);
     add(QStringLiteral("lone worker, ms"), QLatin1String(ReportNames::LoneWorker), QStringLiteral("time"), 1);
     for (const RunReport::Measurement& row : first.Measurements()) {
-        if (row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
+        if (row.name.startsWith(QLatin1String(ReportNames::PressesPrefix))) {
             add(row.name + QStringLiteral(" speed-up"), row.name, QLatin1String(ReportNames::Speedup), 2);
-        else if (row.name.startsWith(QLatin1String("Lag/")))
+            add(row.name + QStringLiteral(" vs plain"), row.name, QLatin1String(ReportNames::VsPlain), 2);
+        } else if (row.name.startsWith(QLatin1String("Lag/"))) {
             add(row.name + QStringLiteral(" p99, ms"), row.name, QLatin1String(ReportNames::LagP99), 3);
+        }
     }
+    add(QStringLiteral("throughput, all threads, sums/s"), QLatin1String(ReportNames::ThroughputAllThreads),
+        QLatin1String(ReportNames::SumsPerSecond), 2);
     return differences;
 }
 
 std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, RowOrder rowOrder)
 {
     const QString lagLoad = LagLoad(runs);
-    std::vector<QStringList> rows{{QStringLiteral("run"), QStringLiteral("host"), QStringLiteral("cores"),
-                                   QStringLiteral("version"), QStringLiteral("per core, sums/s"), QStringLiteral("rank"),
-                                   QStringLiteral("whole machine, sums/s"), QStringLiteral("rank"),
-                                   QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : lagLoad.mid(4)),
-                                   QStringLiteral("comparable")}};
+    // The figures of the throughput and of the plain loop are left out where no run has them: reports of
+    // versions that did not measure them.
+    const bool anyAllThreads
+        = std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.allThreads); });
+    const bool anyVsPlain
+        = std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !VsPlainRows(run.report).empty(); });
+    const int plainWorkers = PlainWorkers(runs);
+    QStringList header{QStringLiteral("run"), QStringLiteral("host"), QStringLiteral("cores"),
+                       QStringLiteral("version"), QStringLiteral("per core, sums/s"), QStringLiteral("rank"),
+                       QStringLiteral("whole machine, sums/s"), QStringLiteral("rank")};
+    if (anyAllThreads)
+        header << QStringLiteral("throughput, all threads, sums/s");
+    if (anyVsPlain)
+        header << (plainWorkers ? QStringLiteral("vs plain (%1 workers)").arg(plainWorkers)
+                                : QStringLiteral("vs plain (no worker count in common)"));
+    header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : lagLoad.mid(4))
+           << QStringLiteral("comparable");
+    std::vector<QStringList> rows{header};
     std::vector<const ComparedRun*> order;
     for (const ComparedRun& run : runs)
         order.push_back(&run);
@@ -181,15 +238,21 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
         return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
     };
     const auto rank = [](int place) { return place ? QString::number(place) : QStringLiteral("-"); };
-    for (const ComparedRun* run : order)
-        rows.push_back({run->label, run->report.Host(),
+    for (const ComparedRun* run : order) {
+        QStringList row{run->label, run->report.Host(),
                         QStringLiteral("%1 (%2)").arg(run->report.CoresAllowed()).arg(run->report.Context(QStringLiteral("cpus"))),
                         run->report.Context(QStringLiteral("zenthoral_version")), number(run->perCore, 2),
-                        rank(run->perCoreRank), number(run->wholeMachine, 2), rank(run->wholeMachineRank),
-                        lagLoad.isEmpty() ? QStringLiteral("-")
-                                          : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3),
-                        run->notComparable.isEmpty() ? QStringLiteral("yes")
-                                                     : QStringLiteral("no: ") + run->notComparable.join(QStringLiteral("; "))});
+                        rank(run->perCoreRank), number(run->wholeMachine, 2), rank(run->wholeMachineRank)};
+        if (anyAllThreads)
+            row << number(run->allThreads, 2);
+        if (anyVsPlain)
+            row << number(run->vsPlain, 2);
+        row << (lagLoad.isEmpty() ? QStringLiteral("-")
+                                  : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3))
+            << (run->notComparable.isEmpty() ? QStringLiteral("yes")
+                                             : QStringLiteral("no: ") + run->notComparable.join(QStringLiteral("; ")));
+        rows.push_back(row);
+    }
     return rows;
 }
 

@@ -17,6 +17,8 @@ struct ComparedRun {
     RunReport report;
     double perCore = NAN; // sums per second of a lone worker
     double wholeMachine = NAN; // sums per second of all the workers, at the best press count
+    double allThreads = NAN; // sums per second of the plain loop on all the allowed threads, for a fixed time
+    double vsPlain = NAN; // the speed-up against the plain loop's, at PlainWorkers(runs) workers
     int perCoreRank = 0; // 1 the fastest; 0 unranked
     int wholeMachineRank = 0;
     QStringList notComparable;
@@ -36,6 +38,10 @@ void CompareRuns(std::vector<ComparedRun>& runs);
 
 // The lag p99 at the heaviest load the run measured that the other runs measured too.
 QString LagLoad(const std::vector<ComparedRun>& runs);
+
+// The largest worker count at which each run that set its speed-up against the plain loop's did so; 0
+// where none did, or where they have no count in common.
+int PlainWorkers(const std::vector<ComparedRun>& runs);
 
 // For two runs: each shared figure, and whether the two differ beyond their spread.
 struct Difference {

@@ -15,6 +15,7 @@ caption { text-align: left; font-weight: bold; padding: .2em 0; }
 .verdict.fail { border-color: #b00020; background: #fdecee; }
 .missed, .fail-text { color: #b00020; font-weight: bold; }
 .met { color: #2a7d2a; }
+.warning { color: #8a4b00; font-weight: bold; }
 figure.chart { margin: 1em 0; page-break-inside: avoid; }
 .chart-svg { width: 100%; max-width: 720px; height: auto; display: block; }
 table.chart-data { font-size: .85em; }

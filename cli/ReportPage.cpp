@@ -1,5 +1,6 @@
 #include "ReportPage.h"
 
+#include "BusyNeighbours.h"
 #include "ChartSvg.h"
 #include "HtmlText.h"
 #include "ReportNames.h"
@@ -8,6 +9,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -112,37 +114,73 @@ QString PressSection(const RunReport& report)
     return html;
 }
 
+// A table of measurements, one a row, one figure a column.
+struct Column {
+    QString header;
+    const char* figure;
+    int decimals;
+    bool spread = true; // false: the median alone, for a count that does not vary
+    // Left out where no row has the figure: a report of an earlier version, made before it was measured.
+    bool sinceLater = false;
+};
+
+std::vector<QStringList> FigureRows(const RunReport& report, const QString& firstHeader,
+                                    const std::vector<std::pair<QString, QString>>& labelledRows,
+                                    const std::vector<Column>& columns)
+{
+    std::vector<const Column*> present;
+    for (const Column& column : columns)
+        if (!column.sinceLater || std::any_of(labelledRows.begin(), labelledRows.end(), [&](const auto& row) {
+                return report.Get(row.second, QLatin1String(column.figure)).has_value();
+            }))
+            present.push_back(&column);
+    std::vector<QStringList> rows{{firstHeader}};
+    for (const Column* column : present)
+        rows.front() << column->header;
+    for (const auto& [label, measurement] : labelledRows) {
+        QStringList row{label};
+        for (const Column* column : present) {
+            auto figure = report.Get(measurement, QLatin1String(column->figure));
+            if (figure && !column->spread)
+                figure->q1 = figure->q3 = NAN;
+            row << RunReport::Text(figure, column->decimals);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 QString ScalingSection(const RunReport& report)
 {
-    ChartSeries measured{QStringLiteral("measured speed-up"), {}, false};
-    ChartSeries plain{QStringLiteral("plain threads, measured"), {}, false};
-    ChartSeries ideal{QStringLiteral("ideal: linear to the cores allowed, then flat"), {}, true};
-    std::vector<QStringList> rows{{QStringLiteral("presses"), QStringLiteral("workers"),
-                                   QStringLiteral("first completion, ms"), QStringLiteral("last completion, ms"),
-                                   QStringLiteral("first / lone"), QStringLiteral("last / lone"),
-                                   QStringLiteral("speed-up"), QStringLiteral("plain threads' speed-up")}};
-    const int cores = report.CoresAllowed();
+    ChartSeries measured{QStringLiteral("the program"), {}};
+    ChartSeries plain{QStringLiteral("plain threads: the machine's own ideal"), {}, ChartSeries::Line::Reference};
+    ChartSeries bound{QStringLiteral("linear to the cores, then flat"), {}, ChartSeries::Line::Bound};
+    std::vector<std::pair<QString, QString>> presses;
     for (const RunReport::Measurement& row : report.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
             continue;
+        presses.emplace_back(row.name.mid(row.name.indexOf(QLatin1Char(':')) + 1), row.name);
         const double workers = report.Median(row.name, QLatin1String(ReportNames::Workers));
         const double speedup = report.Median(row.name, QLatin1String(ReportNames::Speedup));
-        const double plainSpeedup = PlainIdealSpeedup(report, row.name);
+        const double plainSpeedup = report.Median(row.name, QLatin1String(ReportNames::PlainSpeedup));
         if (!std::isnan(workers) && !std::isnan(speedup))
             measured.points.emplace_back(workers, speedup);
         if (!std::isnan(workers) && !std::isnan(plainSpeedup))
             plain.points.emplace_back(workers, plainSpeedup);
-        rows.push_back({row.name.mid(row.name.indexOf(QLatin1Char(':')) + 1),
-                        Figure(report, row.name, QLatin1String(ReportNames::Workers), 0),
-                        Figure(report, row.name, QLatin1String(ReportNames::FirstCompletion), 1),
-                        Figure(report, row.name, QStringLiteral("time"), 1),
-                        Figure(report, row.name, QLatin1String(ReportNames::FirstVsLone), 2),
-                        Figure(report, row.name, QLatin1String(ReportNames::LastVsLone), 2),
-                        Figure(report, row.name, QLatin1String(ReportNames::Speedup), 2),
-                        std::isnan(plainSpeedup) ? QStringLiteral("-") : QString::number(plainSpeedup, 'f', 2)});
     }
-    if (rows.size() == 1)
+    if (presses.empty())
         return {};
+    const std::vector<QStringList> rows
+        = FigureRows(report, QStringLiteral("presses"), presses,
+                     {{QStringLiteral("workers"), ReportNames::Workers, 0, false},
+                      {QStringLiteral("first completion, ms"), ReportNames::FirstCompletion, 1},
+                      {QStringLiteral("last completion, ms"), "time", 1},
+                      {QStringLiteral("first / lone"), ReportNames::FirstVsLone, 2},
+                      {QStringLiteral("last / lone"), ReportNames::LastVsLone, 2},
+                      {QStringLiteral("speed-up"), ReportNames::Speedup, 2},
+                      {QStringLiteral("plain threads' speed-up"), ReportNames::PlainSpeedup, 2, true, true},
+                      {QStringLiteral("vs plain"), ReportNames::VsPlain, 2, true, true}});
+    const int cores = report.CoresAllowed();
     Chart chart;
     chart.id = QStringLiteral("chart-scaling");
     chart.title = QStringLiteral("Speed-up against the number of workers (%1 cores allowed)").arg(cores);
@@ -152,16 +190,89 @@ QString ScalingSection(const RunReport& report)
     for (const QPointF& point : measured.points)
         most = std::max(most, point.x());
     if (cores > 0)
-        ideal.points = {{0, 0}, {double(cores), double(cores)}, {most, double(cores)}};
+        bound.points = {{0, 0}, {double(cores), double(cores)}, {most, double(cores)}};
     chart.series.push_back(measured);
     if (!plain.points.empty())
         chart.series.push_back(plain);
-    if (!ideal.points.empty())
-        chart.series.push_back(ideal);
-    // No chart of the ideal alone: where no speed-up was measured, the table says why.
+    if (!bound.points.empty())
+        chart.series.push_back(bound);
+    const bool plainMeasured = rows.front().contains(QStringLiteral("plain threads' speed-up"));
+    // No chart of the references alone: where no speed-up was measured, the table says why.
     return QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n<p class=\"note\">Speed-up: sums per second against "
-                          "one worker's, with a lone worker measured just before each run.</p>\n")
-           + (measured.points.empty() ? QString() : ChartFigure(chart)) + Html::Table({}, rows);
+                          "one worker's, with a lone worker measured just before each run.%1</p>\n")
+               .arg(plainMeasured ? QStringLiteral(" Plain threads: the same loop on as many plain threads, no "
+                                                   "window, measured at once after each run: the machine's own "
+                                                   "ideal; vs plain: the speed-up against it.")
+                                  : QString())
+           + (measured.points.empty() ? QString() : ChartFigure(chart))
+           + Html::Table({}, rows, QStringLiteral("scaling"));
+}
+
+QString ThroughputSection(const RunReport& report)
+{
+    const QString one = QLatin1String(ReportNames::ThroughputOneThread);
+    const QString all = QLatin1String(ReportNames::ThroughputAllThreads);
+    std::vector<std::pair<QString, QString>> rows;
+    if (report.Find(one))
+        rows.emplace_back(QStringLiteral("one thread"), one);
+    if (report.Find(all)) {
+        const double threads = report.Median(all, QLatin1String(ReportNames::Threads));
+        rows.emplace_back(std::isnan(threads) ? QStringLiteral("all threads")
+                                              : QStringLiteral("all %1 threads").arg(threads, 0, 'f', 0),
+                          all);
+    }
+    if (rows.empty())
+        return {};
+    return QStringLiteral("<h2 id=\"throughput\">Throughput</h2>\n<p class=\"note\">The loop on plain threads, each "
+                          "computing it again and again for a fixed time: sums completed per second, as sysbench "
+                          "and 7-Zip count (work done in a fixed time).</p>\n")
+           + Html::Table({}, FigureRows(report, QStringLiteral("threads"), rows,
+                                        {{QStringLiteral("sums per second"), ReportNames::SumsPerSecond, 2},
+                                         {QStringLiteral("vs one thread"), ReportNames::VsOneThread, 2}}),
+                         QStringLiteral("throughput"));
+}
+
+// Each measurement's cores and the other processes' load meanwhile, and those made beside busy
+// neighbours named, as the table names them under each section.
+QString LoadSection(const RunReport& report)
+{
+    std::vector<std::pair<QString, QString>> measured;
+    QStringList busy;
+    for (const RunReport::Measurement& row : report.Measurements()) {
+        const auto load = report.Get(row.name, QLatin1String(ReportNames::OthersLoad));
+        if (!load && !report.Get(row.name, QLatin1String(ReportNames::CoresUsed)))
+            continue;
+        measured.emplace_back(row.name, row.name);
+        if (load && BesideBusyNeighbours(load->median))
+            busy << QStringLiteral("%1 (%2 cores busy with other work)")
+                        .arg(row.name, QString::number(load->median, 'f', 2));
+    }
+    if (measured.empty())
+        return {};
+    std::vector<QStringList> rows
+        = FigureRows(report, QStringLiteral("measurement"), measured,
+                     {{QStringLiteral("cores used"), ReportNames::CoresUsed, 2},
+                      {QStringLiteral("other processes' load, cores"), ReportNames::OthersLoad, 2}});
+    rows.front() << QStringLiteral("neighbours");
+    for (std::size_t index = 0; index < measured.size(); ++index) {
+        const double load = report.Median(measured[index].second, QLatin1String(ReportNames::OthersLoad));
+        rows[index + 1] << (std::isnan(load) ? QStringLiteral("-")
+                            : BesideBusyNeighbours(load) ? QStringLiteral("busy")
+                                                         : QStringLiteral("quiet"));
+    }
+    const QString threshold = QString::number(BusyLoad);
+    const QString summary
+        = busy.isEmpty()
+              ? QStringLiteral("<p class=\"note\" id=\"busy-neighbours\">No measurement beside busy neighbours: the "
+                               "other processes took at most %1 of a core.</p>\n")
+                    .arg(threshold)
+              : QStringLiteral("<p class=\"warning\" id=\"busy-neighbours\">Measured beside busy neighbours, other "
+                               "processes taking more than %1 of a core, so slower than this machine can be: %2.</p>\n")
+                    .arg(threshold, Html::Escape(busy.join(QStringLiteral(", "))));
+    return QStringLiteral("<h2 id=\"load\">Cores and other work</h2>\n<p class=\"note\">Cores used: the processor "
+                          "time the process got over the measurement's time. Other processes' load: the allowed "
+                          "cores' busy time less the process's own, over the same time.</p>\n")
+           + summary + Html::Table({}, rows, QStringLiteral("load"));
 }
 
 QString LagLabel(const QString& name)
@@ -181,7 +292,7 @@ QString LagSection(const RunReport& report)
     const std::pair<const char*, const char*> quantiles[] = {
         {ReportNames::LagP50, "p50"}, {ReportNames::LagP99, "p99"}, {ReportNames::LagMax, "max"}};
     for (const auto& [figure, label] : quantiles)
-        chart.series.push_back({QLatin1String(label), {}, false});
+        chart.series.push_back({QLatin1String(label), {}});
     std::vector<QStringList> rows{{QStringLiteral("load"), QStringLiteral("p50, ms"), QStringLiteral("p99, ms"),
                                    QStringLiteral("max, ms"), QStringLiteral("samples")}};
     for (const RunReport::Measurement& row : report.Measurements()) {
@@ -206,7 +317,7 @@ QString LagSection(const RunReport& report)
            + ChartFigure(chart) + Html::Table({}, rows);
 }
 
-// Every measurement the sections above do not show (burst, start-up and whatever later versions add),
+// Every measurement the sections above do not show (priority, burst, start-up and whatever later versions add),
 // each of its figures with its spread.
 QString OtherSections(const RunReport& report)
 {
@@ -215,7 +326,7 @@ QString OtherSections(const RunReport& report)
     for (const RunReport::Measurement& row : report.Measurements()) {
         const QString group = row.name.section(QLatin1Char('/'), 0, 0);
         if (group == QLatin1String("Press") || group == QLatin1String("Scaling") || group == QLatin1String("Lag")
-            || row.samples.empty())
+            || row.name.startsWith(QLatin1String(ReportNames::ThroughputPrefix)) || row.samples.empty())
             continue;
         if (group != section) {
             section = group;
@@ -245,6 +356,7 @@ QString ReportPage(const RunReport& report)
                                                          "over %1 repeats.")
                                               .arg(repeats);
     return Html::Page(title, VerdictSection(report) + QStringLiteral("<p class=\"note\">%1</p>\n").arg(spread)
-                                 + MachineSection(report) + PressSection(report) + ScalingSection(report)
-                                 + LagSection(report) + OtherSections(report));
+                                 + MachineSection(report) + LoadSection(report) + PressSection(report)
+                                 + ScalingSection(report) + ThroughputSection(report) + LagSection(report)
+                                 + OtherSections(report));
 }

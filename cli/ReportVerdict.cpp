@@ -21,23 +21,6 @@ Target Judge(QString name, double value, double limit, const char* unit, Bound b
 
 } // namespace
 
-// The plain loop on as many threads, in the same run: a counter of the scaling row, or a row of its own.
-double PlainIdealSpeedup(const RunReport& report, const QString& scalingRow)
-{
-    for (const char* counter : {"plain_speedup", "ideal_speedup"}) {
-        const double value = report.Median(scalingRow, QLatin1String(counter));
-        if (!std::isnan(value))
-            return value;
-    }
-    const QString count = scalingRow.mid(scalingRow.indexOf(QLatin1Char(':')) + 1);
-    for (const char* row : {"Scaling/Plain:", "Scaling/Ideal:", "Ideal/Presses:"}) {
-        const double value = report.Median(QLatin1String(row) + count, QLatin1String(ReportNames::Speedup));
-        if (!std::isnan(value))
-            return value;
-    }
-    return NAN;
-}
-
 Verdict JudgeReport(const RunReport& report)
 {
     Verdict verdict;
@@ -57,12 +40,12 @@ Verdict JudgeReport(const RunReport& report)
                                         report.Median(QLatin1String(load), max), 3, " ms"));
     }
 
-    // Scaling at the plain loop's: the worst ratio over the worker counts.
+    // Scaling at the plain loop's: the worst ratio over the worker counts, as the scaling table shows it.
     double worst = NAN;
     for (const RunReport::Measurement& row : report.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
             continue;
-        const double ratio = report.Median(row.name, QLatin1String(ReportNames::Speedup)) / PlainIdealSpeedup(report, row.name);
+        const double ratio = report.Median(row.name, QLatin1String(ReportNames::VsPlain));
         if (!std::isnan(ratio))
             worst = std::isnan(worst) ? ratio : std::min(worst, ratio);
     }

@@ -26,6 +26,3 @@ struct Verdict {
 };
 
 Verdict JudgeReport(const RunReport& report);
-
-// The measured plain-thread speed-up at the scaling row's worker count, where the report holds one.
-double PlainIdealSpeedup(const RunReport& report, const QString& scalingRow);

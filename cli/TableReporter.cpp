@@ -1,5 +1,6 @@
 #include "TableReporter.h"
 
+#include "BusyNeighbours.h"
 #include "NumberText.h"
 #include "ReportNames.h"
 #include "TextTable.h"
@@ -12,17 +13,10 @@ namespace {
 
 constexpr const char* Time = "time";
 
-// The other processes' load, in cores, above which a row is named as measured beside busy neighbours.
-// Half a core: /proc/stat counts in ticks of 10 ms, which on the shortest measurement (a press of some
-// 50 ms on 8 cores) leaves the figure about a quarter of a core either way; and a neighbour that takes
-// half a core already delays a run that needs every core.
-constexpr double BusyLoad = 0.5;
-
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
-
 
 } // namespace
 
@@ -313,7 +307,7 @@ void TableReporter::PrintBusyNeighbours(std::ostream& out, const std::vector<std
     for (const std::string& name : names) {
         const Row* row = Find(name);
         const std::string load = Cell(row, ReportNames::OthersLoad, 1, Spread::Hidden);
-        if (load == "-" || row->figures.at(ReportNames::OthersLoad).median <= BusyLoad)
+        if (load == "-" || !BesideBusyNeighbours(row->figures.at(ReportNames::OthersLoad).median))
             continue;
         busy += (busy.empty() ? "" : ", ") + name + " (" + load + " cores busy with other work)";
     }

@@ -2,11 +2,19 @@
 """zenthoral-bench's HTML pages as a person's browser shows them: headless Chromium loads each page
 from a file, with the network of no use to it, and the checks read what it rendered: no console error,
 nothing fetched, each chart with as many series and points as the JSON report holds, the verdict the
-report's sums and figures give, and a screenshot of each page."""
+report's sums and figures give, every figure of the scaling, throughput and cores tables and of the
+comparison's table as the JSON report holds it (and "-" where it holds none), and a screenshot of each
+page.
+
+--part=pages: the pages of a full run and of a wrong-sum build's run, and their comparison.
+--part=figures: the pages of a short run and of reports made from it (an earlier version's without the
+figures added since, busy neighbours, one repeat), and comparisons of them."""
 
 import argparse
+import copy
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -16,6 +24,10 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
 LAG_TARGET_P99_MS = 0.5
+# Other processes' load, in cores, above which a measurement was made beside busy neighbours.
+BUSY_LOAD = 0.5
+# The figures added to the reports after their first version: an earlier report lacks them.
+LATER_FIGURES = ("plain_speedup", "vs_plain", "cores_used", "others_load")
 
 
 def run(command):
@@ -23,24 +35,121 @@ def run(command):
     return done.returncode, done.stdout, done.stderr
 
 
+def name_of(entry):
+    return entry["run_name"].split("/process_time")[0]
+
+
 def measurements(report):
-    """name -> {"samples": [entry...], "median": entry or None, "errors": [...]}, names as registered."""
+    """name -> {"samples": [entry...], "median"/"q1"/"q3": entry or None, "errors": [...]}, names as
+    registered, in the report's order."""
     found = {}
     for entry in report["benchmarks"]:
-        name = entry["run_name"].split("/process_time")[0]
-        row = found.setdefault(name, {"samples": [], "median": None, "errors": []})
+        row = found.setdefault(name_of(entry), {"samples": [], "median": None, "q1": None, "q3": None, "errors": []})
         if entry.get("error_occurred"):
             row["errors"].append(entry["error_message"])
         elif entry["run_type"] == "iteration":
             row["samples"].append(entry)
-        elif entry.get("aggregate_name") == "median":
-            row["median"] = entry
+        elif entry.get("aggregate_name") in ("median", "q1", "q3"):
+            row[entry["aggregate_name"]] = entry
     return found
 
 
+def value(entry, figure):
+    """A figure of one entry; "time" is the measurement's own, which these reports keep in ms."""
+    if entry is None:
+        return None
+    if figure == "time":
+        assert entry["time_unit"] == "ms", entry["time_unit"]
+        return entry["real_time"]
+    return entry.get(figure)
+
+
+def spread(row, figure):
+    """(median, q1, q3) over the samples that hold the figure; the one sample's alone; None without."""
+    samples = [entry for entry in row["samples"] if value(entry, figure) is not None]
+    if len(samples) == 1:
+        return value(samples[0], figure), None, None
+    if not samples or value(row["median"], figure) is None:
+        return None
+    return value(row["median"], figure), value(row["q1"], figure), value(row["q3"], figure)
+
+
 def median(row, figure):
-    entry = row["median"] if len(row["samples"]) > 1 else (row["samples"][0] if row["samples"] else None)
-    return None if entry is None else entry.get(figure)
+    found = spread(row, figure)
+    return None if found is None else found[0]
+
+
+def figure_text(row, figure, decimals, with_spread=True):
+    """As the page writes a figure: "median [q1, q3]", the median alone from one sample, "-" without."""
+    found = None if row is None else spread(row, figure)
+    if found is None:
+        return "-"
+    middle, q1, q3 = found
+    text = f"{middle:.{decimals}f}"
+    if with_spread and q1 is not None and q3 is not None:
+        text += f" [{q1:.{decimals}f}, {q3:.{decimals}f}]"
+    return text
+
+
+def figure_table(rows, first_header, labelled, columns):
+    """The table the page must show: header, then a row a (label, measurement). A column is (header,
+    figure, decimals, with spread, added later): one added later is left out where no row has it."""
+    present = [c for c in columns
+               if not c[4] or any(figure_text(rows.get(m), c[1], c[2]) != "-" for _, m in labelled)]
+    return [[first_header] + [c[0] for c in present]] + \
+        [[label] + [figure_text(rows.get(m), c[1], c[2], c[3]) for c in present] for label, m in labelled]
+
+
+SCALING_COLUMNS = [
+    ("workers", "workers", 0, False, False),
+    ("first completion, ms", "first_completion_ms", 1, True, False),
+    ("last completion, ms", "time", 1, True, False),
+    ("first / lone", "first_vs_lone", 2, True, False),
+    ("last / lone", "last_vs_lone", 2, True, False),
+    ("speed-up", "speedup", 2, True, False),
+    ("plain threads' speed-up", "plain_speedup", 2, True, True),
+    ("vs plain", "vs_plain", 2, True, True),
+]
+PROGRAM_SERIES = "the program"
+PLAIN_SERIES = "plain threads: the machine's own ideal"
+BOUND_SERIES = "linear to the cores, then flat"
+
+
+def expected_scaling(rows):
+    presses = [(name.split(":", 1)[1], name) for name in rows if name.startswith("Scaling/Presses:")]
+    return figure_table(rows, "presses", presses, SCALING_COLUMNS) if presses else None
+
+
+def expected_throughput(rows):
+    labelled = []
+    if "Throughput/OneThread" in rows:
+        labelled.append(("one thread", "Throughput/OneThread"))
+    if "Throughput/AllThreads" in rows:
+        threads = median(rows["Throughput/AllThreads"], "plain_threads")
+        labelled.append(("all threads" if threads is None else f"all {threads:.0f} threads", "Throughput/AllThreads"))
+    return figure_table(rows, "threads", labelled, [("sums per second", "sums_per_second", 2, True, False),
+                                                    ("vs one thread", "vs_one_thread", 2, True, False)]) \
+        if labelled else None
+
+
+def busy(rows):
+    """The measurements made beside busy neighbours, with the others' load as the page names it."""
+    return {name: f"{median(row, 'others_load'):.2f}" for name, row in rows.items()
+            if median(row, "others_load") is not None and median(row, "others_load") > BUSY_LOAD}
+
+
+def expected_load(rows):
+    measured = [(name, name) for name, row in rows.items()
+                if median(row, "cores_used") is not None or median(row, "others_load") is not None]
+    if not measured:
+        return None
+    table = figure_table(rows, "measurement", measured, [("cores used", "cores_used", 2, True, False),
+                                                         ("other processes' load, cores", "others_load", 2, True, False)])
+    table[0].append("neighbours")
+    for line, (name, _) in zip(table[1:], measured):
+        load = median(rows[name], "others_load")
+        line.append("-" if load is None else "busy" if name in busy(rows) else "quiet")
+    return table
 
 
 def expected_report_charts(report):
@@ -48,7 +157,7 @@ def expected_report_charts(report):
     scaling = [name for name in rows if name.startswith("Scaling/Presses:") and median(rows[name], "speedup") is not None]
     lag = [name for name in rows if name.startswith("Lag/") and median(rows[name], "p99_ms") is not None]
     charts = {}
-    plain = [name for name in scaling if median(rows[name], "plain_speedup") is not None]
+    plain = [name for name in rows if name.startswith("Scaling/Presses:") and median(rows[name], "plain_speedup") is not None]
     if scaling:
         # the measured curve, the plain loop's measured beside it where the report holds it, and the
         # ideal: the origin, the cores allowed, the last worker count
@@ -74,6 +183,40 @@ def expected_compare_charts(reports):
     return charts
 
 
+def vs_plain_rows(rows):
+    """Worker count -> scaling row, of the rows with a speed-up against the plain loop's."""
+    return {round(median(row, "workers")): name for name, row in rows.items()
+            if name.startswith("Scaling/Presses:") and median(row, "workers") is not None
+            and median(row, "vs_plain") is not None}
+
+
+def expected_compare_columns(reports):
+    """header -> {run label: cell} of the comparison's throughput and vs-plain columns; a column no run
+    has a figure for is not there. Vs plain is taken at the largest worker count every run that has it
+    measured."""
+    runs = {label: measurements(report) for label, report in reports.items()}
+    columns = {}
+    throughput = {label: median(rows["Throughput/AllThreads"], "sums_per_second")
+                  if "Throughput/AllThreads" in rows else None for label, rows in runs.items()}
+    if any(v is not None for v in throughput.values()):
+        columns["throughput, all threads, sums/s"] = {
+            label: "-" if v is None else f"{v:.2f}" for label, v in throughput.items()}
+    common = None
+    for rows in runs.values():
+        counts = set(vs_plain_rows(rows))
+        if counts:
+            common = counts if common is None else common & counts
+    if common is not None:
+        workers = max(common) if common else None
+        header = f"vs plain ({workers} workers)" if workers else "vs plain (no worker count in common)"
+        cells = {}
+        for label, rows in runs.items():
+            row = vs_plain_rows(rows).get(workers)
+            cells[label] = "-" if row is None else f"{median(rows[row], 'vs_plain'):.2f}"
+        columns[header] = cells
+    return columns
+
+
 class Checks:
     def __init__(self):
         self.passed = 0
@@ -85,6 +228,7 @@ class Checks:
         else:
             self.failed += 1
             print(f"FAIL: {what} {detail}")
+        return condition
 
 
 def browser(profile):
@@ -98,6 +242,102 @@ def browser(profile):
         options.add_argument("--no-sandbox")  # Chromium refuses its sandbox to root
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+TABLE_ROWS = """return [...document.querySelectorAll(arguments[0])].map(table =>
+    [...table.rows].map(row => [...row.cells].map(cell => cell.textContent)));"""
+
+
+def check_table(checks, what, tables, expected):
+    """tables: every table the selector found; expected: the one table it must be, or None for none."""
+    if expected is None:
+        checks.check(f"{what}: not shown", not tables, str(tables))
+        return
+    if not checks.check(f"{what}: one table", len(tables) == 1, f"{len(tables)} tables"):
+        return
+    table = tables[0]
+    checks.check(f"{what}: the header", table[:1] == expected[:1], f"{table[:1]} != {expected[:1]}")
+    checks.check(f"{what}: a row a measurement", [r[0] for r in table[1:]] == [r[0] for r in expected[1:]],
+                 f"{[r[0] for r in table[1:]]} != {[r[0] for r in expected[1:]]}")
+    for shown, wanted in zip(table[1:], expected[1:]):
+        checks.check(f"{what}, {wanted[0]}: the figures", shown == wanted, f"{shown} != {wanted}")
+
+
+def check_figures(driver, checks, page, report):
+    """The report page's scaling, throughput and cores tables hold the report's figures under the right
+    headers, the section without its figures is not there, and the scaling chart's series are named."""
+    driver.get("file://" + page)
+    name = os.path.basename(page)
+    rows = measurements(report)
+    for section, expected in [("scaling", expected_scaling(rows)), ("throughput", expected_throughput(rows)),
+                              ("load", expected_load(rows))]:
+        check_table(checks, f"{name} {section} table", driver.execute_script(TABLE_ROWS, f"table.{section}"), expected)
+        headings = driver.find_elements(By.ID, section)
+        checks.check(f"{name}: the {section} section", len(headings) == (expected is not None), str(len(headings)))
+    if expected_load(rows) is not None:
+        summary = driver.find_element(By.ID, "busy-neighbours").text
+        named = {n for n in rows if f"{n} (" in summary}
+        checks.check(f"{name}: the busy neighbours named, and only they", named == set(busy(rows)), summary)
+        for measurement, load in busy(rows).items():
+            checks.check(f"{name}: {measurement}'s load named", f"{measurement} ({load} cores busy" in summary, summary)
+        checks.check(f"{name}: a quiet machine said so", bool(busy(rows)) != summary.startswith("No measurement"),
+                     summary)
+
+    # The verdict holds the lowest speed-up against the plain loop's as the scaling table shows it.
+    ratios = [median(row, "vs_plain") for n, row in rows.items()
+              if n.startswith("Scaling/Presses:") and median(row, "vs_plain") is not None]
+    target = driver.execute_script(TABLE_ROWS, "table.targets")[0]
+    lowest = [line for line in target if line[0] == "Speed-up against the plain loop's, lowest"]
+    wanted = [f"{min(ratios):.2f}", ">= 0.97", "met" if min(ratios) >= 0.97 else "MISSED"] if ratios \
+        else ["-", ">= 0.97", "not measured"]
+    checks.check(f"{name}: the plain-loop target", [line[1:] for line in lowest] == [wanted], f"{lowest} != {wanted}")
+
+    figures = driver.find_elements(By.ID, "chart-scaling")
+    if not figures:
+        return
+    plain = {round(median(row, "workers")): median(row, "plain_speedup") for n, row in rows.items()
+             if n.startswith("Scaling/Presses:") and median(row, "plain_speedup") is not None}
+    series = [PROGRAM_SERIES] + ([PLAIN_SERIES] if plain else []) + [BOUND_SERIES]
+    data = driver.execute_script(TABLE_ROWS, "#chart-scaling table.chart-data")[0]
+    checks.check(f"{name} chart-scaling: the series named", data[0] == ["workers"] + series, str(data[0]))
+    svg = figures[0].find_element(By.CSS_SELECTOR, "svg")
+    legend = svg.get_attribute("textContent")
+    checks.check(f"{name} chart-scaling: the legend names each series whole", all(s in legend for s in series), legend)
+    if plain:
+        column = series.index(PLAIN_SERIES) + 1
+        drawn = {float(line[0]): line[column] for line in data[1:] if line[column] != "-"}
+        wanted = {float(workers): f"{speedup:.4g}" for workers, speedup in plain.items()}
+        checks.check(f"{name} chart-scaling: the plain loop's points", drawn == wanted, f"{drawn} != {wanted}")
+    # The plain loop dashed, the bound dotted: a dash longer than its gap, or shorter.
+    dashes = [[float(x) for x in d.split(",")] for d in driver.execute_script(
+        "return [...arguments[0].querySelectorAll('[stroke-dasharray]')].map(e => e.getAttribute('stroke-dasharray'))",
+        svg)]
+    checks.check(f"{name} chart-scaling: the plain loop dashed, the bound dotted",
+                 (sum(d[0] > d[1] for d in dashes), sum(d[0] < d[1] for d in dashes)) == (int(bool(plain)), 1),
+                 str(dashes))
+
+
+def check_compare(driver, checks, page, text, reports):
+    """The comparison's throughput and vs-plain columns, on the page and in the text, as the reports hold
+    them: "-" for a run without the figure, no column where no run has one."""
+    driver.get("file://" + page)
+    name = os.path.basename(page)
+    table = driver.execute_script(TABLE_ROWS, "table.runs")[0]
+    # The runs' table: the lines after the first, up to the blank line before the two runs' differences.
+    lines = [re.split(r"\s{2,}", line.strip()) for line in text.split("\n\n")[0].splitlines()[1:]]
+    expected = expected_compare_columns(reports)
+    for where, shown in [("page", table), ("text", lines)]:
+        header, body = shown[0], {row[0]: row for row in shown[1:]}
+        checks.check(f"{name} {where}: a row a run", sorted(body) == sorted(reports), str(sorted(body)))
+        added = [h for h in header if h.startswith(("throughput", "vs plain"))]
+        checks.check(f"{name} {where}: the throughput and vs-plain columns", added == list(expected),
+                     f"{added} != {list(expected)}")
+        for column, cells in expected.items():
+            if column not in header:
+                continue
+            index = header.index(column)
+            shown_cells = {label: row[index] for label, row in body.items()}
+            checks.check(f"{name} {where}: {column}", shown_cells == cells, f"{shown_cells} != {cells}")
 
 
 def check_page(driver, checks, page, screenshot, charts, verdict):
@@ -159,17 +399,100 @@ def check_page(driver, checks, page, screenshot, charts, verdict):
     checks.check(f"{name}: a screenshot", os.path.getsize(screenshot) > 10000)
 
 
+def verdict_of(report):
+    rows = measurements(report)
+    sums_right = not any(row["errors"] for row in rows.values())
+    hundred = rows.get("Lag/Workers:100")
+    p99 = median(hundred, "p99_ms") if hundred else None
+    return sums_right, None if p99 is None else p99 <= LAG_TARGET_P99_MS
+
+
+# Reports made from a real one, as the page and the comparison must meet them.
+def older(report):
+    """As a version before the plain loop, the cores used, the others' load and the throughput wrote it."""
+    made = copy.deepcopy(report)
+    made["benchmarks"] = [{k: v for k, v in entry.items() if k not in LATER_FIGURES}
+                          for entry in made["benchmarks"] if not name_of(entry).startswith("Throughput/")]
+    return made
+
+
+def without(report, prefix):
+    made = copy.deepcopy(report)
+    made["benchmarks"] = [entry for entry in made["benchmarks"] if not name_of(entry).startswith(prefix)]
+    return made
+
+
+def with_loads(report, loads, other):
+    """Every measurement's others' load, in each sample and aggregate: loads[name], else other."""
+    made = copy.deepcopy(report)
+    for entry in made["benchmarks"]:
+        if "others_load" in entry:
+            entry["others_load"] = loads.get(name_of(entry), other)
+    return made
+
+
+def one_repeat(report):
+    made = copy.deepcopy(report)
+    made["benchmarks"] = [entry for entry in made["benchmarks"]
+                          if entry["run_type"] == "iteration" and entry.get("repetition_index", 0) == 0]
+    for entry in made["benchmarks"]:
+        entry["repetitions"] = 1
+    made["context"]["repeats"] = "1"
+    return made
+
+
+VARIANTS = {
+    "as-measured": lambda report: report,
+    "older": older,
+    "no-throughput": lambda report: without(report, "Throughput/"),
+    # Above the threshold, at it (not busy) and below it.
+    "busy": lambda report: with_loads(report, {"Scaling/Presses:2": 2.5, "Throughput/AllThreads": 0.51,
+                                               "Press": BUSY_LOAD}, 0.1),
+    "quiet": lambda report: with_loads(report, {}, 0.0),
+    "one-repeat": one_repeat,
+    "one-press-count": lambda report: without(report, "Scaling/Presses:2"),
+}
+# The runs compared side by side: the largest worker count in common is that of the one press count
+# where it is among them, and an older run has no such figure at all.
+COMPARISONS = {
+    "compare-all-new": ["as-measured", "busy", "one-repeat"],
+    "compare-common-count": ["as-measured", "one-press-count", "older"],
+    "compare-older": ["older", "no-throughput"],
+}
+
+
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--part", choices=["pages", "figures"], required=True)
     parser.add_argument("--bench", required=True)
     parser.add_argument("--wrong-sum-bench", required=True)
+    parser.add_argument("--report-page", required=True)
     parser.add_argument("--out-dir", required=True)
     args = parser.parse_args()
     os.makedirs(args.out_dir, exist_ok=True)
     out = lambda name: os.path.join(args.out_dir, name)
+    checks = Checks()
+    with tempfile.TemporaryDirectory() as profile:
+        driver = browser(profile)
+        try:
+            (pages if args.part == "pages" else figures)(args, out, driver, checks)
+        finally:
+            driver.quit()
+    print(f"{checks.passed} passed, {checks.failed} failed")
+    sys.exit(1 if checks.failed else 0)
 
+
+def compare(args, out, name, files):
+    code, stdout, stderr = run([args.bench, "compare", *files, "--out=" + out(name + ".html")])
+    if code != 0:
+        sys.exit(f"zenthoral-bench compare failed ({code}): {stderr}")
+    return stdout
+
+
+def pages(args, out, driver, checks):
     # A full run's page through --out, and a wrong-sum build's page on standard output.
     code, stdout, stderr = run([args.bench, "--repeats=3", "--presses=1,2", "--quiet", "--format=json",
+                                "--sections=press,scaling,lag,startup,throughput", "--throughput-seconds=0.5",
                                 "--out=" + out("report.html"), "--out-format=html"])
     if code != 0:
         sys.exit(f"zenthoral-bench failed ({code}): {stderr}")
@@ -180,40 +503,47 @@ def main():
         sys.exit(f"the wrong-sum build did not fail ({code}): {stderr}")
     with open(out("wrong-sum.html"), "w") as page:
         page.write(stdout)
-    with open(out("report.json"), "w") as copy:
-        json.dump(report, copy)
-    with open(out("wrong-sum.json")) as copy:
-        wrong = json.load(copy)
-    code, _, stderr = run([args.bench, "compare", out("report.json"), out("wrong-sum.json"),
-                           "--out=" + out("compare.html")])
+    with open(out("report.json"), "w") as saved:
+        json.dump(report, saved)
+    with open(out("wrong-sum.json")) as saved:
+        wrong = json.load(saved)
+    text = compare(args, out, "compare", [out("report.json"), out("wrong-sum.json")])
+
+    for name, made in [("report", report), ("wrong-sum", wrong)]:
+        check_page(driver, checks, out(name + ".html"), out(name + ".png"), expected_report_charts(made),
+                   verdict_of(made))
+        check_figures(driver, checks, out(name + ".html"), made)
+    check_page(driver, checks, out("compare.html"), out("compare.png"), expected_compare_charts([report, wrong]), None)
+    check_compare(driver, checks, out("compare.html"), text, {"report": report, "wrong-sum": wrong})
+    # The wrong sum at the top: the failure named there.
+    driver.get("file://" + out("wrong-sum.html"))
+    errors = driver.find_element(By.ID, "errors").text
+    checks.check("wrong-sum.html: the wrong box named at the top", "Thread2Result" in errors, errors)
+
+
+def figures(args, out, driver, checks):
+    # A short run of the sections these figures are of, with two press counts.
+    code, stdout, stderr = run([args.bench, "--repeats=3", "--presses=1,2", "--quiet", "--format=json",
+                                "--sections=press,scaling,throughput", "--throughput-seconds=0.2"])
     if code != 0:
-        sys.exit(f"zenthoral-bench compare failed ({code}): {stderr}")
-
-    def verdict_of(report):
-        rows = measurements(report)
-        sums_right = not any(row["errors"] for row in rows.values())
-        hundred = rows.get("Lag/Workers:100")
-        p99 = median(hundred, "p99_ms") if hundred else None
-        return sums_right, None if p99 is None else p99 <= LAG_TARGET_P99_MS
-
-    checks = Checks()
-    with tempfile.TemporaryDirectory() as profile:
-        driver = browser(profile)
-        try:
-            check_page(driver, checks, out("report.html"), out("report.png"), expected_report_charts(report),
-                       verdict_of(report))
-            check_page(driver, checks, out("wrong-sum.html"), out("wrong-sum.png"), expected_report_charts(wrong),
-                       verdict_of(wrong))
-            check_page(driver, checks, out("compare.html"), out("compare.png"),
-                       expected_compare_charts([report, wrong]), None)
-            # The wrong sum at the top: the failure named there.
-            driver.get("file://" + out("wrong-sum.html"))
-            errors = driver.find_element(By.ID, "errors").text
-            checks.check("wrong-sum.html: the wrong box named at the top", "Thread2Result" in errors, errors)
-        finally:
-            driver.quit()
-    print(f"{checks.passed} passed, {checks.failed} failed")
-    sys.exit(1 if checks.failed else 0)
+        sys.exit(f"zenthoral-bench failed ({code}): {stderr}")
+    measured = json.loads(stdout)
+    reports = {}
+    for name, make in VARIANTS.items():
+        reports[name] = make(measured)
+        with open(out(name + ".json"), "w") as saved:
+            json.dump(reports[name], saved)
+        code, page, stderr = run([args.report_page, out(name + ".json")])
+        if code != 0:
+            sys.exit(f"report_page failed on {name} ({code}): {stderr}")
+        with open(out(name + ".html"), "w") as saved:
+            saved.write(page)
+        check_page(driver, checks, out(name + ".html"), out(name + ".png"), expected_report_charts(reports[name]),
+                   verdict_of(reports[name]))
+        check_figures(driver, checks, out(name + ".html"), reports[name])
+    for name, runs in COMPARISONS.items():
+        text = compare(args, out, name, [out(run + ".json") for run in runs])
+        check_compare(driver, checks, out(name + ".html"), text, {run: reports[run] for run in runs})
 
 
 if __name__ == "__main__":

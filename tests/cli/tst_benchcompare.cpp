@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -56,16 +57,47 @@ QJsonObject WithContext(QJsonObject report, const QString& key, const QJsonValue
     return report;
 }
 
-// The median of a measurement's time, in ms, as the report holds it.
-double MedianTime(const QJsonObject& report, const QString& measurement)
+// The median of a measurement's figure (its time, in ms, by default) as the report holds it; NaN for none.
+double Median(const QJsonObject& report, const QString& measurement, const QString& figure = QStringLiteral("real_time"))
 {
     for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
         const QJsonObject entry = value.toObject();
         if (entry.value(QStringLiteral("run_name")).toString().startsWith(measurement + QLatin1Char('/'))
             && entry.value(QStringLiteral("aggregate_name")).toString() == QLatin1String("median"))
-            return entry.value(QStringLiteral("real_time")).toDouble();
+            return entry.value(figure).toDouble(NAN);
     }
     return NAN;
+}
+
+// The report without the measurements whose names start so.
+QJsonObject Without(QJsonObject report, const QString& prefix)
+{
+    QJsonArray kept;
+    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray())
+        if (!value.toObject().value(QStringLiteral("run_name")).toString().startsWith(prefix))
+            kept.append(value);
+    report.insert(QStringLiteral("benchmarks"), kept);
+    return report;
+}
+
+// As a version before the plain loop, the cores used, the others' load and the throughput wrote it.
+QJsonObject Older(QJsonObject report)
+{
+    QJsonArray kept;
+    for (const QJsonValue& value : Without(report, QStringLiteral("Throughput/")).value(QStringLiteral("benchmarks")).toArray()) {
+        QJsonObject entry = value.toObject();
+        for (const char* later : {"plain_speedup", "vs_plain", "cores_used", "others_load"})
+            entry.remove(QLatin1String(later));
+        kept.append(entry);
+    }
+    report.insert(QStringLiteral("benchmarks"), kept);
+    return report;
+}
+
+// A figure as the comparison's table shows it: two decimals, "-" for none.
+QString Cell(double figure)
+{
+    return std::isnan(figure) ? QStringLiteral("-") : QString::number(figure, 'f', 2);
 }
 
 // The table's row for a run: its cells, split where the table puts two spaces or more.
@@ -95,11 +127,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        // Two short real runs: as many repeats as a comparison asks, a lone worker and one press count.
+        // Two short real runs: as many repeats as a comparison asks, a lone worker, two press counts and a
+        // short throughput.
         for (QByteArray* report : {&first_, &second_}) {
-            const Outcome run = RunBench({QStringLiteral("--repeats=3"), QStringLiteral("--sections=press,scaling"),
-                                          QStringLiteral("--presses=1"), QStringLiteral("--quiet"),
-                                          QStringLiteral("--format=json")});
+            const Outcome run = RunBench({QStringLiteral("--repeats=3"), QStringLiteral("--sections=press,scaling,throughput"),
+                                          QStringLiteral("--presses=1,2"), QStringLiteral("--throughput-seconds=0.2"),
+                                          QStringLiteral("--quiet"), QStringLiteral("--format=json")});
             QCOMPARE(run.exitCode, 0);
             *report = run.out;
         }
@@ -118,7 +151,7 @@ private slots:
             const QStringList row = Row(compare.out, label);
             QVERIFY2(row.size() >= 8, qPrintable(QString::fromUtf8(compare.out)));
             // Per core: sums per second of the lone worker whose median the report holds.
-            const double lone = MedianTime(Parse(*report), QStringLiteral("Scaling/LoneWorker"));
+            const double lone = Median(Parse(*report), QStringLiteral("Scaling/LoneWorker"));
             QCOMPARE(row[4], QString::number(1000 / lone, 'f', 2));
         }
         QStringList ranks{Row(compare.out, QStringLiteral("first"))[5], Row(compare.out, QStringLiteral("second"))[5]};
@@ -128,6 +161,79 @@ private slots:
         const QByteArray html = ReadBytes(page);
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
         QVERIFY(html.contains("data-series=\"2\""));
+    }
+
+    // The throughput of all threads and the speed-up against the plain loop's at the largest worker count
+    // the runs have in common, each run's own figure or "-"; no column where no run has the figure.
+    void carriesThroughputAndVsPlain_data()
+    {
+        QTest::addColumn<QJsonObject>("a");
+        QTest::addColumn<QJsonObject>("b");
+        QTest::addColumn<QString>("vsPlain"); // the column's header; empty: no such column
+        QTest::addColumn<int>("workers"); // the worker count whose figures it shows; 0: none
+        QTest::addColumn<bool>("throughput"); // whether the throughput has a column
+        QTest::addColumn<QStringList>("differences"); // the rows of these figures in the two runs' differences
+        const QJsonObject first = Parse(first_);
+        const QJsonObject second = Parse(second_);
+        const QString throughput = QStringLiteral("throughput, all threads, sums/s");
+        const QString one = QStringLiteral("Scaling/Presses:1 vs plain");
+        const QString two = QStringLiteral("Scaling/Presses:2 vs plain");
+        QTest::newRow("both measured all") << first << second << "vs plain (8 workers)" << 8 << true
+                                           << QStringList{one, two, throughput};
+        QTest::newRow("one without the larger count")
+            << first << Without(second, QStringLiteral("Scaling/Presses:2")) << "vs plain (4 workers)" << 4 << true
+            << QStringList{one, throughput};
+        QTest::newRow("one without the throughput") << Without(first, QStringLiteral("Throughput/")) << second
+                                                    << "vs plain (8 workers)" << 8 << true << QStringList{one, two};
+        QTest::newRow("an older run") << first << Older(second) << "vs plain (8 workers)" << 8 << true << QStringList{};
+        QTest::newRow("both older") << Older(first) << Older(second) << "" << 0 << false << QStringList{};
+        QTest::newRow("no count in common")
+            << Without(first, QStringLiteral("Scaling/Presses:2")) << Without(second, QStringLiteral("Scaling/Presses:1"))
+            << "vs plain (no worker count in common)" << 0 << true << QStringList{throughput};
+    }
+
+    void carriesThroughputAndVsPlain()
+    {
+        QFETCH(QJsonObject, a);
+        QFETCH(QJsonObject, b);
+        QFETCH(QString, vsPlain);
+        QFETCH(int, workers);
+        QFETCH(bool, throughput);
+        QFETCH(QStringList, differences);
+        QVERIFY(WriteBytes(Path(QStringLiteral("a.json")), Serialize(a)));
+        QVERIFY(WriteBytes(Path(QStringLiteral("b.json")), Serialize(b)));
+        const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json"))});
+        QCOMPARE(compare.exitCode, 0);
+        const QString text = QString::fromUtf8(compare.out);
+        const QStringList header = Row(compare.out, QStringLiteral("run"));
+        const QString throughputHeader = QStringLiteral("throughput, all threads, sums/s");
+        QCOMPARE(header.contains(throughputHeader), throughput);
+        QCOMPARE(header.filter(QStringLiteral("vs plain")), vsPlain.isEmpty() ? QStringList{} : QStringList{vsPlain});
+        for (const auto& [label, report] : {std::pair{QStringLiteral("a"), &a}, std::pair{QStringLiteral("b"), &b}}) {
+            const QStringList row = Row(compare.out, label);
+            QVERIFY2(row.size() == header.size(), qPrintable(text));
+            if (throughput)
+                QCOMPARE(row[header.indexOf(throughputHeader)],
+                         Cell(Median(*report, QStringLiteral("Throughput/AllThreads"), QStringLiteral("sums_per_second"))));
+            if (!vsPlain.isEmpty())
+                QCOMPARE(row[header.indexOf(vsPlain)],
+                         Cell(workers ? Median(*report, QStringLiteral("Scaling/Presses:%1").arg(workers / 4),
+                                               QStringLiteral("vs_plain"))
+                                      : NAN));
+        }
+        // Each figure's row in the differences of the two, each run's median first in its cell.
+        const std::pair<QString, std::pair<QString, QString>> figures[] = {
+            {QStringLiteral("Scaling/Presses:1 vs plain"), {QStringLiteral("Scaling/Presses:1"), QStringLiteral("vs_plain")}},
+            {QStringLiteral("Scaling/Presses:2 vs plain"), {QStringLiteral("Scaling/Presses:2"), QStringLiteral("vs_plain")}},
+            {throughputHeader, {QStringLiteral("Throughput/AllThreads"), QStringLiteral("sums_per_second")}}};
+        for (const auto& [figure, where] : figures) {
+            const QStringList row = Row(compare.out, figure);
+            QVERIFY2(row.isEmpty() != differences.contains(figure), qPrintable(figure + QLatin1Char('\n') + text));
+            if (!row.isEmpty())
+                QVERIFY2(row.size() == 4 && row[1].startsWith(Cell(Median(a, where.first, where.second)) + QLatin1Char(' '))
+                             && row[2].startsWith(Cell(Median(b, where.first, where.second)) + QLatin1Char(' ')),
+                         qPrintable(row.join(QLatin1Char('|'))));
+        }
     }
 
     // Google Benchmark's JSON writes a figure that is not a number as NaN: that figure alone is absent.
