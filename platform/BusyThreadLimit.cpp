@@ -9,8 +9,8 @@
 namespace {
 
 constexpr int ThreadsOfOnePress = 4;
-// Measured on 2 and 15 processors: one more per processor left runs of 32 workers at 0.85-0.92 of plain
-// threads' speed-up, two more at 0.94-1.01.
+// Measured on 15 processors: one more per processor left runs of 32 workers at 0.85-0.92 of plain
+// threads' speed-up, two more at 0.94-1.01. On 2 processors turns of four matched plain threads already.
 constexpr int ShortLinePerProcessor = 2;
 
 // Each thread that waits has a condition of its own, so that an end wakes exactly the next one, not
@@ -63,15 +63,22 @@ int CountedLimit(State& state)
     return state.limit;
 }
 
-// A thread may start when fewer than the limit are busy, or when all that are left, busy or waiting,
-// fit in the limit and two more threads per processor: the end of a run then shares the processors as
-// plain threads would, instead of leaving most of them idle while the last few turns run alone. A
-// long line, a burst of presses, still runs the limit at a time.
+// How many threads, busy or waiting, make a short line, which all run at once: the limit and two more
+// per processor, so that the end of a run shares the processors as plain threads would instead of
+// leaving most of them idle while the last few turns run alone. Where the limit of one press's four is
+// above the processors, its turns share them already, and more at once would only slow the first.
 // Called with the state's lock held.
-bool MayStartOneMore(State& state)
+int ShortLine(State& state)
 {
     const int limit = CountedLimit(state);
-    return state.busy < limit || state.busy + state.waiting <= limit + ShortLinePerProcessor * state.processors;
+    return limit <= state.processors ? limit + ShortLinePerProcessor * state.processors : limit;
+}
+
+// A thread may start when fewer than the limit are busy, or when the line is short. A long line, a
+// burst of presses, runs the limit at a time. Called with the state's lock held.
+bool MayStartOneMore(State& state)
+{
+    return state.busy < CountedLimit(state) || state.busy + state.waiting <= ShortLine(state);
 }
 
 // The places go to the oldest in line first, so none that came later can take one before them.

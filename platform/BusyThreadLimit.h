@@ -12,8 +12,9 @@
 // A short line is different: when all that are left, busy or waiting, fit in the limit and two more
 // per processor, they all run at once. Turns of a fixed size would otherwise end a run with a few
 // workers alone on a machine of idle processors (sixteen workers on fifteen took two turns' time); run
-// together they share the processors as plain threads do. A worker that waits on the UI thread lends
-// its place meanwhile (StepAside), as it computes nothing.
+// together they share the processors as plain threads do. On fewer than four processors the turns of
+// four share them already, and the line is never short. A worker that waits on the UI thread lends its
+// place meanwhile (StepAside), as it computes nothing.
 //
 // The limit is never below four, so that the four workers of one press always run together, and is
 // otherwise the number of processors the program may use. The window does not wait on the limit for

@@ -15,9 +15,10 @@
 namespace {
 
 constexpr int WaitMs = 10'000;
-// On one processor: four at a time, those of one press, and all when no more than six are left.
-constexpr int Limit = 4;
+// On one processor with a limit of one: one at a time, and all when no more than three are left.
+constexpr int Limit = 1;
 constexpr int ShortLine = Limit + 2;
+constexpr int OnePress = 4; // the default limit on one processor
 
 // A thread that takes a turn, notes when it got it, and keeps it until told to end; it may step aside
 // in between, as a thread waiting on the UI thread does.
@@ -100,6 +101,7 @@ class TestBusyThreadLimit : public QObject {
 
 private slots:
     void initTestCase();
+    void init() { BusyThreadLimit::SetLimit(Limit); }
     void cleanup();
 
     void threadsComingOneByOneRunWhileTheLineIsShort_data();
@@ -109,6 +111,7 @@ private slots:
     void aThreadThatStepsAsideLendsItsPlace();
     void steppingAsideWithoutATurnChangesNothing();
     void aRaisedLimitAdmitsAtOnce();
+    void onFewerProcessorsThanOnePressTheLineIsNeverShort();
 
 private:
     // Starts the threads one after another, each in line or busy before the next comes.
@@ -133,7 +136,7 @@ void TestBusyThreadLimit::initTestCase()
     CPU_SET(first, &one);
     QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
     BusyThreadLimit::CountProcessors();
-    QCOMPARE(BusyThreadLimit::Limit(), Limit);
+    QCOMPARE(BusyThreadLimit::Limit(), OnePress);
 }
 
 void TestBusyThreadLimit::cleanup()
@@ -171,11 +174,11 @@ void TestBusyThreadLimit::threadsComingOneByOneRunWhileTheLineIsShort_data()
 {
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("busy");
-    QTest::newRow("one press: all run") << 4 << 4;
+    QTest::newRow("one: runs") << 1 << 1;
     // The limit and two more per processor: threads that would be the last to run share it instead.
     QTest::newRow("a short line: all run") << ShortLine << ShortLine;
     QTest::newRow("one more than a short line waits") << ShortLine + 1 << ShortLine;
-    QTest::newRow("a long line waits") << 12 << ShortLine;
+    QTest::newRow("a long line waits") << 8 << ShortLine;
 }
 
 void TestBusyThreadLimit::threadsComingOneByOneRunWhileTheLineIsShort()
@@ -188,11 +191,11 @@ void TestBusyThreadLimit::threadsComingOneByOneRunWhileTheLineIsShort()
 
 void TestBusyThreadLimit::aLongLineRunsTheLimitThenAllOfTheRest()
 {
-    StartHolders(12);
-    QVERIFY(CountsBecome(ShortLine, 6));
+    StartHolders(8);
+    QVERIFY(CountsBecome(ShortLine, 5));
     // Busy and waiting after each end, the oldest first: none starts until fewer than the limit are
-    // busy, then one for each end, and the rest at once when they fit a short line.
-    const BusyThreadLimit::Counts afterEnd[] = {{5, 6}, {4, 6}, {4, 5}, {4, 4}, {4, 3}, {6, 0}};
+    // busy, then one for each end, and the rest at once when they make a short line.
+    const BusyThreadLimit::Counts afterEnd[] = {{2, 5}, {1, 5}, {1, 4}, {1, 3}, {3, 0}};
     for (int ended = 0; ended < int(std::size(afterEnd)); ++ended) {
         holders_[ended]->End();
         QVERIFY2(CountsBecome(afterEnd[ended].busy, afterEnd[ended].waiting),
@@ -202,63 +205,75 @@ void TestBusyThreadLimit::aLongLineRunsTheLimitThenAllOfTheRest()
 
 void TestBusyThreadLimit::placesGoInTheOrderTheThreadsCame()
 {
-    StartHolders(12);
-    QVERIFY(CountsBecome(ShortLine, 6));
+    StartHolders(8);
+    QVERIFY(CountsBecome(ShortLine, 5));
     holders_[0]->End();
     holders_[1]->End();
-    QVERIFY(CountsBecome(Limit, 6));
-    for (int next = ShortLine; next < 9; ++next) { // each end admits the next
-        holders_[next - 4]->End();
+    QVERIFY(CountsBecome(Limit, 5));
+    for (int next = ShortLine; next < 5; ++next) { // each end admits the next
+        holders_[next - 1]->End();
         QVERIFY(Admitted(next, next));
     }
-    holders_[5]->End();
-    QVERIFY(Admitted(9, 11));
-    // One at a time up to the ninth; the last three started together when the line was short.
-    for (int index = 0; index < 9; ++index)
+    holders_[4]->End();
+    QVERIFY(Admitted(5, 7));
+    // One at a time up to the fifth; the last three started together when the line was short.
+    for (int index = 0; index < 5; ++index)
         QCOMPARE(holders_[index]->AdmittedAs(), index + 1);
-    QCOMPARE(holders_[9]->AdmittedAs() + holders_[10]->AdmittedAs() + holders_[11]->AdmittedAs(), 10 + 11 + 12);
+    QCOMPARE(holders_[5]->AdmittedAs() + holders_[6]->AdmittedAs() + holders_[7]->AdmittedAs(), 6 + 7 + 8);
 }
 
 void TestBusyThreadLimit::aThreadThatStepsAsideLendsItsPlace()
 {
-    StartHolders(12);
+    StartHolders(8);
     holders_[0]->End();
     holders_[1]->End();
-    QVERIFY(CountsBecome(Limit, 6));
+    QVERIFY(CountsBecome(Limit, 5));
     holders_[2]->StepAside();
-    QVERIFY(CountsBecome(Limit, 5)); // the next in line has its place meanwhile
-    QVERIFY(Admitted(ShortLine, ShortLine));
+    QVERIFY(CountsBecome(Limit, 4)); // the next in line has its place meanwhile
+    QVERIFY(Admitted(3, 3));
     holders_[2]->ComeBack();
-    QVERIFY(CountsBecome(Limit + 1, 5)); // back without waiting, above the limit for a while
+    QVERIFY(CountsBecome(Limit + 1, 4)); // back without waiting, above the limit for a while
     holders_[3]->End();
-    QVERIFY(CountsBecome(Limit, 5)); // that end only brings it back to the limit
-    QCOMPARE(holders_[ShortLine + 1]->AdmittedAs(), 0);
+    QVERIFY(CountsBecome(Limit, 4)); // that end only brings it back to the limit
+    QCOMPARE(holders_[4]->AdmittedAs(), 0);
 }
 
 void TestBusyThreadLimit::steppingAsideWithoutATurnChangesNothing()
 {
-    StartHolders(12);
-    QVERIFY(CountsBecome(ShortLine, 6));
+    StartHolders(8);
+    QVERIFY(CountsBecome(ShortLine, 5));
     {
         const BusyThreadLimit::StepAside aside; // the test's own thread holds no place
         const BusyThreadLimit::Counts during = BusyThreadLimit::Now();
         QCOMPARE(during.busy, ShortLine);
-        QCOMPARE(during.waiting, 6);
+        QCOMPARE(during.waiting, 5);
     }
     const BusyThreadLimit::Counts after = BusyThreadLimit::Now();
     QCOMPARE(after.busy, ShortLine);
-    QCOMPARE(after.waiting, 6);
+    QCOMPARE(after.waiting, 5);
 }
 
 void TestBusyThreadLimit::aRaisedLimitAdmitsAtOnce()
 {
-    StartHolders(12);
-    QVERIFY(CountsBecome(ShortLine, 6));
-    BusyThreadLimit::SetLimit(8);
-    QVERIFY(CountsBecome(8, 4));
-    QVERIFY(Admitted(0, 7));
-    for (int index = 0; index < 8; ++index)
+    StartHolders(8);
+    QVERIFY(CountsBecome(ShortLine, 5));
+    BusyThreadLimit::SetLimit(5); // above the one processor: no short line
+    QVERIFY(CountsBecome(5, 3));
+    QVERIFY(Admitted(0, 4));
+    for (int index = 0; index < ShortLine; ++index)
         QCOMPARE(holders_[index]->AdmittedAs(), index + 1);
+    QCOMPARE(holders_[5]->AdmittedAs(), 0);
+}
+
+void TestBusyThreadLimit::onFewerProcessorsThanOnePressTheLineIsNeverShort()
+{
+    BusyThreadLimit::SetLimit(0); // the default: four on one processor
+    StartHolders(OnePress + 2);
+    QVERIFY(CountsBecome(OnePress, 2));
+    holders_[0]->End();
+    QVERIFY(CountsBecome(OnePress, 1)); // one for one, though only five are left
+    holders_[1]->End();
+    QVERIFY(CountsBecome(OnePress, 0));
 }
 
 QTEST_GUILESS_MAIN(TestBusyThreadLimit)
