@@ -1,6 +1,7 @@
 #include "Form.h"
 
 #include "ButtonKeys.h"
+#include "WaylandTeardown.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -92,6 +93,10 @@ void TForm::ApplyOuterSize()
 
 bool TForm::event(QEvent* event)
 {
+    if (event->type() == QEvent::Close && isWindow() && EndLoopInsteadOfWaylandClose()) {
+        event->ignore(); // not hidden: the loop's end ends the program
+        return true;
+    }
     const bool handled = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:

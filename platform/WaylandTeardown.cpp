@@ -4,6 +4,7 @@
 #include "UiHandOver.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,4 +17,17 @@ void EndBeforeWaylandTeardown()
     EndUnhandledErrorBoxes();
     std::fflush(nullptr);
     std::_Exit(0);
+}
+
+bool EndLoopInsteadOfWaylandClose()
+{
+    if (QGuiApplication::platformName() != QLatin1String("wayland") || !QGuiApplication::quitOnLastWindowClosed())
+        return false;
+    int shown = 0;
+    for (const QWindow* window : QGuiApplication::topLevelWindows())
+        shown += window->isVisible() ? 1 : 0;
+    if (shown > 1)
+        return false;
+    QCoreApplication::quit();
+    return true;
 }

@@ -8,3 +8,10 @@
 // It can go when closes during runs on weston and mutter (tst_wayland) neither hang nor abort with it
 // taken out, under the sanitizers too.
 void EndBeforeWaylandTeardown();
+
+// The window's close tears its surface down as it hides the window, which raced the same way (an abort
+// in wl_proxy_unref at a close under the thread sanitizer on mutter). On Wayland, when this is the last
+// window shown, the close therefore ends the event loop instead, and the window stays until the process
+// ends just after; true when it did. Elsewhere, or with another window shown, it returns false and the
+// window closes as usual.
+bool EndLoopInsteadOfWaylandClose();
