@@ -97,9 +97,6 @@ void AdmitFromTheLine(State& state)
     }
 }
 
-// Whether this thread holds a place now.
-thread_local bool HoldsPlace = false;
-
 } // namespace
 
 int BusyThreadLimit::Limit()
@@ -146,7 +143,6 @@ BusyThreadLimit::Turn::Turn()
     ++state.waiting;
     AdmitFromTheLine(state);
     self.admitted.wait(lock, [&self] { return self.hasTurn; });
-    HoldsPlace = true;
 }
 
 BusyThreadLimit::Turn::~Turn()
@@ -154,26 +150,5 @@ BusyThreadLimit::Turn::~Turn()
     State& state = Shared();
     std::lock_guard lock(state.mutex);
     --state.busy;
-    HoldsPlace = false;
     AdmitFromTheLine(state);
-}
-
-BusyThreadLimit::StepAside::StepAside()
-    : lent_(HoldsPlace)
-{
-    if (!lent_)
-        return;
-    State& state = Shared();
-    std::lock_guard lock(state.mutex);
-    --state.busy;
-    AdmitFromTheLine(state);
-}
-
-BusyThreadLimit::StepAside::~StepAside()
-{
-    if (!lent_)
-        return;
-    State& state = Shared();
-    std::lock_guard lock(state.mutex);
-    ++state.busy; // back at once, even above the limit: the thread only finishes what it was doing
 }

@@ -13,8 +13,8 @@
 // per processor, they all run at once. Turns of a fixed size would otherwise end a run with a few
 // workers alone on a machine of idle processors (sixteen workers on fifteen took two turns' time); run
 // together they share the processors as plain threads do. On fewer than four processors the turns of
-// four share them already, and the line is never short. A worker that waits on the UI thread lends its
-// place meanwhile (StepAside), as it computes nothing.
+// four share them already, and the line is never short. A worker keeps its place while it waits for the
+// UI thread to take its result: when the window falls behind, fewer compute, and it catches up.
 //
 // The limit is never below four, so that the four workers of one press always run together, and is
 // otherwise the number of processors the program may use. The window does not wait on the limit for
@@ -46,21 +46,6 @@ public:
     ~Turn();
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
-};
-
-// Lends the calling thread's place to the next in line while it lives, for a thread that waits on
-// another instead of computing. At its end the thread has its place back at once, without waiting in
-// line, so that it finishes what it was doing; the places are back to the limit as threads end. Does
-// nothing in a thread that holds no place.
-class StepAside {
-public:
-    StepAside();
-    ~StepAside();
-    StepAside(const StepAside&) = delete;
-    StepAside& operator=(const StepAside&) = delete;
-
-private:
-    const bool lent_;
 };
 
 } // namespace BusyThreadLimit

@@ -56,7 +56,5 @@ void TThread::Run(TThread* self)
 
 void TThread::Synchronize(const TThreadMethod& method)
 {
-    // Waiting on the UI thread keeps no processor busy.
-    const BusyThreadLimit::StepAside aside;
     UiHandOver::Instance().Call(method);
 }

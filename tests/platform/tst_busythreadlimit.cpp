@@ -20,66 +20,36 @@ constexpr int Limit = 1;
 constexpr int ShortLine = Limit + 2;
 constexpr int OnePress = 4; // the default limit on one processor
 
-// A thread that takes a turn, notes when it got it, and keeps it until told to end; it may step aside
-// in between, as a thread waiting on the UI thread does.
+// A thread that takes a turn, notes when it got it, and keeps it until told to end.
 class TurnHolder {
 public:
     explicit TurnHolder(std::atomic<int>& admissions)
         : thread_([this, &admissions] {
             const BusyThreadLimit::Turn turn;
             admittedAs_ = ++admissions;
-            Await(Phase::StepAside);
-            if (phase_ == Phase::StepAside) {
-                {
-                    const BusyThreadLimit::StepAside aside;
-                    Tell(Phase::Aside);
-                    Await(Phase::Back);
-                }
-                Tell(Phase::IsBack);
-                Await(Phase::End);
-            }
+            std::unique_lock lock(mutex_);
+            ended_.wait(lock, [this] { return end_; });
         })
     {
     }
     ~TurnHolder()
     {
-        Tell(Phase::End);
+        End();
         thread_.join();
     }
 
     int AdmittedAs() const { return admittedAs_.load(); }
-    void End() { Tell(Phase::End); }
-    void StepAside()
+    void End()
     {
-        Tell(Phase::StepAside);
-        Await(Phase::Aside);
-    }
-    void ComeBack()
-    {
-        Tell(Phase::Back);
-        Await(Phase::IsBack);
+        const std::lock_guard lock(mutex_);
+        end_ = true;
+        ended_.notify_all();
     }
 
 private:
-    enum class Phase { Started, StepAside, Aside, Back, IsBack, End };
-
-    void Tell(Phase phase)
-    {
-        const std::lock_guard lock(mutex_);
-        if (phase_ != Phase::End)
-            phase_ = phase;
-        changed_.notify_all();
-    }
-    // Until the phase is this one or the end.
-    void Await(Phase phase)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return phase_ == phase || phase_ == Phase::End; });
-    }
-
     std::mutex mutex_;
-    std::condition_variable changed_;
-    Phase phase_ = Phase::Started;
+    std::condition_variable ended_;
+    bool end_ = false;
     std::atomic<int> admittedAs_{0};
     std::thread thread_; // last: it starts once the rest is made
 };
@@ -108,8 +78,6 @@ private slots:
     void threadsComingOneByOneRunWhileTheLineIsShort();
     void aLongLineRunsTheLimitThenAllOfTheRest();
     void placesGoInTheOrderTheThreadsCame();
-    void aThreadThatStepsAsideLendsItsPlace();
-    void steppingAsideWithoutATurnChangesNothing();
     void aRaisedLimitAdmitsAtOnce();
     void onFewerProcessorsThanOnePressTheLineIsNeverShort();
 
@@ -220,37 +188,6 @@ void TestBusyThreadLimit::placesGoInTheOrderTheThreadsCame()
     for (int index = 0; index < 5; ++index)
         QCOMPARE(holders_[index]->AdmittedAs(), index + 1);
     QCOMPARE(holders_[5]->AdmittedAs() + holders_[6]->AdmittedAs() + holders_[7]->AdmittedAs(), 6 + 7 + 8);
-}
-
-void TestBusyThreadLimit::aThreadThatStepsAsideLendsItsPlace()
-{
-    StartHolders(8);
-    holders_[0]->End();
-    holders_[1]->End();
-    QVERIFY(CountsBecome(Limit, 5));
-    holders_[2]->StepAside();
-    QVERIFY(CountsBecome(Limit, 4)); // the next in line has its place meanwhile
-    QVERIFY(Admitted(3, 3));
-    holders_[2]->ComeBack();
-    QVERIFY(CountsBecome(Limit + 1, 4)); // back without waiting, above the limit for a while
-    holders_[3]->End();
-    QVERIFY(CountsBecome(Limit, 4)); // that end only brings it back to the limit
-    QCOMPARE(holders_[4]->AdmittedAs(), 0);
-}
-
-void TestBusyThreadLimit::steppingAsideWithoutATurnChangesNothing()
-{
-    StartHolders(8);
-    QVERIFY(CountsBecome(ShortLine, 5));
-    {
-        const BusyThreadLimit::StepAside aside; // the test's own thread holds no place
-        const BusyThreadLimit::Counts during = BusyThreadLimit::Now();
-        QCOMPARE(during.busy, ShortLine);
-        QCOMPARE(during.waiting, 5);
-    }
-    const BusyThreadLimit::Counts after = BusyThreadLimit::Now();
-    QCOMPARE(after.busy, ShortLine);
-    QCOMPARE(after.waiting, 5);
 }
 
 void TestBusyThreadLimit::aRaisedLimitAdmitsAtOnce()

@@ -43,7 +43,7 @@ private slots:
     void refusedThreadRunsNothingAndIsFreed();
     void createSurvivesAThreadThatFreedItselfAlready();
     void terminateIsSeenByTheBody();
-    void aBodyHoldsAPlaceButNotWhileItWaitsOnTheUiThread();
+    void aBodyHoldsItsPlaceWhileItWaitsOnTheUiThread();
 };
 
 void TestThread::noticeRunsInUiThreadAfterBodyAndResult()
@@ -199,7 +199,7 @@ void TestThread::terminateIsSeenByTheBody()
     delete thread;
 }
 
-void TestThread::aBodyHoldsAPlaceButNotWhileItWaitsOnTheUiThread()
+void TestThread::aBodyHoldsItsPlaceWhileItWaitsOnTheUiThread()
 {
     JoinableLaunch launch;
     int busyInBody = -1;
@@ -208,7 +208,8 @@ void TestThread::aBodyHoldsAPlaceButNotWhileItWaitsOnTheUiThread()
     TScriptedThread::Prepare([&](TScriptedThread& self) {
         self.OnTerminate = [&](TObject*) { ++notices; };
         busyInBody = BusyThreadLimit::Now().busy;
-        // Waiting on the UI thread computes nothing: the place is the next thread's meanwhile.
+        // The place is kept while the UI thread takes the result: a window that falls behind holds back
+        // the next workers until it catches up.
         self.Synchronize([&] { busyDuringResult = BusyThreadLimit::Now().busy; });
     });
     QVERIFY(TThread::Create<TScriptedThread>());
@@ -216,7 +217,7 @@ void TestThread::aBodyHoldsAPlaceButNotWhileItWaitsOnTheUiThread()
     QVERIFY(launch.JoinAll());
 
     QCOMPARE(busyInBody, 1);
-    QCOMPARE(busyDuringResult, 0);
+    QCOMPARE(busyDuringResult, 1);
     QCOMPARE(BusyThreadLimit::Now().busy, 0);
 }
 
