@@ -100,6 +100,12 @@ QString Cell(double figure)
     return std::isnan(figure) ? QStringLiteral("-") : QString::number(figure, 'f', 2);
 }
 
+// A cell of the differences: the median alone where one repeat counted, else followed by its quartiles.
+bool ShowsMedian(const QString& cell, double median)
+{
+    return cell == Cell(median) || cell.startsWith(Cell(median) + QStringLiteral(" ["));
+}
+
 // The table's row for a run: its cells, split where the table puts two spaces or more.
 QStringList Row(const QByteArray& table, const QString& label)
 {
@@ -230,8 +236,8 @@ private slots:
             const QStringList row = Row(compare.out, figure);
             QVERIFY2(row.isEmpty() != differences.contains(figure), qPrintable(figure + QLatin1Char('\n') + text));
             if (!row.isEmpty())
-                QVERIFY2(row.size() == 4 && row[1].startsWith(Cell(Median(a, where.first, where.second)) + QLatin1Char(' '))
-                             && row[2].startsWith(Cell(Median(b, where.first, where.second)) + QLatin1Char(' ')),
+                QVERIFY2(row.size() == 4 && ShowsMedian(row[1], Median(a, where.first, where.second))
+                             && ShowsMedian(row[2], Median(b, where.first, where.second)),
                          qPrintable(row.join(QLatin1Char('|'))));
         }
     }
