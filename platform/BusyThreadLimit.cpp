@@ -10,7 +10,7 @@ namespace {
 
 constexpr int ThreadsOfOnePress = 4;
 // Measured on 15 processors: one more per processor left runs of 32 workers at 0.85-0.92 of plain
-// threads' speed-up, two more at 0.94-1.01. On 2 processors turns of four matched plain threads already.
+// threads' speed-up, two more at 0.92-1.01. On 2 processors turns of four matched plain threads already.
 constexpr int ShortLinePerProcessor = 2;
 
 // Each thread that waits has a condition of its own, so that an end wakes exactly the next one, not
