@@ -237,13 +237,18 @@ QString ThroughputSection(const RunReport& report)
 QString LoadSection(const RunReport& report)
 {
     std::vector<std::pair<QString, QString>> measured;
+    QStringList neighbours; // for each measured row
     QStringList busy;
     for (const RunReport::Measurement& row : report.Measurements()) {
         const auto load = report.Get(row.name, QLatin1String(ReportNames::OthersLoad));
         if (!load && !report.Get(row.name, QLatin1String(ReportNames::CoresUsed)))
             continue;
         measured.emplace_back(row.name, row.name);
-        if (load && BesideBusyNeighbours(load->median))
+        const bool beside = load && BesideBusyNeighbours(load->median);
+        neighbours << (!load || std::isnan(load->median) ? QStringLiteral("-")
+                       : beside                          ? QStringLiteral("busy")
+                                                         : QStringLiteral("quiet"));
+        if (beside)
             busy << QStringLiteral("%1 (%2 cores busy with other work)")
                         .arg(row.name, QString::number(load->median, 'f', 2));
     }
@@ -254,12 +259,8 @@ QString LoadSection(const RunReport& report)
                      {{QStringLiteral("cores used"), ReportNames::CoresUsed, 2},
                       {QStringLiteral("other processes' load, cores"), ReportNames::OthersLoad, 2}});
     rows.front() << QStringLiteral("neighbours");
-    for (std::size_t index = 0; index < measured.size(); ++index) {
-        const double load = report.Median(measured[index].second, QLatin1String(ReportNames::OthersLoad));
-        rows[index + 1] << (std::isnan(load) ? QStringLiteral("-")
-                            : BesideBusyNeighbours(load) ? QStringLiteral("busy")
-                                                         : QStringLiteral("quiet"));
-    }
+    for (qsizetype index = 0; index < neighbours.size(); ++index)
+        rows[std::size_t(index) + 1] << neighbours[index];
     const QString threshold = QString::number(BusyLoad);
     const QString summary
         = busy.isEmpty()
