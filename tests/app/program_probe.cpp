@@ -32,8 +32,11 @@
 //                                 main window is built) or "loop" (just before the event loop)
 //   ZENTHORAL_PROBE_PASTE         set: once the window is shown, the memo gets the focus, its caret goes
 //                                 to the end and Ctrl+V is pressed in it, which pastes the clipboard
-//   ZENTHORAL_PROBE_HOLD          "wait" or "spin": once the window is shown, the UI thread never comes
-//                                 back to the event loop, blocked in a wait or computing
+//   ZENTHORAL_PROBE_HOLD          "wait", "spin" or "xlib": once the window is shown, the UI thread never
+//                                 comes back to the event loop, blocked in a wait, computing, or asking the
+//                                 X server through Xlib every millisecond, so that Xlib is first to meet a
+//                                 connection that breaks, where the toolkit's own reading of the
+//                                 connection is otherwise first
 //   ZENTHORAL_PROBE_PRESSES       <n>: press StartButton n times once the window is shown, then leave it be;
 //                                 the log gets PRESSED <the program's threads before the presses>
 //
@@ -61,6 +64,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <X11/Xlib.h>
+#undef KeyPress // X's event names, which would hide the toolkit's
+#undef KeyRelease
 
 #include <csignal>
 #include <cstdio>
@@ -191,6 +198,13 @@ void PasteIntoTheMemo(QWidget* window)
 [[noreturn]] void HoldTheUiThread(const char* how)
 {
     Note("HOLDING");
+    if (std::strcmp(how, "xlib") == 0) {
+        Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        for (;;) {
+            XSync(display, False); // on a broken connection Xlib's error handler runs, and never returns
+            usleep(1000);
+        }
+    }
     static volatile bool spinning = std::strcmp(how, "spin") == 0; // read afresh each turn, so the loop stays
     while (spinning) {
     }

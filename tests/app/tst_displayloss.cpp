@@ -81,13 +81,18 @@ private slots:
     void lostDisplayEndsTheSession_data()
     {
         QTest::addColumn<bool>("duringARun");
-        QTest::newRow("idle") << false;
-        QTest::newRow("during a run") << true;
+        QTest::addColumn<QString>("hold"); // how the probe holds the UI thread once the window is shown
+        QTest::newRow("idle") << false << QString();
+        QTest::newRow("during a run") << true << QString();
+        // The toolkit's Xlib side, not its event reading, first to see the connection fail: its error
+        // handler words the loss otherwise, and ends the program itself unless the program does.
+        QTest::newRow("idle, Xlib first to see it") << false << QStringLiteral("xlib");
     }
 
     void lostDisplayEndsTheSession()
     {
         QFETCH(bool, duringARun);
+        QFETCH(QString, hold);
         // A run too short to still be under way when the display goes proves nothing: it is tried again longer.
         for (const int presses : LongerRuns(duringARun ? 16 : 0)) {
             XServer server;
@@ -95,8 +100,13 @@ private slots:
             QProcessEnvironment probe;
             if (duringARun)
                 probe.insert(QStringLiteral("ZENTHORAL_PROBE_PRESSES"), QString::number(presses));
+            if (!hold.isEmpty())
+                probe.insert(QStringLiteral("ZENTHORAL_PROBE_HOLD"), hold);
             ProbedProgram program(server.ProgramEnvironment(), probe);
-            QVERIFY2(program.WaitForLine(duringARun ? QStringLiteral("PRESSED") : QStringLiteral("WINDOW "), 60'000),
+            const QString awaited = duringARun ? QStringLiteral("PRESSED")
+                                    : hold.isEmpty() ? QStringLiteral("WINDOW ")
+                                                     : QStringLiteral("HOLDING");
+            QVERIFY2(program.WaitForLine(awaited, 60'000),
                      qPrintable(program.Log().join(QStringLiteral(" / "))));
             if (duringARun && !program.WorkersRunning())
                 continue;
