@@ -174,6 +174,17 @@ class App:
     def all_threads(self):
         return all_threads(self.proc.pid)
 
+    def ui_thread_state(self):
+        """What the UI thread is doing, as the kernel tells it: its state, and where it waits."""
+        try:
+            with open(f"/proc/{self.proc.pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open(f"/proc/{self.proc.pid}/wchan") as f:
+                wchan = f.read().strip() or "-"
+            return f"UI thread in state {state}, waiting in {wchan}"
+        except OSError as e:
+            return f"UI thread not readable: {e}"
+
     def ensure_active(self):
         def active():
             r = self.s.run(["xdotool", "getactivewindow"], check=False)

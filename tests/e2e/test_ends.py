@@ -53,6 +53,7 @@ def test_end_after_a_burst_of_clicks(launch, desktop, ending):
     """A burst of quick clicks, as an impatient person makes, then the end: neither the close nor SIGTERM
     may wait behind the presses the program has still to take, or behind the thousands of workers."""
     app = launch(desktop, f"zenthoral-burst-{ending}")
+    idle = app.all_threads()
     app.click(START_BUTTON, repeat=BURST_CLICKS)
     # The end comes once the program has taken most of the clicks and has thousands of workers. A window
     # that keeps answering takes them in a second or two; one starved by its workers never gets there.
@@ -60,8 +61,12 @@ def test_end_after_a_burst_of_clicks(launch, desktop, ending):
         wait_for(lambda: app.all_threads() >= 2 * BURST_CLICKS or app.proc.poll() is not None, BURST_TAKE_S,
                  "the clicks to be taken", interval=0.2)
     except Failure:
+        threads = app.all_threads()
+        # Not one click taken is no slow machine's doing: the window froze, or the clicks went elsewhere.
+        assert threads > idle, (f"no click of {BURST_CLICKS} taken in {BURST_TAKE_S} s, {threads} threads; "
+                                f"{app.ui_thread_state()}; {app.diag()}")
         # (That the window keeps answering behind a burst is tst_burst's to show, on any machine.)
-        pytest.skip(f"{app.all_threads()} threads {BURST_TAKE_S} s after {BURST_CLICKS} clicks: "
+        pytest.skip(f"{threads} threads {BURST_TAKE_S} s after {BURST_CLICKS} clicks: "
                     "too slow a machine for a burst")
     running = app.all_threads()
     end = app.close_from_window_manager if ending == "close" else lambda: app.proc.send_signal(signal.SIGTERM)
