@@ -2,6 +2,7 @@
 
 #include "Machine.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -55,6 +56,7 @@ CoreUsage::Figures CoreUsage::Stop() const
     if (wall <= 0)
         return {};
     // The busy time counts in ticks of the clock (10 ms on most systems) and this process's to the
-    // nanosecond, so that a quiet machine's figure lies a little either side of 0.
-    return {process / wall, (busy - process) / wall};
+    // nanosecond, so that a quiet machine's difference lies a little either side of 0; the others' load
+    // is never below none.
+    return {process / wall, std::max(0.0, (busy - process) / wall)};
 }
