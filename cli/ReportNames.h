@@ -50,8 +50,11 @@ inline constexpr const char* LoneWorkerTime = "lone_worker_ms";
 inline constexpr const char* FirstVsLone = "first_vs_lone";
 inline constexpr const char* LastVsLone = "last_vs_lone";
 inline constexpr const char* Speedup = "speedup";
-// The label of a repeat measured on a busy machine.
+// The label of a repeat measured on a busy machine, and what the reports say of such repeats after their
+// count.
 inline constexpr const char* MachineBusy = "the machine was busy";
+inline constexpr const char* MachineBusyLeftOut
+    = "left out of the figures against the lone worker: the machine was busy, a speed-up beyond the cores allowed";
 inline constexpr const char* PlainSpeedup = "plain_speedup";
 inline constexpr const char* VsPlain = "vs_plain";
 inline constexpr const char* LagP50 = "p50_ms";

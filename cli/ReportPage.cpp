@@ -156,10 +156,19 @@ QString ScalingSection(const RunReport& report)
     ChartSeries plain{QStringLiteral("plain threads: the machine's own ideal"), {}, ChartSeries::Line::Reference};
     ChartSeries bound{QStringLiteral("linear to the cores, then flat"), {}, ChartSeries::Line::Bound};
     std::vector<std::pair<QString, QString>> presses;
+    QString leftOut;
     for (const RunReport::Measurement& row : report.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
             continue;
         presses.emplace_back(row.name.mid(row.name.indexOf(QLatin1Char(':')) + 1), row.name);
+        if (row.machineBusy > 0)
+            leftOut += QStringLiteral("<p class=\"warning left-out\">%1 %2: %3 of %4 repeats %5.</p>\n")
+                           .arg(presses.back().first,
+                                presses.back().first == QLatin1String("1") ? QStringLiteral("press")
+                                                                           : QStringLiteral("presses"))
+                           .arg(row.machineBusy)
+                           .arg(row.samples.size())
+                           .arg(QLatin1String(ReportNames::MachineBusyLeftOut));
         const double workers = report.Median(row.name, QLatin1String(ReportNames::Workers));
         const double speedup = report.Median(row.name, QLatin1String(ReportNames::Speedup));
         const double plainSpeedup = report.Median(row.name, QLatin1String(ReportNames::PlainSpeedup));
@@ -205,7 +214,7 @@ QString ScalingSection(const RunReport& report)
                                                    "ideal; vs plain: the speed-up against it.")
                                   : QString())
            + (measured.points.empty() ? QString() : ChartFigure(chart))
-           + Html::Table({}, rows, QStringLiteral("scaling"));
+           + Html::Table({}, rows, QStringLiteral("scaling")) + leftOut;
 }
 
 QString ThroughputSection(const RunReport& report)

@@ -1,5 +1,7 @@
 #include "RunReport.h"
 
+#include "ReportNames.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -112,8 +114,11 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
         const QString type = entry.value(QLatin1String("run_type")).toString();
         if (type == QLatin1String("aggregate"))
             measurement.aggregates[aggregate] = std::move(figures);
-        else
+        else {
             measurement.samples.push_back(std::move(figures));
+            if (entry.value(QLatin1String("label")).toString() == QLatin1String(ReportNames::MachineBusy))
+                ++measurement.machineBusy;
+        }
     }
     return report;
 }

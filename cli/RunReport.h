@@ -30,6 +30,7 @@ public:
         std::vector<std::map<QString, double>> samples; // "time" in ms, and each counter
         std::map<QString, std::map<QString, double>> aggregates; // "median", "q1", "q3" ... -> figures
         std::vector<QString> errors;
+        int machineBusy = 0; // samples marked as measured on a busy machine
     };
 
     // "median [first quartile, third quartile]", the median alone from one sample, "-" for none.

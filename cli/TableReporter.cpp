@@ -158,9 +158,8 @@ void TableReporter::PrintScaling(std::ostream& out) const
     table.Print(out, "  ");
     for (const std::string& name : presses)
         if (const Row* row = Find(name); row->busy > 0)
-            out << "  " << name << ": " << row->busy << " of " << row->samples
-                << " repeats left out of the figures against the lone worker: the machine was busy, a speed-up"
-                   " beyond the cores allowed\n";
+            out << "  " << name << ": " << row->busy << " of " << row->samples << " repeats "
+                << ReportNames::MachineBusyLeftOut << '\n';
     presses.insert(presses.begin(), ReportNames::LoneWorker);
     PrintBusyNeighbours(out, presses);
 }

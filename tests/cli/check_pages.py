@@ -8,7 +8,8 @@ page.
 
 --part=pages: the pages of a full run and of a wrong-sum build's run, and their comparison.
 --part=figures: the pages of a short run and of reports made from it (an earlier version's without the
-figures added since, busy neighbours, one repeat), and comparisons of them."""
+figures added since, busy neighbours, one repeat, a repeat that found the machine busy), and comparisons
+of them."""
 
 import argparse
 import copy
@@ -28,6 +29,9 @@ LAG_TARGET_P99_MS = 0.5
 BUSY_LOAD = 0.5
 # The figures added to the reports after their first version: an earlier report lacks them.
 LATER_FIGURES = ("plain_speedup", "vs_plain", "cores_used", "others_load")
+# A repeat of the scaling that found the machine busy: its label, and the figures it is without.
+MACHINE_BUSY = "the machine was busy"
+AGAINST_LONE = ("lone_worker_ms", "first_vs_lone", "last_vs_lone", "speedup", "plain_speedup", "vs_plain")
 
 
 def run(command):
@@ -136,6 +140,19 @@ def busy(rows):
     """The measurements made beside busy neighbours, with the others' load as the page names it."""
     return {name: f"{median(row, 'others_load'):.2f}" for name, row in rows.items()
             if median(row, "others_load") is not None and median(row, "others_load") > BUSY_LOAD}
+
+
+def expected_left_out(rows):
+    """The lines under the scaling table for the press counts with repeats that found the machine busy."""
+    lines = []
+    for name, row in rows.items():
+        marked = sum(entry.get("label") == MACHINE_BUSY for entry in row["samples"])
+        if name.startswith("Scaling/Presses:") and marked:
+            count = name.split(":", 1)[1]
+            lines.append(f"{count} {'press' if count == '1' else 'presses'}: {marked} of {len(row['samples'])} "
+                         "repeats left out of the figures against the lone worker: the machine was busy, a "
+                         "speed-up beyond the cores allowed.")
+    return lines
 
 
 def expected_load(rows):
@@ -274,6 +291,9 @@ def check_figures(driver, checks, page, report):
         check_table(checks, f"{name} {section} table", driver.execute_script(TABLE_ROWS, f"table.{section}"), expected)
         headings = driver.find_elements(By.ID, section)
         checks.check(f"{name}: the {section} section", len(headings) == (expected is not None), str(len(headings)))
+    left_out = [p.text for p in driver.find_elements(By.CSS_SELECTOR, "p.left-out")]
+    checks.check(f"{name}: the repeats left out, counted", left_out == expected_left_out(rows),
+                 f"{left_out} != {expected_left_out(rows)}")
     if expected_load(rows) is not None:
         summary = driver.find_element(By.ID, "busy-neighbours").text
         named = {n for n in rows if f"{n} (" in summary}
@@ -431,6 +451,19 @@ def with_loads(report, loads, other):
     return made
 
 
+def machine_busy(report, measurement, repeats):
+    """As a run whose first repeats of a scaling measurement found the machine busy: marked, and without
+    the figures against the lone worker."""
+    made = copy.deepcopy(report)
+    for entry in made["benchmarks"]:
+        if name_of(entry) == measurement and entry["run_type"] == "iteration" \
+                and entry.get("repetition_index", 0) < repeats:
+            entry["label"] = MACHINE_BUSY
+            for figure in AGAINST_LONE:
+                entry.pop(figure, None)
+    return made
+
+
 def one_repeat(report):
     made = copy.deepcopy(report)
     made["benchmarks"] = [entry for entry in made["benchmarks"]
@@ -450,6 +483,7 @@ VARIANTS = {
                                                "Press": BUSY_LOAD}, 0.1),
     "quiet": lambda report: with_loads(report, {}, 0.0),
     "one-repeat": one_repeat,
+    "machine-busy": lambda report: machine_busy(report, "Scaling/Presses:2", 1),
     "one-press-count": lambda report: without(report, "Scaling/Presses:2"),
 }
 # The runs compared side by side: the largest worker count in common is that of the one press count
