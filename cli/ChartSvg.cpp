@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QChart>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLineSeries>
@@ -25,6 +26,11 @@ namespace {
 
 constexpr int Width = 720;
 constexpr int Height = 360;
+// A bar axis's label may be as wide as the plot over one more than its groups, less its padding and its
+// text's margins: wider, the axis cuts it short.
+constexpr int PlotMargin = 100; // of the width, what the value axis and the chart's margins take
+constexpr int LabelMargins = 16;
+constexpr int LabelPixels = 12;
 
 // In pixels: point sizes would be scaled by the SVG's own resolution, not the page's.
 QFont Font(int pixels, bool bold = false)
@@ -40,7 +46,7 @@ void SetFonts(QChart& chart)
     chart.setTitleFont(Font(16, true));
     chart.legend()->setFont(Font(13));
     for (QAbstractAxis* axis : chart.axes()) {
-        axis->setLabelsFont(Font(12));
+        axis->setLabelsFont(Font(LabelPixels));
         axis->setTitleFont(Font(13));
     }
 }
@@ -85,6 +91,27 @@ void AddLines(QChart& chart, const Chart& figure)
     }
 }
 
+// A bar group's label in lines that fit under its group, broken between words: the axis would cut a wider
+// label short, and "100 workers" and "100 workers at nice 0" alike would read "100 wo...". The axis takes
+// its labels as rich text.
+QString WrappedCategory(const QString& label, double width)
+{
+    const QFontMetricsF metrics(Font(LabelPixels));
+    QStringList lines;
+    for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = lines.isEmpty() ? word : lines.back() + QLatin1Char(' ') + word;
+        if (!lines.isEmpty() && metrics.horizontalAdvance(longer) <= width)
+            lines.back() = longer;
+        else
+            lines << word;
+    }
+    if (lines.size() < 2)
+        return label;
+    for (QString& line : lines)
+        line = Html::Escape(line);
+    return lines.join(QLatin1String("<br>"));
+}
+
 void AddBars(QChart& chart, const Chart& figure)
 {
     auto* bars = new QBarSeries;
@@ -103,7 +130,9 @@ void AddBars(QChart& chart, const Chart& figure)
     }
     chart.addSeries(bars);
     auto* x = new QBarCategoryAxis;
-    x->append(figure.categories);
+    const double labelWidth = double(Width - PlotMargin) / double(figure.categories.size() + 1) - LabelMargins;
+    for (const QString& category : figure.categories)
+        x->append(WrappedCategory(category, labelWidth));
     x->setTitleText(figure.xTitle);
     QValueAxis* y = ValueAxis(figure.yTitle, 0, yHigh > 0 ? yHigh * 1.05 : 1);
     chart.addAxis(x, Qt::AlignBottom);

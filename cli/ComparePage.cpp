@@ -2,6 +2,7 @@
 
 #include "ChartSvg.h"
 #include "HtmlText.h"
+#include "LagLoadLabel.h"
 #include "ReportNames.h"
 
 #include <QDateTime>
@@ -38,20 +39,23 @@ Chart LagChart(const std::vector<ComparedRun>& runs)
     chart.kind = Chart::Kind::Bars;
     chart.id = QStringLiteral("chart-lag");
     chart.title = QStringLiteral("UI thread's lag p99 at each load, every run");
-    chart.xTitle = QStringLiteral("run");
+    chart.xTitle = QStringLiteral("load");
     chart.yTitle = QStringLiteral("lag p99, ms");
+    // A group of bars a load, a bar a run: the runs side by side where they measured the same load.
     std::vector<QString> loads;
-    for (const ComparedRun& run : runs) {
-        chart.categories << run.label;
+    for (const ComparedRun& run : runs)
         for (const RunReport::Measurement& row : run.report.Measurements())
             if (row.name.startsWith(QLatin1String("Lag/")) && std::find(loads.begin(), loads.end(), row.name) == loads.end()
                 && run.report.Get(row.name, QLatin1String(ReportNames::LagP99)))
                 loads.push_back(row.name);
-    }
-    for (const QString& load : loads) {
-        ChartSeries series{load.mid(4), {}};
-        for (std::size_t index = 0; index < runs.size(); ++index)
-            if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::LagP99)))
+    for (const QString& load : loads)
+        chart.categories << LagLoadLabel(load, 0); // the runs may have had different cores
+    if (loads.empty())
+        return chart;
+    for (const ComparedRun& run : runs) {
+        ChartSeries series{run.label, {}};
+        for (std::size_t index = 0; index < loads.size(); ++index)
+            if (const auto p99 = run.report.Get(loads[index], QLatin1String(ReportNames::LagP99)))
                 series.points.emplace_back(double(index), p99->median);
         chart.series.push_back(series);
     }

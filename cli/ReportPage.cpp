@@ -3,6 +3,7 @@
 #include "BusyNeighbours.h"
 #include "ChartSvg.h"
 #include "HtmlText.h"
+#include "LagLoadLabel.h"
 #include "ReportNames.h"
 #include "ReportVerdict.h"
 #include "RunReport.h"
@@ -285,12 +286,6 @@ QString LoadSection(const RunReport& report)
            + summary + Html::Table({}, rows, QStringLiteral("load"));
 }
 
-QString LagLabel(const QString& name)
-{
-    QString label = name.mid(4); // after "Lag/"
-    return label.replace(QLatin1Char('/'), QLatin1Char(' ')).replace(QLatin1Char(':'), QLatin1Char(' '));
-}
-
 QString LagSection(const RunReport& report)
 {
     Chart chart;
@@ -309,13 +304,13 @@ QString LagSection(const RunReport& report)
         if (!row.name.startsWith(QLatin1String("Lag/")) || !report.Get(row.name, QLatin1String(ReportNames::LagP99)))
             continue;
         const int category = int(chart.categories.size());
-        chart.categories << LagLabel(row.name);
+        chart.categories << LagLoadLabel(row.name, report.CoresAllowed());
         for (std::size_t quantile = 0; quantile < std::size(quantiles); ++quantile) {
             const double value = report.Median(row.name, QLatin1String(quantiles[quantile].first));
             if (!std::isnan(value))
                 chart.series[quantile].points.emplace_back(category, value);
         }
-        rows.push_back({LagLabel(row.name), Figure(report, row.name, QLatin1String(ReportNames::LagP50), 3),
+        rows.push_back({LagLoadLabel(row.name, report.CoresAllowed()), Figure(report, row.name, QLatin1String(ReportNames::LagP50), 3),
                         Figure(report, row.name, QLatin1String(ReportNames::LagP99), 3),
                         Figure(report, row.name, QLatin1String(ReportNames::LagMax), 3),
                         Figure(report, row.name, QLatin1String(ReportNames::LagSamples), 0)});

@@ -185,18 +185,16 @@ def expected_report_charts(report):
 
 
 def expected_compare_charts(reports):
-    """One curve a run; one bar series a load, with a bar for each run that measured it."""
+    """One curve a run; one bar series a run, with a bar for each load it measured, where any run did."""
     charts = {"chart-scaling": []}
-    loads = {}
+    lags = []
     for report in reports:
         rows = measurements(report)
         charts["chart-scaling"].append(
             len([n for n in rows if n.startswith("Scaling/Presses:") and median(rows[n], "speedup") is not None]))
-        for name in rows:
-            if name.startswith("Lag/") and median(rows[name], "p99_ms") is not None:
-                loads[name] = loads.get(name, 0) + 1
-    if loads:
-        charts["chart-lag"] = list(loads.values())
+        lags.append(len([n for n in rows if n.startswith("Lag/") and median(rows[n], "p99_ms") is not None]))
+    if any(lags):
+        charts["chart-lag"] = lags
     return charts
 
 
@@ -384,6 +382,9 @@ def check_page(driver, checks, page, screenshot, charts, verdict):
             continue
         svg = figure.find_element(By.CSS_SELECTOR, "svg")
         checks.check(f"{name} {chart}: drawn", svg.size["width"] > 300 and svg.size["height"] > 100, str(svg.size))
+        # The toolkit cuts a label too wide for its place short with "...".
+        labels = svg.get_attribute("textContent")
+        checks.check(f"{name} {chart}: no text cut short", "..." not in labels, labels)
         checks.check(f"{name} {chart}: a text alternative",
                      bool(svg.get_attribute("aria-labelledby")) and figure.find_elements(By.CSS_SELECTOR, "table th"))
         checks.check(f"{name} {chart}: series", figure.get_attribute("data-series") == str(len(points)),
