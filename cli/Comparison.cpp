@@ -1,5 +1,6 @@
 #include "Comparison.h"
 
+#include "LagLoadLabel.h"
 #include "ReportNames.h"
 #include "SavedResults.h"
 
@@ -221,7 +222,7 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
     if (anyVsPlain)
         header << (plainWorkers ? QStringLiteral("vs plain (%1 workers)").arg(plainWorkers)
                                 : QStringLiteral("vs plain (no worker count in common)"));
-    header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : lagLoad.mid(4))
+    header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : LagLoadLabel(lagLoad, 0))
            << QStringLiteral("comparable");
     std::vector<QStringList> rows{header};
     std::vector<const ComparedRun*> order;
