@@ -12,6 +12,7 @@
 #include "measure/LagProbe.h"
 #include "measure/Machine.h"
 #include "platform/Application.h"
+#include "platform/ThreadPriority.h"
 #include "ui/Main.h"
 
 #include <QElapsedTimer>
@@ -30,7 +31,32 @@
 
 namespace {
 
-constexpr int Presses = 250;
+// As many presses as the workers can work off in about a minute, with their priority, on the processors
+// this process may use as loaded now, within these: beside busy programs the workers get a small share, and
+// a fixed thousand of them would take many minutes there.
+constexpr int MostPresses = 250;
+constexpr int FewestPresses = 25;
+constexpr double BurstWorkMs = 60'000;
+
+// One loop timed on a thread lowered as a worker lowers itself.
+double WorkerLoopMs()
+{
+    double ms = 0;
+    std::thread worker([&ms] {
+        LowerWorkerThreadPriority();
+        const auto start = std::chrono::steady_clock::now();
+        [[maybe_unused]] volatile std::int32_t sum = BenchmarkSum::Compute([] { return false; });
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    });
+    worker.join();
+    return ms;
+}
+
+int PressesForTheMachine()
+{
+    const double pressMs = 4 * WorkerLoopMs() / AllowedCores();
+    return std::clamp(int(BurstWorkMs / pressMs), FewestPresses, MostPresses);
+}
 // The window's promise is an answer within a frame or so; this allows for a slow, loaded machine.
 // A UI thread left a fair share among a thousand busy workers misses it by far.
 constexpr double LagBoundMs = 250;
@@ -46,6 +72,8 @@ private slots:
 
     void aBurstOfPressesKeepsTheWindowAnswering()
     {
+        const int presses = PressesForTheMachine();
+        qInfo("%d presses", presses);
         const QString sumText = QString::number(CountSineAboveHalf(BenchmarkSum::Steps).count);
         TMainForm form;
         MainForm = &form;
@@ -61,7 +89,7 @@ private slots:
         std::atomic<int> samples{0};
         std::thread sampler([&] {
             while (sampling) {
-                if (launch.Started() == 4 * Presses && launch.Ended() < launch.Started()) {
+                if (launch.Started() == 4 * presses && launch.Ended() < launch.Started()) {
                     mostRunnable = std::max(mostRunnable.load(), OwnThreadsInState('R'));
                     ++samples;
                 }
@@ -71,13 +99,13 @@ private slots:
 
         std::atomic<bool> allSent{false};
         std::thread presser([&] {
-            for (int press = 0; press < Presses; ++press) {
+            for (int press = 0; press < presses; ++press) {
                 QMetaObject::invokeMethod(form.StartButton, "click", Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             allSent = true;
         });
-        const bool sent = QTest::qWaitFor([&] { return allSent.load(); }, RunBoundMs(Presses));
+        const bool sent = QTest::qWaitFor([&] { return allSent.load(); }, RunBoundMs(presses));
         presser.join(); // it never waits for this thread
         QVERIFY(sent);
 
@@ -88,7 +116,7 @@ private slots:
         QVERIFY(!lags.empty());
         const double worst = *std::max_element(lags.begin(), lags.end());
         QVERIFY2(worst <= LagBoundMs, qPrintable(QStringLiteral("an event waited %1 ms behind %2 presses (%3 samples)")
-                                                      .arg(worst).arg(Presses).arg(lags.size())));
+                                                      .arg(worst).arg(presses).arg(lags.size())));
 
         const bool ended = launch.AwaitEnded();
         sampling = false;
@@ -101,8 +129,8 @@ private slots:
         QVERIFY2(mostRunnable <= std::max(4, AllowedCores()) + 2 * AllowedCores() + 8,
                  qPrintable(QStringLiteral("%1 threads competed for the processors at once").arg(mostRunnable.load())));
 
-        QCOMPARE(launch.Started(), 4 * Presses);
-        QCOMPARE(FinishedCount, 4 * Presses);
+        QCOMPARE(launch.Started(), 4 * presses);
+        QCOMPARE(FinishedCount, 4 * presses);
         for (QLineEdit* box : form.ResultBoxes())
             QCOMPARE(box->text(), sumText);
         MainForm = nullptr;
