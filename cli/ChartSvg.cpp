@@ -93,7 +93,7 @@ void AddLines(QChart& chart, const Chart& figure)
 
 // A bar group's label in lines that fit under its group, broken between words: the axis would cut a wider
 // label short, and "100 workers" and "100 workers at nice 0" alike would read "100 wo...". The axis takes
-// its labels as rich text.
+// its labels as rich text, one line or more.
 QString WrappedCategory(const QString& label, double width)
 {
     const QFontMetricsF metrics(Font(LabelPixels));
@@ -105,8 +105,6 @@ QString WrappedCategory(const QString& label, double width)
         else
             lines << word;
     }
-    if (lines.size() < 2)
-        return label;
     for (QString& line : lines)
         line = Html::Escape(line);
     return lines.join(QLatin1String("<br>"));

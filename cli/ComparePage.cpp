@@ -49,7 +49,7 @@ Chart LagChart(const std::vector<ComparedRun>& runs)
                 && run.report.Get(row.name, QLatin1String(ReportNames::LagP99)))
                 loads.push_back(row.name);
     for (const QString& load : loads)
-        chart.categories << LagLoadLabel(load, 0); // the runs may have had different cores
+        chart.categories << LagLoadLabel(load, 0, LagLabelLength::Short); // the runs may have had different cores
     if (loads.empty())
         return chart;
     for (const ComparedRun& run : runs) {

@@ -4,18 +4,23 @@
 
 #include <utility>
 
-QString LagLoadLabel(const QString& measurement, int cores)
+QString LagLoadLabel(const QString& measurement, int cores, LagLabelLength length)
 {
-    const QString fourPerCore = cores > 0 ? QStringLiteral("%1 workers (4 × cores)").arg(4 * cores)
-                                          : QStringLiteral("4 × cores workers");
+    const bool full = length == LagLabelLength::Full;
+    // In ASCII: the text table counts its columns' widths in bytes.
+    const QString fourPerCore = cores > 0 ? QStringLiteral("%1 workers (4 x cores)").arg(4 * cores)
+                                          : QStringLiteral("4 x cores workers");
+    const QString onePress = full ? QStringLiteral("4 workers (1 press)") : QStringLiteral("4 workers");
+    const QString hundred = full ? QStringLiteral("100 workers (25 presses)") : QStringLiteral("100 workers");
+    const QString niceZero = QStringLiteral(" at nice 0");
     const std::pair<const char*, QString> loads[] = {
         {ReportNames::LagIdle, QStringLiteral("idle")},
-        {ReportNames::LagOnePress, QStringLiteral("4 workers")},
-        {ReportNames::LagHundred, QStringLiteral("100 workers")},
+        {ReportNames::LagOnePress, onePress},
+        {ReportNames::LagHundred, hundred},
         {ReportNames::LagFourPerCore, fourPerCore},
-        {ReportNames::LagNiceZeroOnePress, QStringLiteral("4 workers at nice 0")},
-        {ReportNames::LagNiceZeroHundred, QStringLiteral("100 workers at nice 0")},
-        {ReportNames::LagNiceZeroFourPerCore, fourPerCore + QStringLiteral(" at nice 0")},
+        {ReportNames::LagNiceZeroOnePress, onePress + niceZero},
+        {ReportNames::LagNiceZeroHundred, hundred + niceZero},
+        {ReportNames::LagNiceZeroFourPerCore, fourPerCore + niceZero},
     };
     for (const auto& [known, label] : loads)
         if (measurement == QLatin1String(known))

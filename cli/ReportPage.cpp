@@ -162,14 +162,14 @@ QString ScalingSection(const RunReport& report)
         if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
             continue;
         presses.emplace_back(row.name.mid(row.name.indexOf(QLatin1Char(':')) + 1), row.name);
-        if (row.machineBusy > 0)
+        if (row.machineBusy > 0) {
+            const QString& count = presses.back().first;
             leftOut += QStringLiteral("<p class=\"warning left-out\">%1 %2: %3 of %4 repeats %5.</p>\n")
-                           .arg(presses.back().first,
-                                presses.back().first == QLatin1String("1") ? QStringLiteral("press")
-                                                                           : QStringLiteral("presses"))
-                           .arg(row.machineBusy)
-                           .arg(row.samples.size())
-                           .arg(QLatin1String(ReportNames::MachineBusyLeftOut));
+                           .arg(Html::Escape(count),
+                                count == QLatin1String("1") ? QStringLiteral("press") : QStringLiteral("presses"),
+                                QString::number(row.machineBusy), QString::number(row.samples.size()),
+                                QLatin1String(ReportNames::MachineBusyLeftOut));
+        }
         const double workers = report.Median(row.name, QLatin1String(ReportNames::Workers));
         const double speedup = report.Median(row.name, QLatin1String(ReportNames::Speedup));
         const double plainSpeedup = report.Median(row.name, QLatin1String(ReportNames::PlainSpeedup));
@@ -304,7 +304,7 @@ QString LagSection(const RunReport& report)
         if (!row.name.startsWith(QLatin1String("Lag/")) || !report.Get(row.name, QLatin1String(ReportNames::LagP99)))
             continue;
         const int category = int(chart.categories.size());
-        chart.categories << LagLoadLabel(row.name, report.CoresAllowed());
+        chart.categories << LagLoadLabel(row.name, report.CoresAllowed(), LagLabelLength::Short);
         for (std::size_t quantile = 0; quantile < std::size(quantiles); ++quantile) {
             const double value = report.Median(row.name, QLatin1String(quantiles[quantile].first));
             if (!std::isnan(value))

@@ -1,6 +1,7 @@
 #include "TableReporter.h"
 
 #include "BusyNeighbours.h"
+#include "LagLoadLabel.h"
 #include "NumberText.h"
 #include "ReportNames.h"
 #include "TextTable.h"
@@ -166,19 +167,17 @@ void TableReporter::PrintScaling(std::ostream& out) const
 
 void TableReporter::PrintLag(std::ostream& out) const
 {
-    const std::array<std::pair<const char*, std::string>, 4> loads{{
-        {ReportNames::LagIdle, "idle"},
-        {ReportNames::LagOnePress, "4 workers (1 press)"},
-        {ReportNames::LagHundred, "100 workers (25 presses)"},
-        {ReportNames::LagFourPerCore, std::to_string(4 * machine_.coresAllowed) + " workers (4 x cores)"},
-    }};
+    std::vector<std::pair<const char*, std::string>> loads;
+    for (const char* name : {ReportNames::LagIdle, ReportNames::LagOnePress, ReportNames::LagHundred,
+                             ReportNames::LagFourPerCore})
+        loads.emplace_back(name, LagLoadLabel(QLatin1String(name), machine_.coresAllowed).toStdString());
     bool any = false;
     for (const auto& [name, label] : loads)
         any = any || Find(name);
     if (!any)
         return;
     out << "\nResponsiveness: how late the UI thread's event loop takes a posted event, ms\n";
-    PrintLagTable(out, {loads.begin(), loads.end()});
+    PrintLagTable(out, loads);
     PrintBusyNeighbours(out, {ReportNames::LagIdle, ReportNames::LagOnePress, ReportNames::LagHundred,
                               ReportNames::LagFourPerCore, ReportNames::LagNiceZeroOnePress,
                               ReportNames::LagNiceZeroHundred, ReportNames::LagNiceZeroFourPerCore});
@@ -198,11 +197,12 @@ void TableReporter::PrintLagTable(std::ostream& out, const std::vector<std::pair
 
 void TableReporter::PrintPriority(std::ostream& out) const
 {
-    const std::array<std::pair<const char*, std::string>, 3> loads{{
-        {ReportNames::LagNiceZeroOnePress, "4 workers (1 press)"},
-        {ReportNames::LagNiceZeroHundred, "100 workers (25 presses)"},
-        {ReportNames::LagNiceZeroFourPerCore, std::to_string(4 * machine_.coresAllowed) + " workers (4 x cores)"},
-    }};
+    // Under its own heading, each load named as at the workers' own priority.
+    std::vector<std::pair<const char*, std::string>> loads;
+    for (const auto& [niceZero, lowered] : {std::pair{ReportNames::LagNiceZeroOnePress, ReportNames::LagOnePress},
+                                            std::pair{ReportNames::LagNiceZeroHundred, ReportNames::LagHundred},
+                                            std::pair{ReportNames::LagNiceZeroFourPerCore, ReportNames::LagFourPerCore}})
+        loads.emplace_back(niceZero, LagLoadLabel(QLatin1String(lowered), machine_.coresAllowed).toStdString());
     const Row* lone = Find(ReportNames::PriorityThroughput);
     bool any = lone;
     for (const auto& [name, label] : loads)
@@ -211,7 +211,7 @@ void TableReporter::PrintPriority(std::ostream& out) const
         return;
     out << "\nThe workers' priority: the same loads with the workers at the UI thread's (nice +0) instead of +"
         << DefaultWorkerNiceIncrement << ", ms\n";
-    PrintLagTable(out, {loads.begin(), loads.end()});
+    PrintLagTable(out, loads);
     if (!lone)
         return;
     TextTable throughput;

@@ -199,7 +199,13 @@ void PasteIntoTheMemo(QWidget* window)
 {
     Note("HOLDING");
     if (std::strcmp(how, "xlib") == 0) {
-        Display* display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11) {
+            Note("NO-XLIB"); // not on X: the test sees the line, and the program left as it is
+            for (;;)
+                pause();
+        }
+        Display* display = x11->display();
         for (;;) {
             XSync(display, False); // on a broken connection Xlib's error handler runs, and never returns
             usleep(1000);

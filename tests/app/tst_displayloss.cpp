@@ -117,6 +117,11 @@ private slots:
             QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0, qPrintable(run.Describe()));
             QVERIFY2(!run.err.contains(QStringLiteral("Exception")), qPrintable(run.Describe()));
             QVERIFY2(run.log.filter(QStringLiteral("BOX ")).isEmpty(), qPrintable(run.Describe()));
+            // The side the row meant saw the loss first, in the toolkit's words for it.
+            if (hold == QLatin1String("xlib"))
+                QVERIFY2(run.err.contains(QStringLiteral("The X11 connection broke: I/O error (code 1)"))
+                             && !run.err.contains(QStringLiteral("The X11 connection broke (error 1)")),
+                         qPrintable(run.Describe()));
             return;
         }
         QFAIL("no worker was still running after the most presses");

@@ -57,16 +57,20 @@ def test_end_after_a_burst_of_clicks(launch, desktop, ending):
     app.click(START_BUTTON, repeat=BURST_CLICKS)
     # The end comes once the program has taken most of the clicks and has thousands of workers. A window
     # that keeps answering takes them in a second or two; one starved by its workers never gets there.
+    most = [idle]  # the most threads seen: workers that end make the count fall again
+
+    def taken():
+        most[0] = max(most[0], app.all_threads())
+        return most[0] >= 2 * BURST_CLICKS or app.proc.poll() is not None
     try:
-        wait_for(lambda: app.all_threads() >= 2 * BURST_CLICKS or app.proc.poll() is not None, BURST_TAKE_S,
-                 "the clicks to be taken", interval=0.2)
+        wait_for(taken, BURST_TAKE_S, "the clicks to be taken", interval=0.2)
     except Failure:
-        threads = app.all_threads()
         # Not one click taken is no slow machine's doing: the window froze, or the clicks went elsewhere.
-        assert threads > idle, (f"no click of {BURST_CLICKS} taken in {BURST_TAKE_S} s, {threads} threads; "
-                                f"{app.ui_thread_state()}; {app.diag()}")
+        # A press starts four workers at once, more than the toolkit's own threads that may come later.
+        assert most[0] >= idle + 4, (f"no click of {BURST_CLICKS} taken in {BURST_TAKE_S} s, at most {most[0]} "
+                                     f"threads; {app.ui_thread_state()}; {app.diag()}")
         # (That the window keeps answering behind a burst is tst_burst's to show, on any machine.)
-        pytest.skip(f"{threads} threads {BURST_TAKE_S} s after {BURST_CLICKS} clicks: "
+        pytest.skip(f"at most {most[0]} threads {BURST_TAKE_S} s after {BURST_CLICKS} clicks: "
                     "too slow a machine for a burst")
     running = app.all_threads()
     end = app.close_from_window_manager if ending == "close" else lambda: app.proc.send_signal(signal.SIGTERM)

@@ -12,7 +12,6 @@
 #include "measure/LagProbe.h"
 #include "measure/Machine.h"
 #include "platform/Application.h"
-#include "platform/ThreadPriority.h"
 #include "ui/Main.h"
 
 #include <QElapsedTimer>
@@ -38,27 +37,13 @@ constexpr int MostPresses = 250;
 constexpr int FewestPresses = 25;
 constexpr double BurstWorkMs = 60'000;
 
-// One loop timed on a thread lowered as a worker lowers itself.
-double WorkerLoopMs()
-{
-    double ms = 0;
-    std::thread worker([&ms] {
-        LowerWorkerThreadPriority();
-        const auto start = std::chrono::steady_clock::now();
-        [[maybe_unused]] volatile std::int32_t sum = BenchmarkSum::Compute([] { return false; });
-        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    });
-    worker.join();
-    return ms;
-}
-
 int PressesForTheMachine()
 {
     const double pressMs = 4 * WorkerLoopMs() / AllowedCores();
     return std::clamp(int(BurstWorkMs / pressMs), FewestPresses, MostPresses);
 }
 // The window's promise is an answer within a frame or so; this allows for a slow, loaded machine.
-// A UI thread left a fair share among a thousand busy workers misses it by far.
+// A UI thread left only a fair share among hundreds of computing workers misses it by far.
 constexpr double LagBoundMs = 250;
 constexpr auto Watched = std::chrono::milliseconds(2000);
 

@@ -2,12 +2,14 @@
 
 #include "engine/BenchmarkSum.h"
 #include "measure/Machine.h"
+#include "platform/ThreadPriority.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -26,6 +28,17 @@ double LoopMs()
 }
 
 } // namespace
+
+double WorkerLoopMs()
+{
+    double ms = 0;
+    std::thread worker([&ms] {
+        LowerWorkerThreadPriority();
+        ms = LoopMs();
+    });
+    worker.join();
+    return ms;
+}
 
 int RunBoundMs(int loops)
 {

@@ -7,3 +7,7 @@
 // loaded now. The bound is many times what `loops` such loops need on the processors this process
 // may run on, and never less than a minute.
 int RunBoundMs(int loops);
+
+// One such loop timed on a thread of its own that lowers its priority as a worker does, on this machine
+// as loaded now: beside busy programs a worker gets less of a processor than the test's own thread.
+double WorkerLoopMs();
