@@ -55,13 +55,17 @@ def test_end_after_a_burst_of_clicks(launch, desktop, ending):
     app = launch(desktop, f"zenthoral-burst-{ending}")
     idle = app.all_threads()
     app.click(START_BUTTON, repeat=BURST_CLICKS)
-    # The end comes once the program has taken most of the clicks and has thousands of workers. A window
-    # that keeps answering takes them in a second or two; one starved by its workers never gets there.
+    # The end comes once the program has taken most of the clicks and has thousands of workers, or, on a
+    # machine quick enough to work them off nearly as they come, once the count falls from its height with
+    # hundreds still running. A window that keeps answering takes the clicks in a second or two; one starved
+    # by its workers never gets there.
     most = [idle]  # the most threads seen: workers that end make the count fall again
 
     def taken():
-        most[0] = max(most[0], app.all_threads())
-        return most[0] >= 2 * BURST_CLICKS or app.proc.poll() is not None
+        now = app.all_threads()
+        most[0] = max(most[0], now)
+        falling = most[0] >= idle + BURST_CLICKS // 2 and now <= most[0] // 2
+        return most[0] >= 2 * BURST_CLICKS or falling or app.proc.poll() is not None
     try:
         wait_for(taken, BURST_TAKE_S, "the clicks to be taken", interval=0.2)
     except Failure:
