@@ -8,6 +8,9 @@
 // half a core already delays a run that needs every core.
 inline constexpr double BusyLoad = 0.5;
 
+// What follows a busy measurement's load where the table and the page name it.
+inline constexpr const char* BusyWithOtherWork = " cores busy with other work";
+
 // False where the load was not measured (NaN).
 inline bool BesideBusyNeighbours(double othersLoad)
 {

@@ -90,7 +90,7 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
                               .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     QString note = QStringLiteral("Per core: sums per second of a lone worker. Whole machine: sums per second of all "
                                   "the workers at the press count that did the most.");
-    if (std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.allThreads); }))
+    if (AnyAllThreads(runs))
         note += QStringLiteral(" Throughput: sums per second of the plain loop on all the allowed threads, each "
                                "computing it again and again for a fixed time.");
     if (std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.vsPlain); }))

@@ -151,6 +151,11 @@ void CompareRuns(std::vector<ComparedRun>& runs)
     Rank(runs, &ComparedRun::wholeMachine, &ComparedRun::wholeMachineRank);
 }
 
+bool AnyAllThreads(const std::vector<ComparedRun>& runs)
+{
+    return std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.allThreads); });
+}
+
 QString LagLoad(const std::vector<ComparedRun>& runs)
 {
     for (const char* load : {ReportNames::LagHundred, ReportNames::LagFourPerCore, ReportNames::LagOnePress})
@@ -209,8 +214,7 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
     const QString lagLoad = LagLoad(runs);
     // The figures of the throughput and of the plain loop are left out where no run has them: reports of
     // versions that did not measure them.
-    const bool anyAllThreads
-        = std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.allThreads); });
+    const bool anyAllThreads = AnyAllThreads(runs);
     const bool anyVsPlain
         = std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !VsPlainRows(run.report).empty(); });
     const int plainWorkers = PlainWorkers(runs);

@@ -36,6 +36,9 @@ QStringList HistoryFiles(const QString& host);
 // The figures, ranks and reasons, once all runs are loaded.
 void CompareRuns(std::vector<ComparedRun>& runs);
 
+// Whether any run measured the throughput on all threads: reports of earlier versions did not.
+bool AnyAllThreads(const std::vector<ComparedRun>& runs);
+
 // The lag p99 at the heaviest load the run measured that the other runs measured too.
 QString LagLoad(const std::vector<ComparedRun>& runs);
 

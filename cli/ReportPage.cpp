@@ -247,21 +247,10 @@ QString ThroughputSection(const RunReport& report)
 QString LoadSection(const RunReport& report)
 {
     std::vector<std::pair<QString, QString>> measured;
-    QStringList neighbours; // for each measured row
-    QStringList busy;
-    for (const RunReport::Measurement& row : report.Measurements()) {
-        const auto load = report.Get(row.name, QLatin1String(ReportNames::OthersLoad));
-        if (!load && !report.Get(row.name, QLatin1String(ReportNames::CoresUsed)))
-            continue;
-        measured.emplace_back(row.name, row.name);
-        const bool beside = load && BesideBusyNeighbours(load->median);
-        neighbours << (!load || std::isnan(load->median) ? QStringLiteral("-")
-                       : beside                          ? QStringLiteral("busy")
-                                                         : QStringLiteral("quiet"));
-        if (beside)
-            busy << QStringLiteral("%1 (%2 cores busy with other work)")
-                        .arg(row.name, QString::number(load->median, 'f', 2));
-    }
+    for (const RunReport::Measurement& row : report.Measurements())
+        if (report.Get(row.name, QLatin1String(ReportNames::OthersLoad))
+            || report.Get(row.name, QLatin1String(ReportNames::CoresUsed)))
+            measured.emplace_back(row.name, row.name);
     if (measured.empty())
         return {};
     std::vector<QStringList> rows
@@ -269,8 +258,17 @@ QString LoadSection(const RunReport& report)
                      {{QStringLiteral("cores used"), ReportNames::CoresUsed, 2},
                       {QStringLiteral("other processes' load, cores"), ReportNames::OthersLoad, 2}});
     rows.front() << QStringLiteral("neighbours");
-    for (qsizetype index = 0; index < neighbours.size(); ++index)
-        rows[std::size_t(index) + 1] << neighbours[index];
+    QStringList busy;
+    for (std::size_t index = 0; index < measured.size(); ++index) {
+        const QString& name = measured[index].first;
+        const double load = report.Median(name, QLatin1String(ReportNames::OthersLoad)); // NaN where absent
+        const bool beside = BesideBusyNeighbours(load);
+        rows[index + 1] << (std::isnan(load) ? QStringLiteral("-")
+                            : beside         ? QStringLiteral("busy")
+                                             : QStringLiteral("quiet"));
+        if (beside)
+            busy << QStringLiteral("%1 (%2%3)").arg(name, QString::number(load, 'f', 2), QLatin1String(BusyWithOtherWork));
+    }
     const QString threshold = QString::number(BusyLoad);
     const QString summary
         = busy.isEmpty()

@@ -308,7 +308,7 @@ void TableReporter::PrintBusyNeighbours(std::ostream& out, const std::vector<std
         const std::string load = Cell(row, ReportNames::OthersLoad, 1, Spread::Hidden);
         if (load == "-" || !BesideBusyNeighbours(row->figures.at(ReportNames::OthersLoad).median))
             continue;
-        busy += (busy.empty() ? "" : ", ") + name + " (" + load + " cores busy with other work)";
+        busy += (busy.empty() ? "" : ", ") + name + " (" + load + BusyWithOtherWork + ")";
     }
     if (!busy.empty())
         out << "  busy neighbours:  " << busy << '\n';

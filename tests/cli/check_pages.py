@@ -163,9 +163,10 @@ def expected_load(rows):
     table = figure_table(rows, "measurement", measured, [("cores used", "cores_used", 2, True, False),
                                                          ("other processes' load, cores", "others_load", 2, True, False)])
     table[0].append("neighbours")
+    beside = busy(rows)
     for line, (name, _) in zip(table[1:], measured):
         load = median(rows[name], "others_load")
-        line.append("-" if load is None else "busy" if name in busy(rows) else "quiet")
+        line.append("-" if load is None else "busy" if name in beside else "quiet")
     return table
 
 
@@ -284,21 +285,24 @@ def check_figures(driver, checks, page, report):
     driver.get("file://" + page)
     name = os.path.basename(page)
     rows = measurements(report)
+    load_table = expected_load(rows)
     for section, expected in [("scaling", expected_scaling(rows)), ("throughput", expected_throughput(rows)),
-                              ("load", expected_load(rows))]:
+                              ("load", load_table)]:
         check_table(checks, f"{name} {section} table", driver.execute_script(TABLE_ROWS, f"table.{section}"), expected)
         headings = driver.find_elements(By.ID, section)
         checks.check(f"{name}: the {section} section", len(headings) == (expected is not None), str(len(headings)))
     left_out = [p.text for p in driver.find_elements(By.CSS_SELECTOR, "p.left-out")]
-    checks.check(f"{name}: the repeats left out, counted", left_out == expected_left_out(rows),
-                 f"{left_out} != {expected_left_out(rows)}")
-    if expected_load(rows) is not None:
+    wanted_left_out = expected_left_out(rows)
+    checks.check(f"{name}: the repeats left out, counted", left_out == wanted_left_out,
+                 f"{left_out} != {wanted_left_out}")
+    if load_table is not None:
         summary = driver.find_element(By.ID, "busy-neighbours").text
+        beside = busy(rows)
         named = {n for n in rows if f"{n} (" in summary}
-        checks.check(f"{name}: the busy neighbours named, and only they", named == set(busy(rows)), summary)
-        for measurement, load in busy(rows).items():
+        checks.check(f"{name}: the busy neighbours named, and only they", named == set(beside), summary)
+        for measurement, load in beside.items():
             checks.check(f"{name}: {measurement}'s load named", f"{measurement} ({load} cores busy" in summary, summary)
-        checks.check(f"{name}: a quiet machine said so", bool(busy(rows)) != summary.startswith("No measurement"),
+        checks.check(f"{name}: a quiet machine said so", bool(beside) != summary.startswith("No measurement"),
                      summary)
 
     # The verdict holds the lowest speed-up against the plain loop's as the scaling table shows it.
