@@ -226,7 +226,7 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
     if (anyVsPlain)
         header << (plainWorkers ? QStringLiteral("vs plain (%1 workers)").arg(plainWorkers)
                                 : QStringLiteral("vs plain (no worker count in common)"));
-    header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : LagLoadLabel(lagLoad, 0))
+    header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : LagLoadLabel(lagLoad, 0, LagLabelLength::Short))
            << QStringLiteral("comparable");
     std::vector<QStringList> rows{header};
     std::vector<const ComparedRun*> order;
