@@ -1,8 +1,8 @@
 // The report page of a JSON report read from a file, as --format=html makes it at the end of a run: so
 // that the page's tests can read pages of reports made to order (an earlier version's, a busy machine's).
 
-#include "cli/Comparison.h"
-#include "cli/ReportPage.h"
+#include "cli/compare/Comparison.h"
+#include "cli/writers/ReportPage.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // The table names the rows measured while other processes kept the allowed cores busy, under the
 // table of their section, and no others.
 
-#include "cli/TableReporter.h"
+#include "cli/writers/TableReporter.h"
 
 #include <QTest>
 

@@ -1,0 +1,237 @@
+#include "RunReport.h"
+
+#include "cli/report/ReportNames.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+
+namespace {
+
+// Google Benchmark adds to each name how it timed it; the measurement's own name is what comes before.
+QString MeasurementName(QString runName)
+{
+    static const QRegularExpression added(
+        QStringLiteral("(/(process_time|manual_time|real_time|(min_time|min_warmup_time|iterations|repeats|"
+                       "threads):[^/]*))+$"));
+    return runName.remove(added);
+}
+
+// A time in the report's unit, in milliseconds.
+std::optional<double> Milliseconds(double time, const QString& unit)
+{
+    if (unit == QLatin1String("ns"))
+        return time / 1e6;
+    if (unit == QLatin1String("us"))
+        return time / 1e3;
+    if (unit == QLatin1String("ms"))
+        return time;
+    if (unit == QLatin1String("s"))
+        return time * 1e3;
+    return std::nullopt;
+}
+
+// The fields of a benchmark entry that are not figures.
+bool IsFigure(const QString& key)
+{
+    static const QStringList notFigures{
+        QStringLiteral("name"),        QStringLiteral("family_index"),     QStringLiteral("per_family_instance_index"),
+        QStringLiteral("run_name"),    QStringLiteral("run_type"),         QStringLiteral("repetitions"),
+        QStringLiteral("repetition_index"), QStringLiteral("threads"),     QStringLiteral("iterations"),
+        QStringLiteral("real_time"),   QStringLiteral("cpu_time"),         QStringLiteral("time_unit"),
+        QStringLiteral("aggregate_name"), QStringLiteral("aggregate_unit"), QStringLiteral("error_occurred"),
+        QStringLiteral("error_message"), QStringLiteral("label")};
+    return !notFigures.contains(key);
+}
+
+} // namespace
+
+std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error)
+{
+    const auto fail = [error](const QString& reason) {
+        *error = reason;
+        return std::nullopt;
+    };
+    // Google Benchmark writes a figure that is not a number as NaN or Infinity, which JSON lacks: such a
+    // figure is read as absent, and the rest of the report still reads.
+    static const QRegularExpression notANumber(QStringLiteral("(:\\s*)-?(NaN|Infinity)(?=\\s*[,}\\]])"));
+    QString text = QString::fromUtf8(json);
+    text.replace(notANumber, QStringLiteral("\\1null"));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(json.trimmed().isEmpty()
+                        ? QStringLiteral("empty file, not a report")
+                        : QStringLiteral("not JSON or cut short (%1 at byte %2)")
+                              .arg(parseError.errorString())
+                              .arg(parseError.offset));
+    if (!document.isObject() || !document.object().value(QLatin1String("context")).isObject()
+        || !document.object().value(QLatin1String("benchmarks")).isArray())
+        return fail(QStringLiteral("not a benchmark report (no context and benchmarks)"));
+
+    RunReport report;
+    report.raw_ = document.object();
+    report.context_ = report.raw_.value(QLatin1String("context")).toObject();
+    if (report.Context(QStringLiteral("zenthoral_version")).isEmpty())
+        return fail(QStringLiteral("not a zenthoral-bench report (its context names no zenthoral_version)"));
+    const QString format = report.Context(QStringLiteral("report_format"));
+    if (!format.isEmpty() && format != QString::number(Format))
+        return fail(QStringLiteral("report format %1 of zenthoral-bench %2, which this version (%3) cannot read")
+                        .arg(format, report.Context(QStringLiteral("zenthoral_version")),
+                             QStringLiteral(ZENTHORAL_VERSION)));
+
+    std::map<QString, std::size_t> index;
+    for (const QJsonValue& value : report.raw_.value(QLatin1String("benchmarks")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString runName = entry.value(QLatin1String("run_name")).toString();
+        if (runName.isEmpty())
+            return fail(QStringLiteral("a measurement without a name"));
+        const QString name = MeasurementName(runName);
+        if (!index.count(name)) {
+            index[name] = report.measurements_.size();
+            report.measurements_.push_back({name, {}, {}, {}});
+        }
+        Measurement& measurement = report.measurements_[index[name]];
+        if (entry.value(QLatin1String("error_occurred")).toBool()) {
+            measurement.errors.push_back(entry.value(QLatin1String("error_message")).toString());
+            continue;
+        }
+        std::map<QString, double> figures;
+        const auto time = Milliseconds(entry.value(QLatin1String("real_time")).toDouble(NAN),
+                                       entry.value(QLatin1String("time_unit")).toString());
+        if (!time)
+            return fail(QStringLiteral("measurement %1 has no time in a unit this program knows").arg(name));
+        const QString aggregate = entry.value(QLatin1String("aggregate_name")).toString();
+        // The coefficient of variation is a ratio already, not a time.
+        if (!std::isnan(*time))
+            figures[QStringLiteral("time")] = aggregate == QLatin1String("cv")
+                                                  ? entry.value(QLatin1String("real_time")).toDouble()
+                                                  : *time;
+        for (auto field = entry.begin(); field != entry.end(); ++field)
+            if (IsFigure(field.key()) && field.value().isDouble())
+                figures[field.key()] = field.value().toDouble();
+        const QString type = entry.value(QLatin1String("run_type")).toString();
+        if (type == QLatin1String("aggregate"))
+            measurement.aggregates[aggregate] = std::move(figures);
+        else {
+            measurement.samples.push_back(std::move(figures));
+            if (entry.value(QLatin1String("label")).toString() == QLatin1String(ReportNames::MachineBusy))
+                ++measurement.machineBusy;
+        }
+    }
+    return report;
+}
+
+QString RunReport::Context(const QString& key) const
+{
+    const QJsonValue value = context_.value(key);
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("yes") : QStringLiteral("no");
+    return {};
+}
+
+double RunReport::ContextNumber(const QString& key) const
+{
+    bool ok = false;
+    const double number = Context(key).toDouble(&ok);
+    return ok ? number : NAN;
+}
+
+const RunReport::Measurement* RunReport::Find(const QString& name) const
+{
+    for (const Measurement& measurement : measurements_)
+        if (measurement.name == name)
+            return &measurement;
+    return nullptr;
+}
+
+std::optional<RunReport::Figure> RunReport::Get(const QString& measurementName, const QString& figureName) const
+{
+    const Measurement* measurement = Find(measurementName);
+    if (!measurement)
+        return std::nullopt;
+    const auto aggregate = [&](const char* name) {
+        const auto found = measurement->aggregates.find(QLatin1String(name));
+        if (found == measurement->aggregates.end())
+            return double(NAN);
+        const auto figure = found->second.find(figureName);
+        return figure == found->second.end() ? double(NAN) : figure->second;
+    };
+    Figure figure;
+    figure.samples = 0;
+    for (const auto& sample : measurement->samples)
+        figure.samples += sample.count(figureName) ? 1 : 0;
+    if (figure.samples > 1) {
+        figure.median = aggregate("median");
+        figure.q1 = aggregate("q1");
+        figure.q3 = aggregate("q3");
+    } else if (figure.samples == 1) {
+        for (const auto& sample : measurement->samples)
+            if (sample.count(figureName))
+                figure.median = sample.at(figureName);
+    }
+    if (std::isnan(figure.median))
+        return std::nullopt;
+    return figure;
+}
+
+double RunReport::Median(const QString& measurement, const QString& figure) const
+{
+    const auto found = Get(measurement, figure);
+    return found ? found->median : NAN;
+}
+
+std::vector<QString> RunReport::Errors() const
+{
+    std::vector<QString> errors;
+    for (const Measurement& measurement : measurements_)
+        errors.insert(errors.end(), measurement.errors.begin(), measurement.errors.end());
+    return errors;
+}
+
+int RunReport::Repeats() const
+{
+    const double repeats = ContextNumber(QStringLiteral("repeats"));
+    if (!std::isnan(repeats))
+        return int(repeats);
+    std::size_t most = 0;
+    for (const Measurement& measurement : measurements_)
+        most = std::max(most, measurement.samples.size() + measurement.errors.size());
+    return int(most);
+}
+
+int RunReport::CoresAllowed() const
+{
+    const double cores = ContextNumber(QStringLiteral("cores_allowed"));
+    return std::isnan(cores) ? 0 : int(cores);
+}
+
+double RunReport::LoadAtStart() const
+{
+    const QJsonArray load = context_.value(QLatin1String("load_avg")).toArray();
+    return load.isEmpty() ? NAN : load.first().toDouble(NAN);
+}
+
+QString RunReport::Build() const
+{
+    QStringList parts;
+    for (const char* key : {"zenthoral_version", "compiler", "compiler_flags", "build_type", "qt_version"})
+        parts << Context(QLatin1String(key));
+    return parts.join(QLatin1Char('|'));
+}
+
+QString RunReport::Text(const std::optional<Figure>& figure, int decimals)
+{
+    if (!figure)
+        return QStringLiteral("-");
+    QString text = QString::number(figure->median, 'f', decimals);
+    if (figure->HasSpread())
+        text += QStringLiteral(" [%1, %2]")
+                    .arg(QString::number(figure->q1, 'f', decimals), QString::number(figure->q3, 'f', decimals));
+    return text;
+}
