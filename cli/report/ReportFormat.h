@@ -1,16 +1,9 @@
 #pragma once
 
-#include <benchmark/benchmark.h>
-
-#include <memory>
 #include <optional>
 #include <string_view>
-
-struct Machine;
 
 // The forms a report takes: the table a person reads, Google Benchmark's JSON, CSV, or an HTML page.
 enum class ReportFormat { Table, Json, Csv, Html };
 
 std::optional<ReportFormat> ParseReportFormat(std::string_view name);
-
-std::unique_ptr<benchmark::BenchmarkReporter> MakeReporter(ReportFormat format, const Machine& machine);

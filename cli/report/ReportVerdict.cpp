@@ -1,86 +1,187 @@
 #include "ReportVerdict.h"
 
+#include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
+#include "cli/report/ReportSections.h"
+#include "cli/report/RunReport.h"
 
 namespace {
 
-enum class Bound { AtMost, AtLeast };
+namespace Name = ReportNames;
 
-Target Judge(QString name, double value, double limit, const char* unit, Bound bound = Bound::AtMost)
+QString Ms(double value)
 {
-    Target target;
-    target.name = std::move(name);
-    target.limit = (bound == Bound::AtMost ? QStringLiteral("<= ") : QStringLiteral(">= "))
-                   + QString::number(limit) + QLatin1String(unit);
-    target.value = value;
-    if (!std::isnan(value))
-        target.status = (bound == Bound::AtMost ? value <= limit : value >= limit) ? Target::Status::Met
-                                                                                   : Target::Status::Missed;
-    return target;
+    return QString::number(value, 'f', 2) + QStringLiteral(" ms");
+}
+
+// The highest median of a figure over the measurements, and which.
+struct Highest {
+    double value = NAN;
+    QString measurement;
+};
+Highest HighestOf(const RunReport& report, const QStringList& measurements, const char* figure)
+{
+    Highest highest;
+    for (const QString& measurement : measurements) {
+        const double value = report.Median(measurement, QLatin1String(figure));
+        if (!std::isnan(value) && !(value <= highest.value))
+            highest = {value, measurement};
+    }
+    return highest;
+}
+
+// The loads the program meets when a person presses: its workers at their own priority.
+QStringList LoadsUnderPresses()
+{
+    return {QLatin1String(Name::LagOnePress), QLatin1String(Name::LagHundred), QLatin1String(Name::LagFourPerCore)};
+}
+
+QString LoadName(const RunReport& report, const QString& measurement)
+{
+    return measurement.startsWith(QLatin1String("Lag/")) ? LagLoadLabel(measurement, report.CoresAllowed())
+                                                         : measurement;
+}
+
+Finding Sums(const RunReport& report)
+{
+    const int failed = int(report.Errors().size());
+    Finding finding{QStringLiteral("Every worker's sum"), {}, QStringLiteral("the sum the program must show"), {}, {}};
+    if (report.Measurements().empty()) {
+        finding.figure = QStringLiteral("-");
+        finding.meaning = QStringLiteral("FAILED: the report holds no measurement");
+        finding.standing = Finding::Standing::Failed;
+    } else if (failed > 0) {
+        finding.figure = QStringLiteral("%1 measurement%2 failed").arg(failed).arg(failed == 1 ? "" : "s");
+        finding.meaning = QStringLiteral("FAILED: %1, with a wrong sum or an error, so the program did not work as "
+                                         "it must on this machine")
+                              .arg(finding.figure);
+        finding.standing = Finding::Standing::Failed;
+    } else {
+        finding.figure = QStringLiteral("right in every measurement");
+        finding.meaning = QStringLiteral("every worker's sum was right");
+        finding.standing = Finding::Standing::Good;
+    }
+    return finding;
+}
+
+Finding Smooth(const RunReport& report)
+{
+    const Highest p99 = HighestOf(report, LoadsUnderPresses(), Name::LagP99);
+    Finding finding{QStringLiteral("Smooth while the workers compute"), QStringLiteral("-"),
+                    QStringLiteral("a frame at 60 Hz: %1").arg(Ms(FrameMilliseconds)), {}, {}};
+    if (std::isnan(p99.value))
+        return finding;
+    finding.figure = QStringLiteral("lag p99 %1, at %2").arg(Ms(p99.value), LoadName(report, p99.measurement));
+    const bool within = p99.value <= FrameMilliseconds;
+    finding.standing = within ? Finding::Standing::Good : Finding::Standing::Missed;
+    finding.meaning = within ? QStringLiteral("the window stays smooth while the workers compute: 99 in 100 events "
+                                              "wait less than a frame at 60 Hz (lag p99 %1)")
+                                   .arg(Ms(p99.value))
+                             : QStringLiteral("the window stutters while the workers compute: more than 1 in 100 "
+                                              "events waits longer than a frame at 60 Hz (lag p99 %1 at %2)")
+                                   .arg(Ms(p99.value), LoadName(report, p99.measurement));
+    return finding;
+}
+
+Finding Answers(const RunReport& report)
+{
+    QStringList loads = LoadsUnderPresses();
+    for (const RunReport::Measurement& measurement : report.Measurements())
+        if (measurement.name.startsWith(QLatin1String("Burst/Limited/")))
+            loads << measurement.name;
+    const Highest max = HighestOf(report, loads, Name::LagMax);
+    Finding finding{QStringLiteral("Answers input at once"), QStringLiteral("-"),
+                    QStringLiteral("a wait a person notices: %1").arg(Ms(NoticedWaitMilliseconds)), {}, {}};
+    if (std::isnan(max.value))
+        return finding;
+    finding.figure = QStringLiteral("longest lag %1, at %2").arg(Ms(max.value), LoadName(report, max.measurement));
+    const bool within = max.value <= NoticedWaitMilliseconds;
+    finding.standing = within ? Finding::Standing::Good : Finding::Standing::Missed;
+    finding.meaning = within ? QStringLiteral("it answers input at once: no event waited as long as a person "
+                                              "notices (longest %1)")
+                                   .arg(Ms(max.value))
+                             : QStringLiteral("a person notices waits: an event waited %1 at %2, longer than the "
+                                              "%3 after which a wait is felt")
+                                   .arg(Ms(max.value), LoadName(report, max.measurement), Ms(NoticedWaitMilliseconds));
+    return finding;
+}
+
+Finding Scales(const RunReport& report)
+{
+    const Lowest lowest = LowestVsPlain(report);
+    Finding finding{QStringLiteral("Uses the cores as plain threads do"), QStringLiteral("-"),
+                    QStringLiteral("this machine's plain threads: at least %1 x their speed-up").arg(LeastVsPlain),
+                    {},
+                    {}};
+    if (std::isnan(lowest.value))
+        return finding;
+    const QString presses = lowest.measurement.mid(lowest.measurement.indexOf(QLatin1Char(':')) + 1);
+    finding.figure = QStringLiteral("vs plain %1, at %2 presses at once").arg(QString::number(lowest.value, 'f', 2), presses);
+    const bool within = lowest.value >= LeastVsPlain;
+    finding.standing = within ? Finding::Standing::Good : Finding::Standing::Missed;
+    finding.meaning = within ? QStringLiteral("its workers use this machine's cores as well as its plain threads do "
+                                              "(at worst %1 x their speed-up)")
+                                   .arg(QString::number(lowest.value, 'f', 2))
+                             : QStringLiteral("its workers get less from this machine's cores than its plain "
+                                              "threads do: %1 x their speed-up at %2 presses at once")
+                                   .arg(QString::number(lowest.value, 'f', 2), presses);
+    return finding;
 }
 
 } // namespace
 
+Lowest LowestVsPlain(const RunReport& report)
+{
+    Lowest lowest;
+    for (const RunReport::Measurement& measurement : report.Measurements()) {
+        if (!measurement.name.startsWith(QLatin1String(Name::PressesPrefix)))
+            continue;
+        const double ratio = report.Median(measurement.name, QLatin1String(Name::VsPlain));
+        if (!std::isnan(ratio) && !(ratio >= lowest.value))
+            lowest = {ratio, measurement.name};
+    }
+    return lowest;
+}
+
 Verdict JudgeReport(const RunReport& report)
 {
     Verdict verdict;
-    verdict.errors = int(report.Errors().size());
-    verdict.sumsRight = verdict.errors == 0 && !report.Measurements().empty();
-
-    const QString p99 = QLatin1String(ReportNames::LagP99);
-    const QString max = QLatin1String(ReportNames::LagMax);
-    const std::pair<const char*, QString> loads[] = {
-        {ReportNames::LagHundred, QStringLiteral("100 workers")},
-        {ReportNames::LagFourPerCore, QStringLiteral("4 x cores workers")},
-    };
-    for (const auto& [load, label] : loads) {
-        verdict.targets.push_back(Judge(QStringLiteral("UI thread lag p99, ") + label,
-                                        report.Median(QLatin1String(load), p99), 0.5, " ms"));
-        verdict.targets.push_back(Judge(QStringLiteral("UI thread lag max, ") + label,
-                                        report.Median(QLatin1String(load), max), 3, " ms"));
+    verdict.findings = {Sums(report), Smooth(report), Answers(report), Scales(report)};
+    verdict.errors = ErrorLines(report);
+    verdict.busy = BusyMeasurements(report);
+    bool missed = false;
+    QStringList meanings;
+    for (const Finding& finding : verdict.findings) {
+        missed = missed || finding.standing == Finding::Standing::Missed;
+        if (!finding.meaning.isEmpty())
+            meanings << finding.meaning;
     }
-
-    // Scaling at the plain loop's: the worst ratio over the worker counts, as the scaling table shows it.
-    double worst = NAN;
-    for (const RunReport::Measurement& row : report.Measurements()) {
-        if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
-            continue;
-        const double ratio = report.Median(row.name, QLatin1String(ReportNames::VsPlain));
-        if (!std::isnan(ratio))
-            worst = std::isnan(worst) ? ratio : std::min(worst, ratio);
-    }
-    verdict.targets.push_back(Judge(QStringLiteral("Speed-up against the plain loop's, lowest"), worst, 0.97, "",
-                                    Bound::AtLeast));
-
-    for (const RunReport::Measurement& row : report.Measurements()) {
-        if (!row.name.startsWith(QLatin1String("Burst/Limited/")))
-            continue;
-        if (const double value = report.Median(row.name, p99); !std::isnan(value))
-            verdict.targets.push_back(Judge(QStringLiteral("Lag p99 after a burst, ") + row.name, value, 16, " ms"));
-        if (const double value = report.Median(row.name, max); !std::isnan(value))
-            verdict.targets.push_back(Judge(QStringLiteral("Lag max after a burst, ") + row.name, value, 100, " ms"));
-        if (const double value = report.Median(row.name, QStringLiteral("end_ms")); !std::isnan(value))
-            verdict.targets.push_back(Judge(QStringLiteral("Time to end, ") + row.name, value, 1000, " ms"));
+    verdict.level = !verdict.SumsRight()           ? Verdict::Level::Failed
+                    : missed || !verdict.busy.empty() ? Verdict::Level::Caution
+                                                      : Verdict::Level::Good;
+    const QString host = report.Host().isEmpty() ? QStringLiteral("this machine") : report.Host();
+    verdict.headline = verdict.SumsRight() ? QStringLiteral("On %1 %2.").arg(host, meanings.join(QStringLiteral("; ")))
+                                           : meanings.join(QStringLiteral("; ")) + QLatin1Char('.');
+    if (!verdict.busy.empty()) {
+        verdict.headline += QStringLiteral(" Measured beside busy neighbours: slower than %1 is when quiet.").arg(host);
+        verdict.busyBanner = QStringLiteral("Measured beside busy neighbours (other processes taking more than %1 of a "
+                                            "core): %2. %3")
+                                 .arg(QString::number(BusyLoad), BusyList(verdict.busy), QLatin1String(BusyEffect));
     }
     return verdict;
 }
 
-QString Verdict::Summary() const
+QString StandingMark(Finding::Standing standing)
 {
-    int met = 0;
-    int missed = 0;
-    int unmeasured = 0;
-    for (const Target& target : targets)
-        (target.status == Target::Status::Met ? met : target.status == Target::Status::Missed ? missed : unmeasured)++;
-    const QString sums = sumsRight     ? QStringLiteral("Every sum right")
-                         : errors == 0 ? QStringLiteral("FAILED: the report holds no measurement")
-                                       : QStringLiteral("FAILED: %1 measurement%2 failed, with a wrong sum or an error")
-                                             .arg(errors)
-                                             .arg(errors == 1 ? "" : "s");
-    return QStringLiteral("%1; %2 of %3 targets met, %4 missed, %5 not measured.")
-        .arg(sums)
-        .arg(met)
-        .arg(targets.size())
-        .arg(missed)
-        .arg(unmeasured);
+    switch (standing) {
+    case Finding::Standing::Good:
+        return QStringLiteral("\u2713 yes");
+    case Finding::Standing::Missed:
+        return QStringLiteral("\u2717 no");
+    case Finding::Standing::Failed:
+        return QStringLiteral("\u2717 FAILED");
+    case Finding::Standing::NotMeasured:
+        break;
+    }
+    return QStringLiteral("not measured");
 }

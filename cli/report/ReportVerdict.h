@@ -1,28 +1,55 @@
 #pragma once
 
-#include "cli/report/RunReport.h"
+#include "cli/report/BusyNeighbours.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
-// What a run says in one line: whether every sum was right, and which of the program's targets its
-// medians met. A target whose figure the report does not hold is not measured, neither met nor missed.
-struct Target {
-    enum class Status { Met, Missed, NotMeasured };
-    QString name; // "UI thread lag p99 at 100 workers"
-    QString limit; // "<= 0.5 ms"
-    double value = NAN;
-    Status status = Status::NotMeasured;
+class RunReport;
+
+// What a run's figures mean for the person who ran it, on that machine, in thresholds a person feels: a
+// frame at 60 Hz for the window's lag, the 100 ms after which a person notices a wait for an answer, and
+// the machine's own plain threads for the scaling. Never this program's engineering targets
+// (EngineeringTargets.h): those are goals for its developers, not a verdict on anyone's machine.
+struct Finding {
+    enum class Standing { Good, Missed, Failed, NotMeasured };
+    QString what; // "Smooth while the workers compute"
+    QString figure; // "lag p99 0.43 ms, at 32 workers (4 x cores)"; "-" where not measured
+    QString threshold; // "a frame at 60 Hz: 16.7 ms"
+    QString meaning; // the clause of the headline: "the window stays smooth while the workers compute"
+    Standing standing = Standing::NotMeasured;
 };
 
 struct Verdict {
-    bool sumsRight = false;
-    int errors = 0;
-    std::vector<Target> targets;
+    enum class Level { Good, Caution, Failed };
+    Level level = Level::Failed;
+    QString headline;
+    std::vector<Finding> findings;
+    QStringList errors; // ErrorLines
+    std::vector<BusyMeasurement> busy;
+    QString busyBanner; // every measurement made beside busy neighbours, and what that does; empty when none
 
-    QString Summary() const; // "Every sum right; 2 of 5 targets met, 1 missed, 2 not measured."
+    bool SumsRight() const { return !findings.empty() && findings.front().standing == Finding::Standing::Good; }
 };
 
 Verdict JudgeReport(const RunReport& report);
+
+// The visible word of a standing, so that a reader needs no colour to tell them apart.
+QString StandingMark(Finding::Standing standing); // "✓ within", "✗ missed", "✗ failed", "not measured"
+
+// A frame at 60 Hz, and the wait after which a person notices that an answer is late.
+inline constexpr double FrameMilliseconds = 1000.0 / 60;
+inline constexpr double NoticedWaitMilliseconds = 100;
+// The speed-up against the machine's plain threads below which the workers waste its cores.
+inline constexpr double LeastVsPlain = 0.9;
+
+// The lowest speed-up against the plain threads' over the press counts, and the measurement of it.
+struct Lowest {
+    double value = NAN;
+    QString measurement;
+};
+Lowest LowestVsPlain(const RunReport& report);

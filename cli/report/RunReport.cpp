@@ -7,6 +7,8 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
+#include <tuple>
+
 namespace {
 
 // Google Benchmark adds to each name how it timed it; the measurement's own name is what comes before.
@@ -45,6 +47,66 @@ bool IsFigure(const QString& key)
     return !notFigures.contains(key);
 }
 
+// The largest counts a report may hold: far above any real run, low enough for an int.
+constexpr double MostRepeats = 1e6;
+constexpr double MostCores = 1 << 16;
+
+QString Shown(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+// A count in the context, as the run wrote it: a whole number from 1 to most. What is wrong, if anything.
+std::optional<QString> CheckCount(const QJsonObject& context, const char* key, double most, bool required)
+{
+    const QJsonValue value = context.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return required ? std::optional(QStringLiteral("context.%1 is missing").arg(QLatin1String(key))) : std::nullopt;
+    bool ok = value.isDouble();
+    double number = value.toDouble();
+    if (value.isString())
+        number = value.toString().toDouble(&ok);
+    if (!ok)
+        return QStringLiteral("context.%1 is not a number").arg(QLatin1String(key));
+    if (!std::isfinite(number) || number < 1 || number > most || number != std::floor(number))
+        return QStringLiteral("context.%1 is %2, not a whole number from 1 to %3")
+            .arg(QLatin1String(key), Shown(number), Shown(most));
+    return std::nullopt;
+}
+
+// Every figure of these reports is a time, a count, a load or a ratio of them: finite, and never below 0.
+std::optional<QString> CheckFigure(const QString& where, const QString& field, double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("%1: %2 is not a finite number").arg(where, field);
+    if (value < 0)
+        return QStringLiteral("%1: %2 is %3, below 0").arg(where, field, Shown(value));
+    return std::nullopt;
+}
+
+std::optional<QString> CheckContext(const QJsonObject& context)
+{
+    for (const auto& [key, most, required] : {std::tuple{"cores_allowed", MostCores, true},
+                                              std::tuple{"cores_online", MostCores, false},
+                                              std::tuple{"repeats", MostRepeats, false}})
+        if (auto wrong = CheckCount(context, key, most, required))
+            return wrong;
+    const QJsonValue load = context.value(QLatin1String("load_avg"));
+    if (load.isUndefined())
+        return std::nullopt;
+    if (!load.isArray())
+        return QStringLiteral("context.load_avg is not a list of numbers");
+    const QJsonArray loads = load.toArray();
+    for (qsizetype index = 0; index < loads.size(); ++index) {
+        if (!loads[index].isDouble())
+            return QStringLiteral("context.load_avg[%1] is not a number").arg(index);
+        if (auto wrong = CheckFigure(QStringLiteral("context"), QStringLiteral("load_avg[%1]").arg(index),
+                                     loads[index].toDouble()))
+            return wrong;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error)
@@ -80,14 +142,21 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
         return fail(QStringLiteral("report format %1 of zenthoral-bench %2, which this version (%3) cannot read")
                         .arg(format, report.Context(QStringLiteral("zenthoral_version")),
                              QStringLiteral(ZENTHORAL_VERSION)));
+    if (const auto wrong = CheckContext(report.context_))
+        return fail(*wrong);
 
     std::map<QString, std::size_t> index;
-    for (const QJsonValue& value : report.raw_.value(QLatin1String("benchmarks")).toArray()) {
-        const QJsonObject entry = value.toObject();
+    const QJsonArray entries = report.raw_.value(QLatin1String("benchmarks")).toArray();
+    for (qsizetype position = 0; position < entries.size(); ++position) {
+        const QJsonObject entry = entries[position].toObject();
         const QString runName = entry.value(QLatin1String("run_name")).toString();
-        if (runName.isEmpty())
-            return fail(QStringLiteral("a measurement without a name"));
+        if (!entries[position].isObject() || runName.isEmpty())
+            return fail(QStringLiteral("benchmarks[%1] is not a measurement with a run_name").arg(position));
         const QString name = MeasurementName(runName);
+        const QString where = QStringLiteral("benchmarks[%1] (%2)").arg(position).arg(name);
+        const QString type = entry.value(QLatin1String("run_type")).toString();
+        if (type != QLatin1String("iteration") && type != QLatin1String("aggregate"))
+            return fail(where + QStringLiteral(": run_type is neither \"iteration\" nor \"aggregate\""));
         if (!index.count(name)) {
             index[name] = report.measurements_.size();
             report.measurements_.push_back({name, {}, {}, {}});
@@ -98,20 +167,31 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
             continue;
         }
         std::map<QString, double> figures;
-        const auto time = Milliseconds(entry.value(QLatin1String("real_time")).toDouble(NAN),
-                                       entry.value(QLatin1String("time_unit")).toString());
+        const QJsonValue realTime = entry.value(QLatin1String("real_time"));
+        const auto time = Milliseconds(realTime.toDouble(NAN), entry.value(QLatin1String("time_unit")).toString());
         if (!time)
-            return fail(QStringLiteral("measurement %1 has no time in a unit this program knows").arg(name));
+            return fail(where + QStringLiteral(": no time_unit this program knows"));
+        // Absent or null: a time Google Benchmark could not give, read as absent.
+        if (!realTime.isUndefined() && !realTime.isNull() && !realTime.isDouble())
+            return fail(where + QStringLiteral(": real_time is not a number"));
+        if (realTime.isDouble())
+            if (const auto wrong = CheckFigure(where, QStringLiteral("real_time"), *time))
+                return fail(*wrong);
         const QString aggregate = entry.value(QLatin1String("aggregate_name")).toString();
+        if (type == QLatin1String("aggregate") && aggregate.isEmpty())
+            return fail(where + QStringLiteral(": an aggregate without an aggregate_name"));
         // The coefficient of variation is a ratio already, not a time.
         if (!std::isnan(*time))
             figures[QStringLiteral("time")] = aggregate == QLatin1String("cv")
                                                   ? entry.value(QLatin1String("real_time")).toDouble()
                                                   : *time;
-        for (auto field = entry.begin(); field != entry.end(); ++field)
-            if (IsFigure(field.key()) && field.value().isDouble())
-                figures[field.key()] = field.value().toDouble();
-        const QString type = entry.value(QLatin1String("run_type")).toString();
+        for (auto field = entry.begin(); field != entry.end(); ++field) {
+            if (!IsFigure(field.key()) || !field.value().isDouble())
+                continue;
+            if (const auto wrong = CheckFigure(where, field.key(), field.value().toDouble()))
+                return fail(*wrong);
+            figures[field.key()] = field.value().toDouble();
+        }
         if (type == QLatin1String("aggregate"))
             measurement.aggregates[aggregate] = std::move(figures);
         else {

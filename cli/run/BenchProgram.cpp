@@ -104,7 +104,7 @@ int RunBenchProgram(int argc, char** argv)
             // Gone from the terminal before the report is written there.
             Progress progress(options.progress);
             progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
-            benchmark::RunSpecifiedBenchmarks(outputs.Reporter(options, machine));
+            benchmark::RunSpecifiedBenchmarks(outputs.Reporter(options));
             if (!TerminationSignals::Pending())
                 progress.Finish();
             QCoreApplication::quit();

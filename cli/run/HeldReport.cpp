@@ -1,40 +1,56 @@
 #include "HeldReport.h"
 
+#include "cli/writers/ReportPage.h"
+#include "cli/writers/ReportTable.h"
+
 #include <iostream>
 
-HeldReport::HeldReport(std::unique_ptr<BenchmarkReporter> display, std::unique_ptr<BenchmarkReporter> file,
-                       std::unique_ptr<BenchmarkReporter> saved)
+HeldReport::HeldReport(bool csv)
 {
-    display_.reporter = std::move(display);
-    file_.reporter = std::move(file);
-    saved_.reporter = std::move(saved);
-    for (Held* held : {&display_, &file_, &saved_}) {
-        if (!held->reporter)
-            continue;
-        held->reporter->SetOutputStream(&held->text);
-        held->reporter->SetErrorStream(&std::cerr);
+    json_.SetOutputStream(&jsonText_);
+    json_.SetErrorStream(&std::cerr);
+    if (csv) {
+        csv_ = std::make_unique<CsvReporter>();
+        csv_->SetOutputStream(&csvText_);
+        csv_->SetErrorStream(&std::cerr);
     }
 }
 
 bool HeldReport::ReportContext(const Context& context)
 {
-    bool reported = true;
-    for (Held* held : {&display_, &file_, &saved_})
-        if (held->reporter)
-            reported = held->reporter->ReportContext(context) && reported;
-    return reported;
+    const bool reported = json_.ReportContext(context);
+    return (!csv_ || csv_->ReportContext(context)) && reported;
 }
 
 void HeldReport::ReportRuns(const std::vector<Run>& runs)
 {
-    for (Held* held : {&display_, &file_, &saved_})
-        if (held->reporter)
-            held->reporter->ReportRuns(runs);
+    json_.ReportRuns(runs);
+    if (csv_)
+        csv_->ReportRuns(runs);
 }
 
 void HeldReport::Finalize()
 {
-    for (Held* held : {&display_, &file_, &saved_})
-        if (held->reporter)
-            held->reporter->Finalize();
+    json_.Finalize();
+    if (csv_)
+        csv_->Finalize();
+    model_ = RunReport::Parse(QByteArray::fromStdString(jsonText_.str()), &modelError_);
+}
+
+std::optional<std::string> HeldReport::Text(ReportFormat format, std::string* error) const
+{
+    switch (format) {
+    case ReportFormat::Json:
+        return Json();
+    case ReportFormat::Csv:
+        return csvText_.str();
+    case ReportFormat::Table:
+    case ReportFormat::Html:
+        break;
+    }
+    if (!model_) {
+        *error = "cannot read the run's own report: " + modelError_.toStdString();
+        return std::nullopt;
+    }
+    return format == ReportFormat::Table ? ReportTable(*model_) : ReportPage(*model_).toStdString();
 }

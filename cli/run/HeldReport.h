@@ -1,34 +1,38 @@
 #pragma once
 
+#include "cli/report/ReportFormat.h"
+#include "cli/report/RunReport.h"
+#include "cli/writers/CsvReporter.h"
+#include "cli/writers/StrictJsonReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
-// The reports of a run, held in memory until the run is over: a run cut short by a signal then writes
-// none, never half of one or figures it did not finish. One reporter for standard output and, where
-// asked, one for a file and one for the saved results, each filled with the runs as Google Benchmark reports them.
+// The report of a run, held in memory until the run is over: a run cut short by a signal then writes
+// none, never half of one or figures it did not finish. The runs go into Google Benchmark's JSON, and at
+// the end that JSON is read once into the report every output is made of: the table and the page render
+// it; the JSON is itself; the CSV keeps Google Benchmark's own columns, from the runs.
 class HeldReport : public benchmark::BenchmarkReporter {
 public:
-    HeldReport(std::unique_ptr<BenchmarkReporter> display, std::unique_ptr<BenchmarkReporter> file,
-               std::unique_ptr<BenchmarkReporter> saved = nullptr);
+    explicit HeldReport(bool csv);
 
     bool ReportContext(const Context& context) override;
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
-    std::string Display() const { return display_.text.str(); }
-    std::string File() const { return file_.text.str(); }
-    std::string Saved() const { return saved_.text.str(); }
+    // The report in a format; nothing, with the reason in error, where the run's JSON would not read.
+    std::optional<std::string> Text(ReportFormat format, std::string* error) const;
+    std::string Json() const { return jsonText_.str(); }
 
 private:
-    struct Held {
-        std::unique_ptr<BenchmarkReporter> reporter;
-        std::ostringstream text;
-    };
-
-    Held display_;
-    Held file_;
-    Held saved_;
+    StrictJsonReporter json_;
+    std::ostringstream jsonText_;
+    std::unique_ptr<CsvReporter> csv_;
+    std::ostringstream csvText_;
+    std::optional<RunReport> model_;
+    QString modelError_;
 };

@@ -30,22 +30,32 @@ std::optional<int> ReportOutputs::Open(const Options& options)
     return std::nullopt;
 }
 
-benchmark::BenchmarkReporter* ReportOutputs::Reporter(const Options& options, const Machine& machine)
+benchmark::BenchmarkReporter* ReportOutputs::Reporter(const Options& options)
 {
-    reporter_ = std::make_unique<HeldReport>(MakeReporter(options.format, machine),
-                                             file_ ? MakeReporter(options.outFormat, machine) : nullptr,
-                                             options.save ? MakeReporter(ReportFormat::Json, machine) : nullptr);
+    format_ = options.format;
+    outFormat_ = options.outFormat;
+    reporter_ = std::make_unique<HeldReport>(format_ == ReportFormat::Csv || (file_ && outFormat_ == ReportFormat::Csv));
     return reporter_.get();
 }
 
 int ReportOutputs::Close()
 {
-    if (reporter_) {
-        standardOutput_->Stream() << reporter_->Display();
-        if (file_)
-            file_->Stream() << reporter_->File();
-    }
     int exitCode = 0;
+    if (reporter_) {
+        const std::pair<std::unique_ptr<OutputFile>*, ReportFormat> outputs[]
+            = {{&standardOutput_, format_}, {&file_, outFormat_}};
+        for (const auto& [output, format] : outputs) {
+            if (!*output)
+                continue;
+            std::string error;
+            if (const auto text = reporter_->Text(format, &error))
+                (*output)->Stream() << *text;
+            else {
+                SayWhy(error);
+                exitCode = 1;
+            }
+        }
+    }
     for (auto* output : {&standardOutput_, &file_}) {
         if (!*output)
             continue;
@@ -68,5 +78,5 @@ void ReportOutputs::Discard()
 
 std::string ReportOutputs::Saved() const
 {
-    return reporter_ ? reporter_->Saved() : std::string();
+    return reporter_ ? reporter_->Json() : std::string();
 }

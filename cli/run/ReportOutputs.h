@@ -8,8 +8,6 @@
 #include <memory>
 #include <optional>
 
-
-struct Machine;
 struct Options;
 
 // Where the reports go: standard output, and the --out file when one is named. Both are opened before
@@ -23,11 +21,11 @@ public:
     std::optional<int> Open(const Options& options);
     // The one reporter to give Google Benchmark: it holds each report in memory until the run is over,
     // so that a run cut short writes none, never half of one.
-    benchmark::BenchmarkReporter* Reporter(const Options& options, const Machine& machine);
+    benchmark::BenchmarkReporter* Reporter(const Options& options);
     // Writes the reports, flushes and closes both; 0 when everything was written, 1 with the reasons on
     // standard error.
     int Close();
-    // The JSON kept for the saved results, when asked for.
+    // The JSON kept for the saved results.
     std::string Saved() const;
     // A run cut short: writes nothing, leaves a file that was there as it was and removes one it made.
     void Discard();
@@ -36,4 +34,6 @@ private:
     std::unique_ptr<OutputFile> standardOutput_;
     std::unique_ptr<OutputFile> file_;
     std::unique_ptr<HeldReport> reporter_;
+    ReportFormat format_ = ReportFormat::Table;
+    ReportFormat outFormat_ = ReportFormat::Json;
 };

@@ -11,10 +11,13 @@ th[scope=row], td:first-child, table.facts td { text-align: left; }
 thead th { background: #eee; }
 caption { text-align: left; font-weight: bold; padding: .2em 0; }
 .verdict { padding: .6em 1em; border: 2px solid; margin: 1em 0; }
-.verdict.pass { border-color: #2a7d2a; background: #eef8ee; }
-.verdict.fail { border-color: #b00020; background: #fdecee; }
-.missed, .fail-text { color: #b00020; font-weight: bold; }
-.met { color: #2a7d2a; }
+.verdict.good { border-color: #2a7d2a; background: #eef8ee; }
+.verdict.caution { border-color: #a86200; background: #fff6e5; }
+.verdict.failed { border-color: #b00020; background: #fdecee; }
+.banner { padding: .6em 1em; margin: 1em 0; border-left: .4em solid #a86200; background: #fff6e5; }
+.missed, .failed-text, td.failed { color: #b00020; font-weight: bold; }
+td.good { color: #2a7d2a; }
+td.unmeasured { color: #666; }
 .warning { color: #8a4b00; font-weight: bold; }
 figure.chart { margin: 1em 0; page-break-inside: avoid; }
 .chart-svg { width: 100%; max-width: 720px; height: auto; display: block; }
@@ -32,24 +35,27 @@ QString Escape(const QString& text)
     return text.toHtmlEscaped();
 }
 
-QString Table(const QString& caption, const std::vector<QStringList>& rows, const QString& cssClass)
+QString Table(const QString& caption, const std::vector<QStringList>& rows, const QString& cssClass, Header header)
 {
     QString html = cssClass.isEmpty() ? QStringLiteral("<table>")
                                       : QStringLiteral("<table class=\"%1\">").arg(Escape(cssClass));
     if (!caption.isEmpty())
         html += QStringLiteral("<caption>%1</caption>").arg(Escape(caption));
+    const std::size_t headRow = header == Header::FirstRow ? 0 : std::size_t(-1);
+    if (header == Header::None)
+        html += QStringLiteral("<tbody>");
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        html += row == 0 ? QStringLiteral("<thead><tr>") : QStringLiteral("<tr>");
+        html += row == headRow ? QStringLiteral("<thead><tr>") : QStringLiteral("<tr>");
         for (int column = 0; column < rows[row].size(); ++column) {
             const QString cell = Escape(rows[row][column]);
-            if (row == 0)
+            if (row == headRow)
                 html += QStringLiteral("<th scope=\"col\">%1</th>").arg(cell);
             else if (column == 0)
                 html += QStringLiteral("<th scope=\"row\">%1</th>").arg(cell);
             else
                 html += QStringLiteral("<td>%1</td>").arg(cell);
         }
-        html += row == 0 ? QStringLiteral("</tr></thead><tbody>") : QStringLiteral("</tr>");
+        html += row == headRow ? QStringLiteral("</tr></thead><tbody>") : QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</tbody></table>\n");
 }

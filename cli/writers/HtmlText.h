@@ -12,7 +12,10 @@ namespace Html {
 QString Escape(const QString& text);
 
 // A table whose first row is its header and whose first column heads each row. Cells are escaped.
-QString Table(const QString& caption, const std::vector<QStringList>& rows, const QString& cssClass = {});
+// Without a header: each row a label and its figures.
+enum class Header { FirstRow, None };
+QString Table(const QString& caption, const std::vector<QStringList>& rows, const QString& cssClass = {},
+              Header header = Header::FirstRow);
 
 // The whole document.
 QString Page(const QString& title, const QString& body);
