@@ -150,7 +150,9 @@ std::optional<SectionRows> Scaling(const RunReport& report)
                                  .arg(measured->samples.size())
                                  .arg(Of(Name::MachineBusyLeftOut));
     }
-    if (!plainMeasured && !presses.isEmpty())
+    const bool anyLeftOut = std::any_of(presses.begin(), presses.end(),
+                                        [&](const QString& name) { return report.Find(name)->machineBusy > 0; });
+    if (!plainMeasured && !presses.isEmpty() && !anyLeftOut)
         section.notes << QStringLiteral("plain, vs plain: not in this report, written by a version that did not "
                                         "measure the plain threads yet");
     section.tables.push_back(table);

@@ -14,6 +14,12 @@ QString Ms(double value)
     return QString::number(value, 'f', 2) + QStringLiteral(" ms");
 }
 
+// A threshold as a person says it: 16.7 ms, 100 ms.
+QString Threshold(double value)
+{
+    return QString::number(value, 'g', 3) + QStringLiteral(" ms");
+}
+
 // The highest median of a figure over the measurements, and which.
 struct Highest {
     double value = NAN;
@@ -68,7 +74,7 @@ Finding Smooth(const RunReport& report)
 {
     const Highest p99 = HighestOf(report, LoadsUnderPresses(), Name::LagP99);
     Finding finding{QStringLiteral("Smooth while the workers compute"), QStringLiteral("-"),
-                    QStringLiteral("a frame at 60 Hz: %1").arg(Ms(FrameMilliseconds)), {}, {}};
+                    QStringLiteral("a frame at 60 Hz: %1").arg(Threshold(FrameMilliseconds)), {}, {}};
     if (std::isnan(p99.value))
         return finding;
     finding.figure = QStringLiteral("lag p99 %1, at %2").arg(Ms(p99.value), LoadName(report, p99.measurement));
@@ -91,7 +97,7 @@ Finding Answers(const RunReport& report)
             loads << measurement.name;
     const Highest max = HighestOf(report, loads, Name::LagMax);
     Finding finding{QStringLiteral("Answers input at once"), QStringLiteral("-"),
-                    QStringLiteral("a wait a person notices: %1").arg(Ms(NoticedWaitMilliseconds)), {}, {}};
+                    QStringLiteral("a wait a person notices: %1").arg(Threshold(NoticedWaitMilliseconds)), {}, {}};
     if (std::isnan(max.value))
         return finding;
     finding.figure = QStringLiteral("longest lag %1, at %2").arg(Ms(max.value), LoadName(report, max.measurement));
@@ -102,7 +108,7 @@ Finding Answers(const RunReport& report)
                                    .arg(Ms(max.value))
                              : QStringLiteral("a person notices waits: an event waited %1 at %2, longer than the "
                                               "%3 after which a wait is felt")
-                                   .arg(Ms(max.value), LoadName(report, max.measurement), Ms(NoticedWaitMilliseconds));
+                                   .arg(Ms(max.value), LoadName(report, max.measurement), Threshold(NoticedWaitMilliseconds));
     return finding;
 }
 
@@ -115,15 +121,16 @@ Finding Scales(const RunReport& report)
                     {}};
     if (std::isnan(lowest.value))
         return finding;
-    const QString presses = lowest.measurement.mid(lowest.measurement.indexOf(QLatin1Char(':')) + 1);
-    finding.figure = QStringLiteral("vs plain %1, at %2 presses at once").arg(QString::number(lowest.value, 'f', 2), presses);
+    const QString count = lowest.measurement.mid(lowest.measurement.indexOf(QLatin1Char(':')) + 1);
+    const QString presses = count + (count == QLatin1String("1") ? QStringLiteral(" press") : QStringLiteral(" presses"));
+    finding.figure = QStringLiteral("vs plain %1, at %2 at once").arg(QString::number(lowest.value, 'f', 2), presses);
     const bool within = lowest.value >= LeastVsPlain;
     finding.standing = within ? Finding::Standing::Good : Finding::Standing::Missed;
     finding.meaning = within ? QStringLiteral("its workers use this machine's cores as well as its plain threads do "
                                               "(at worst %1 x their speed-up)")
                                    .arg(QString::number(lowest.value, 'f', 2))
                              : QStringLiteral("its workers get less from this machine's cores than its plain "
-                                              "threads do: %1 x their speed-up at %2 presses at once")
+                                              "threads do: %1 x their speed-up at %2 at once")
                                    .arg(QString::number(lowest.value, 'f', 2), presses);
     return finding;
 }
@@ -149,24 +156,35 @@ Verdict JudgeReport(const RunReport& report)
     verdict.findings = {Sums(report), Smooth(report), Answers(report), Scales(report)};
     verdict.errors = ErrorLines(report);
     verdict.busy = BusyMeasurements(report);
-    bool missed = false;
-    QStringList meanings;
+    int missed = 0;
+    int measured = 0;
     for (const Finding& finding : verdict.findings) {
-        missed = missed || finding.standing == Finding::Standing::Missed;
+        missed += finding.standing == Finding::Standing::Missed ? 1 : 0;
+        measured += finding.standing == Finding::Standing::NotMeasured ? 0 : 1;
         if (!finding.meaning.isEmpty())
-            meanings << finding.meaning;
+            verdict.meanings << finding.meaning.left(1).toUpper() + finding.meaning.mid(1) + QLatin1Char('.');
     }
-    verdict.level = !verdict.SumsRight()           ? Verdict::Level::Failed
-                    : missed || !verdict.busy.empty() ? Verdict::Level::Caution
-                                                      : Verdict::Level::Good;
+    verdict.level = !verdict.SumsRight()                 ? Verdict::Level::Failed
+                    : missed > 0 || !verdict.busy.empty() ? Verdict::Level::Caution
+                                                          : Verdict::Level::Good;
     const QString host = report.Host().isEmpty() ? QStringLiteral("this machine") : report.Host();
-    verdict.headline = verdict.SumsRight() ? QStringLiteral("On %1 %2.").arg(host, meanings.join(QStringLiteral("; ")))
-                                           : meanings.join(QStringLiteral("; ")) + QLatin1Char('.');
+    QStringList why;
+    if (verdict.level == Verdict::Level::Failed)
+        why << verdict.findings.front().figure;
+    if (missed > 0)
+        why << QStringLiteral("%1 of %2 findings missed").arg(missed).arg(measured);
+    if (!verdict.busy.empty())
+        why << QStringLiteral("measured beside busy neighbours, so slower than %1 is when quiet").arg(host);
+    const QString level = verdict.level == Verdict::Level::Good      ? QStringLiteral("Works well on %1")
+                          : verdict.level == Verdict::Level::Caution ? QStringLiteral("Works, with reservations, on %1")
+                                                                     : QStringLiteral("FAILED on %1");
+    verdict.headline = level.arg(host) + QStringLiteral(": ")
+                       + (why.isEmpty() ? QStringLiteral("every finding met") : why.join(QStringLiteral("; ")))
+                       + QLatin1Char('.');
     if (!verdict.busy.empty()) {
-        verdict.headline += QStringLiteral(" Measured beside busy neighbours: slower than %1 is when quiet.").arg(host);
         verdict.busyBanner = QStringLiteral("Measured beside busy neighbours (other processes taking more than %1 of a "
-                                            "core): %2. %3")
-                                 .arg(QString::number(BusyLoad), BusyList(verdict.busy), QLatin1String(BusyEffect));
+                                            "core): %2.")
+                                 .arg(QString::number(BusyLoad), BusyList(verdict.busy));
     }
     return verdict;
 }

@@ -16,22 +16,23 @@ class RunReport;
 // the machine's own plain threads for the scaling. Never this program's engineering targets
 // (EngineeringTargets.h): those are goals for its developers, not a verdict on anyone's machine.
 struct Finding {
-    enum class Standing { Good, Missed, Failed, NotMeasured };
+    enum class Standing { NotMeasured, Good, Missed, Failed };
     QString what; // "Smooth while the workers compute"
     QString figure; // "lag p99 0.43 ms, at 32 workers (4 x cores)"; "-" where not measured
     QString threshold; // "a frame at 60 Hz: 16.7 ms"
-    QString meaning; // the clause of the headline: "the window stays smooth while the workers compute"
+    QString meaning; // "the window stays smooth while the workers compute: ..."
     Standing standing = Standing::NotMeasured;
 };
 
 struct Verdict {
     enum class Level { Good, Caution, Failed };
     Level level = Level::Failed;
-    QString headline;
+    QString headline; // "Works, with reservations, on host-a: 1 of 4 findings missed."
+    QStringList meanings; // each finding's meaning as a sentence
     std::vector<Finding> findings;
     QStringList errors; // ErrorLines
     std::vector<BusyMeasurement> busy;
-    QString busyBanner; // every measurement made beside busy neighbours, and what that does; empty when none
+    QString busyBanner; // every measurement made beside busy neighbours (BusyEffect says what that does); empty when none
 
     bool SumsRight() const { return !findings.empty() && findings.front().standing == Finding::Standing::Good; }
 };

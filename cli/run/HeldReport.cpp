@@ -3,10 +3,13 @@
 #include "cli/writers/ReportPage.h"
 #include "cli/writers/ReportTable.h"
 
+#include <algorithm>
 #include <iostream>
 
-HeldReport::HeldReport(bool csv)
+HeldReport::HeldReport(std::vector<ReportFormat> formats)
+    : formats_(std::move(formats))
 {
+    const bool csv = std::find(formats_.begin(), formats_.end(), ReportFormat::Csv) != formats_.end();
     json_.SetOutputStream(&jsonText_);
     json_.SetErrorStream(&std::cerr);
     if (csv) {
@@ -34,23 +37,25 @@ void HeldReport::Finalize()
     json_.Finalize();
     if (csv_)
         csv_->Finalize();
-    model_ = RunReport::Parse(QByteArray::fromStdString(jsonText_.str()), &modelError_);
+    QString error;
+    const auto report = RunReport::Parse(QByteArray::fromStdString(jsonText_.str()), &error);
+    for (const ReportFormat format : formats_) {
+        if (format == ReportFormat::Json)
+            texts_[format] = jsonText_.str();
+        else if (format == ReportFormat::Csv)
+            texts_[format] = csvText_.str();
+        else if (report)
+            texts_[format] = format == ReportFormat::Table ? ReportTable(*report) : ReportPage(*report).toStdString();
+    }
+    if (!report)
+        error_ = "cannot read the run's own report: " + error.toStdString();
 }
 
 std::optional<std::string> HeldReport::Text(ReportFormat format, std::string* error) const
 {
-    switch (format) {
-    case ReportFormat::Json:
-        return Json();
-    case ReportFormat::Csv:
-        return csvText_.str();
-    case ReportFormat::Table:
-    case ReportFormat::Html:
-        break;
-    }
-    if (!model_) {
-        *error = "cannot read the run's own report: " + modelError_.toStdString();
-        return std::nullopt;
-    }
-    return format == ReportFormat::Table ? ReportTable(*model_) : ReportPage(*model_).toStdString();
+    const auto found = texts_.find(format);
+    if (found != texts_.end())
+        return found->second;
+    *error = error_.empty() ? std::string("the report was not made") : error_;
+    return std::nullopt;
 }

@@ -34,7 +34,10 @@ benchmark::BenchmarkReporter* ReportOutputs::Reporter(const Options& options)
 {
     format_ = options.format;
     outFormat_ = options.outFormat;
-    reporter_ = std::make_unique<HeldReport>(format_ == ReportFormat::Csv || (file_ && outFormat_ == ReportFormat::Csv));
+    std::vector<ReportFormat> formats{format_, ReportFormat::Json}; // the JSON for the saved results
+    if (file_)
+        formats.push_back(outFormat_);
+    reporter_ = std::make_unique<HeldReport>(std::move(formats));
     return reporter_.get();
 }
 

@@ -42,6 +42,10 @@ QString VerdictSection(const RunReport& report)
                                   "<p><strong id=\"verdict-summary\">%3</strong></p>")
                        .arg(level, verdict.SumsRight() ? QStringLiteral("yes") : QStringLiteral("no"),
                             Html::Escape(verdict.headline));
+    html += QStringLiteral("<ul id=\"verdict-meanings\">");
+    for (const QString& meaning : verdict.meanings)
+        html += QStringLiteral("<li>%1</li>").arg(Html::Escape(meaning));
+    html += QStringLiteral("</ul>");
     if (!verdict.errors.isEmpty()) {
         html += QStringLiteral("<ul class=\"failed-text\" id=\"errors\">");
         for (const QString& error : verdict.errors)
@@ -49,7 +53,7 @@ QString VerdictSection(const RunReport& report)
         html += QStringLiteral("</ul>");
     }
     html += QStringLiteral("<table class=\"findings\"><thead><tr><th scope=\"col\">what</th><th scope=\"col\">this "
-                           "run</th><th scope=\"col\">what a person feels</th><th scope=\"col\">met</th></tr></thead>"
+                           "run</th><th scope=\"col\">what a person feels</th><th scope=\"col\">met?</th></tr></thead>"
                            "<tbody>");
     for (const Finding& finding : verdict.findings)
         html += QStringLiteral("<tr><th scope=\"row\">%1</th><td>%2</td><td>%3</td><td class=\"standing %4\">%5</td></tr>")
@@ -57,7 +61,8 @@ QString VerdictSection(const RunReport& report)
                          StandingClass(finding.standing), Html::Escape(StandingMark(finding.standing)));
     html += QStringLiteral("</tbody></table></section>\n");
     if (!verdict.busyBanner.isEmpty())
-        html += QStringLiteral("<p class=\"banner warning\" id=\"busy-banner\">%1</p>\n").arg(Html::Escape(verdict.busyBanner));
+        html += QStringLiteral("<div class=\"banner\" id=\"busy-banner\"><p><strong>%1</strong></p><p>%2</p></div>\n")
+                    .arg(Html::Escape(QLatin1String(BusyEffect)), Html::Escape(verdict.busyBanner));
     return html;
 }
 
