@@ -45,8 +45,9 @@ QString StandingMark(Finding::Standing standing); // "✓ within", "✗ missed",
 // A frame at 60 Hz, and the wait after which a person notices that an answer is late.
 inline constexpr double FrameMilliseconds = 1000.0 / 60;
 inline constexpr double NoticedWaitMilliseconds = 100;
-// The speed-up against the machine's plain threads below which the workers waste its cores.
-inline constexpr double LeastVsPlain = 0.9;
+// The speed-up against the machine's plain threads below which the workers waste its cores: a fifth
+// slower is about where a person tells two waits apart.
+inline constexpr double LeastVsPlain = 0.8;
 
 // The lowest speed-up against the plain threads' over the press counts, and the measurement of it.
 struct Lowest {
