@@ -70,46 +70,54 @@ Finding Sums(const RunReport& report)
     return finding;
 }
 
-Finding Smooth(const RunReport& report)
+// A finding on the UI thread's lag: the highest median of a figure over the loads, against what a person feels.
+struct LagWords {
+    const char* what;
+    const char* figure; // "lag p99 %1, at %2": the figure, the load
+    const char* threshold; // "a frame at 60 Hz: %1": the limit
+    const char* good; // %1: the figure
+    const char* missed; // %1: the figure, %2: the load, %3: the limit
+};
+
+Finding LagFinding(const RunReport& report, const QStringList& loads, const char* figure, double limit,
+                   const LagWords& words)
 {
-    const Highest p99 = HighestOf(report, LoadsUnderPresses(), Name::LagP99);
-    Finding finding{QStringLiteral("Smooth while the workers compute"), QStringLiteral("-"),
-                    QStringLiteral("a frame at 60 Hz: %1").arg(Threshold(FrameMilliseconds)), {}, {}};
-    if (std::isnan(p99.value))
+    const Highest highest = HighestOf(report, loads, figure);
+    Finding finding{QLatin1String(words.what), QStringLiteral("-"), QString::fromUtf8(words.threshold).arg(Threshold(limit)),
+                    {}, {}};
+    if (std::isnan(highest.value))
         return finding;
-    finding.figure = QStringLiteral("lag p99 %1, at %2").arg(Ms(p99.value), LoadName(report, p99.measurement));
-    const bool within = p99.value <= FrameMilliseconds;
+    const QString load = LoadName(report, highest.measurement);
+    finding.figure = QString::fromUtf8(words.figure).arg(Ms(highest.value), load);
+    const bool within = highest.value <= limit;
     finding.standing = within ? Finding::Standing::Good : Finding::Standing::Missed;
-    finding.meaning = within ? QStringLiteral("the window stays smooth while the workers compute: 99 in 100 events "
-                                              "wait less than a frame at 60 Hz (lag p99 %1)")
-                                   .arg(Ms(p99.value))
-                             : QStringLiteral("the window stutters while the workers compute: more than 1 in 100 "
-                                              "events waits longer than a frame at 60 Hz (lag p99 %1 at %2)")
-                                   .arg(Ms(p99.value), LoadName(report, p99.measurement));
+    finding.meaning = within ? QString::fromUtf8(words.good).arg(Ms(highest.value))
+                             : QString::fromUtf8(words.missed).arg(Ms(highest.value), load, Threshold(limit));
     return finding;
 }
 
+Finding Smooth(const RunReport& report)
+{
+    return LagFinding(report, LoadsUnderPresses(), Name::LagP99, FrameMilliseconds,
+                      {"Smooth while the workers compute", "lag p99 %1, at %2", "a frame at 60 Hz: %1",
+                       "the window stays smooth while the workers compute: 99 in 100 events wait less than a frame "
+                       "at 60 Hz (lag p99 %1)",
+                       "the window stutters while the workers compute: more than 1 in 100 events waits longer than "
+                       "a frame at 60 Hz (lag p99 %1 at %2, a frame %3)"});
+}
+
+// The longest wait, also after a burst of presses as the program limits its workers.
 Finding Answers(const RunReport& report)
 {
     QStringList loads = LoadsUnderPresses();
     for (const RunReport::Measurement& measurement : report.Measurements())
         if (measurement.name.startsWith(QLatin1String("Burst/Limited/")))
             loads << measurement.name;
-    const Highest max = HighestOf(report, loads, Name::LagMax);
-    Finding finding{QStringLiteral("Answers input at once"), QStringLiteral("-"),
-                    QStringLiteral("a wait a person notices: %1").arg(Threshold(NoticedWaitMilliseconds)), {}, {}};
-    if (std::isnan(max.value))
-        return finding;
-    finding.figure = QStringLiteral("longest lag %1, at %2").arg(Ms(max.value), LoadName(report, max.measurement));
-    const bool within = max.value <= NoticedWaitMilliseconds;
-    finding.standing = within ? Finding::Standing::Good : Finding::Standing::Missed;
-    finding.meaning = within ? QStringLiteral("it answers input at once: no event waited as long as a person "
-                                              "notices (longest %1)")
-                                   .arg(Ms(max.value))
-                             : QStringLiteral("a person notices waits: an event waited %1 at %2, longer than the "
-                                              "%3 after which a wait is felt")
-                                   .arg(Ms(max.value), LoadName(report, max.measurement), Threshold(NoticedWaitMilliseconds));
-    return finding;
+    return LagFinding(report, loads, Name::LagMax, NoticedWaitMilliseconds,
+                      {"Answers input at once", "longest lag %1, at %2", "a wait a person notices: %1",
+                       "it answers input at once: no event waited as long as a person notices (longest %1)",
+                       "a person notices waits: an event waited %1 at %2, longer than the %3 after which a wait is "
+                       "felt"});
 }
 
 Finding Scales(const RunReport& report)
