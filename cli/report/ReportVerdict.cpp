@@ -197,17 +197,20 @@ Verdict JudgeReport(const RunReport& report)
     return verdict;
 }
 
+namespace {
+
+// Each standing's name and its visible mark, in the order of Finding::Standing.
+constexpr std::pair<const char*, const char*> StandingWords[] = {
+    {"unmeasured", "not measured"}, {"good", "\u2713 yes"}, {"missed", "\u2717 no"}, {"failed", "\u2717 FAILED"}};
+
+} // namespace
+
+QString StandingName(Finding::Standing standing)
+{
+    return QLatin1String(StandingWords[int(standing)].first);
+}
+
 QString StandingMark(Finding::Standing standing)
 {
-    switch (standing) {
-    case Finding::Standing::Good:
-        return QStringLiteral("\u2713 yes");
-    case Finding::Standing::Missed:
-        return QStringLiteral("\u2717 no");
-    case Finding::Standing::Failed:
-        return QStringLiteral("\u2717 FAILED");
-    case Finding::Standing::NotMeasured:
-        break;
-    }
-    return QStringLiteral("not measured");
+    return QString::fromUtf8(StandingWords[int(standing)].second);
 }

@@ -39,8 +39,11 @@ struct Verdict {
 
 Verdict JudgeReport(const RunReport& report);
 
-// The visible word of a standing, so that a reader needs no colour to tell them apart.
-QString StandingMark(Finding::Standing standing); // "✓ within", "✗ missed", "✗ failed", "not measured"
+// The visible word of a standing, so that a reader needs no colour to tell them apart: "✓ yes", "✗ no",
+// "✗ FAILED", "not measured"; and its name, which the page's style colours: "good", "missed", "failed",
+// "unmeasured".
+QString StandingMark(Finding::Standing standing);
+QString StandingName(Finding::Standing standing);
 
 // A frame at 60 Hz, and the wait after which a person notices that an answer is late.
 inline constexpr double FrameMilliseconds = 1000.0 / 60;

@@ -16,21 +16,6 @@
 
 namespace {
 
-QString StandingClass(Finding::Standing standing)
-{
-    switch (standing) {
-    case Finding::Standing::Good:
-        return QStringLiteral("good");
-    case Finding::Standing::Missed:
-        return QStringLiteral("missed");
-    case Finding::Standing::Failed:
-        return QStringLiteral("failed");
-    case Finding::Standing::NotMeasured:
-        break;
-    }
-    return QStringLiteral("unmeasured");
-}
-
 // The verdict first: its colour follows it, and a finding missed or failed is marked in words, not by colour alone.
 QString VerdictSection(const RunReport& report)
 {
@@ -58,7 +43,7 @@ QString VerdictSection(const RunReport& report)
     for (const Finding& finding : verdict.findings)
         html += QStringLiteral("<tr><th scope=\"row\">%1</th><td>%2</td><td>%3</td><td class=\"standing %4\">%5</td></tr>")
                     .arg(Html::Escape(finding.what), Html::Escape(finding.figure), Html::Escape(finding.threshold),
-                         StandingClass(finding.standing), Html::Escape(StandingMark(finding.standing)));
+                         StandingName(finding.standing), Html::Escape(StandingMark(finding.standing)));
     html += QStringLiteral("</tbody></table></section>\n");
     if (!verdict.busyBanner.isEmpty())
         html += QStringLiteral("<div class=\"banner\" id=\"busy-banner\"><p><strong>%1</strong></p><p>%2</p></div>\n")
