@@ -170,7 +170,8 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
         const QJsonValue realTime = entry.value(QLatin1String("real_time"));
         const auto time = Milliseconds(realTime.toDouble(NAN), entry.value(QLatin1String("time_unit")).toString());
         if (!time)
-            return fail(where + QStringLiteral(": no time_unit this program knows"));
+            return fail(where + QStringLiteral(": no time in a unit this program knows (time_unit \"%1\")")
+                                    .arg(entry.value(QLatin1String("time_unit")).toString()));
         // Absent or null: a time Google Benchmark could not give, read as absent.
         if (!realTime.isUndefined() && !realTime.isNull() && !realTime.isDouble())
             return fail(where + QStringLiteral(": real_time is not a number"));
