@@ -43,7 +43,7 @@ std::vector<Target> EngineeringTargets(const RunReport& report)
                                     Bound::AtLeast));
 
     for (const RunReport::Measurement& row : report.Measurements()) {
-        if (!row.name.startsWith(QLatin1String("Burst/Limited/")))
+        if (!row.name.startsWith(QLatin1String(ReportNames::BurstLimitedPrefix)))
             continue;
         if (const double value = report.Median(row.name, p99); !std::isnan(value))
             targets.push_back(Judge(QStringLiteral("Lag p99 after a burst, ") + row.name, value, 16, " ms"));

@@ -25,6 +25,6 @@ QString LagLoadLabel(const QString& measurement, int cores, LagLabelLength lengt
     for (const auto& [known, label] : loads)
         if (measurement == QLatin1String(known))
             return label;
-    QString label = measurement.mid(4); // after "Lag/"
+    QString label = measurement.mid(qsizetype(std::char_traits<char>::length(ReportNames::LagPrefix)));
     return label.replace(QLatin1Char('/'), QLatin1Char(' ')).replace(QLatin1Char(':'), QLatin1Char(' '));
 }

@@ -14,6 +14,7 @@ inline std::string Presses(int presses)
 {
     return PressesPrefix + std::to_string(presses);
 }
+inline constexpr const char* LagPrefix = "Lag/";
 inline constexpr const char* LagIdle = "Lag/Idle";
 inline constexpr const char* LagOnePress = "Lag/Workers:4";
 inline constexpr const char* LagHundred = "Lag/Workers:100";
@@ -25,6 +26,7 @@ inline constexpr const char* LagNiceZeroFourPerCore = "Lag/Nice:0/Workers:4xCore
 inline constexpr const char* PriorityThroughput = "Priority/LoneWorker";
 // A burst of presses, the workers computing at once limited as the program limits them or not, then an end.
 inline constexpr const char* BurstPrefix = "Burst/";
+inline constexpr const char* BurstLimitedPrefix = "Burst/Limited/"; // the program's own limit
 inline constexpr std::array<const char*, 4> Bursts{"Burst/Limited/Close", "Burst/Limited/SIGTERM",
                                                    "Burst/Unlimited/Close", "Burst/Unlimited/SIGTERM"};
 inline constexpr const char* StartupFirstPaint = "Startup/FirstPaint";
@@ -33,6 +35,9 @@ inline constexpr const char* StartupSettled = "Startup/Settled";
 inline constexpr const char* ThroughputPrefix = "Throughput/";
 inline constexpr const char* ThroughputOneThread = "Throughput/OneThread";
 inline constexpr const char* ThroughputAllThreads = "Throughput/AllThreads";
+
+// The measurement's own time, in ms, as the report reader names it beside the counters.
+inline constexpr const char* Time = "time";
 
 // Counters, in milliseconds where the name ends in _ms, plain ratios otherwise.
 inline constexpr const char* ProcTimeShown = "ProcTime_shown_ms";
@@ -84,5 +89,21 @@ inline constexpr const char* SumsPerSecond = "sums_per_second";
 // Not "threads": Google Benchmark's JSON has a field of that name already, its own thread count.
 inline constexpr const char* Threads = "plain_threads";
 inline constexpr const char* VsOneThread = "vs_one_thread";
+
+// The keys of the report's context this program writes and reads; Google Benchmark writes the last three.
+namespace ContextKey {
+inline constexpr const char* Version = "zenthoral_version";
+inline constexpr const char* Format = "report_format";
+inline constexpr const char* CoresAllowed = "cores_allowed";
+inline constexpr const char* CoresOnline = "cores_online";
+inline constexpr const char* Cpus = "cpus";
+inline constexpr const char* CpuModel = "cpu_model";
+inline constexpr const char* Kernel = "kernel";
+inline constexpr const char* Repeats = "repeats";
+inline constexpr const char* ExpectedSum = "expected_sum";
+inline constexpr const char* HostName = "host_name";
+inline constexpr const char* Date = "date";
+inline constexpr const char* LoadAverage = "load_avg";
+} // namespace ContextKey
 
 } // namespace ReportNames

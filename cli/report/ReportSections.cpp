@@ -7,14 +7,16 @@
 #include "measure/ExpectedSum.h"
 #include "platform/ThreadPriority.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
+#include <set>
 
 namespace {
 
 namespace Name = ReportNames;
 
-// The measurement's own figure: the time it was registered with, in ms.
-constexpr const char* Time = "time";
+using Name::Time;
 
 enum class Spread { Shown, Hidden }; // hidden: the median alone, for a count that does not vary
 
@@ -173,7 +175,7 @@ std::optional<SectionRows> Lag(const RunReport& report)
         loads.emplace_back(name, LagLoadLabel(name, report.CoresAllowed()));
     // A load of a later version's, under its own name.
     for (const RunReport::Measurement& measurement : report.Measurements())
-        if (measurement.name.startsWith(QLatin1String("Lag/")) && !LagLoads().contains(measurement.name)
+        if (measurement.name.startsWith(QLatin1String(Name::LagPrefix)) && !LagLoads().contains(measurement.name)
             && !NiceZeroLoads().contains(measurement.name)) {
             loads.emplace_back(measurement.name, LagLoadLabel(measurement.name, report.CoresAllowed()));
             section.measurements << measurement.name;
@@ -317,6 +319,54 @@ std::vector<SectionRows> ReportSections(const RunReport& report)
     return sections;
 }
 
+SectionRows MachineRows(const RunReport& report)
+{
+    namespace Key = Name::ContextKey;
+    const std::pair<const char*, const char*> known[] = {
+        {Key::HostName, "Host"},
+        {Key::Date, "Date"},
+        {Key::CpuModel, "CPU model"},
+        {Key::CoresAllowed, "Cores allowed"},
+        {Key::Cpus, "Cores allowed, by number"},
+        {Key::CoresOnline, "Cores online"},
+        {"smt", "SMT"},
+        {"governor", "Frequency governor"},
+        {"min_mhz", "Lowest frequency, MHz"},
+        {"max_mhz", "Highest frequency, MHz"},
+        {"mhz_per_cpu", "Frequency read by the benchmark library, MHz"},
+        {"cpu_scaling_enabled", "Frequency scaling on"},
+        {Key::Kernel, "Kernel"},
+        {"qt_version", "Qt version"},
+        {"compiler", "Compiler"},
+        {"compiler_flags", "Compiler flags"},
+        {"build_type", "Build type"},
+        {"library_build_type", "Google Benchmark library build"},
+        {Key::Version, "Program version"},
+        {Key::Repeats, "Repeats of each measurement"},
+        {Key::ExpectedSum, "Expected sum"},
+    };
+    SectionRows::Table table;
+    table.rows.push_back({QStringLiteral("what"), QStringLiteral("value")});
+    std::set<QString> shown{QStringLiteral("caches"), QStringLiteral("executable"), QLatin1String(Key::LoadAverage),
+                            QLatin1String(Key::Format), QStringLiteral("num_cpus")};
+    for (const auto& [key, label] : known) {
+        shown.insert(QLatin1String(key));
+        const QString value = report.Context(QLatin1String(key));
+        if (!value.isEmpty())
+            table.rows.push_back({QLatin1String(label), value});
+    }
+    QStringList load;
+    for (const QJsonValue& value : report.RawContext().value(QLatin1String(Key::LoadAverage)).toArray())
+        load << QString::number(value.toDouble(), 'f', 2);
+    if (!load.isEmpty())
+        table.rows.push_back({QStringLiteral("Load average at start (1, 5, 15 min)"), load.join(QStringLiteral(", "))});
+    // What later versions add to the context is shown under its own name.
+    for (const QString& key : report.RawContext().keys())
+        if (!shown.count(key) && !report.Context(key).isEmpty())
+            table.rows.push_back({key, report.Context(key)});
+    return {QStringLiteral("machine"), QStringLiteral("Machine and build"), {}, {table}, {}, {}};
+}
+
 SectionRows LoadRows(const RunReport& report)
 {
     SectionRows section{QStringLiteral("load"), QStringLiteral("Cores and other work"),
@@ -349,13 +399,13 @@ QStringList RunHeading(const RunReport& report)
 {
     const int repeats = report.Repeats();
     return {QStringLiteral("zenthoral-bench %1: %2 %3 on %4 of %5 cores (%6)")
-                .arg(report.Context(QStringLiteral("zenthoral_version")))
+                .arg(report.Context(QLatin1String(Name::ContextKey::Version)))
                 .arg(repeats)
-                .arg(repeats == 1 ? QStringLiteral("repeat") : QStringLiteral("repeats"))
+                .arg(repeats == 1 ? QStringLiteral("repeat") : QLatin1String(Name::ContextKey::Repeats))
                 .arg(report.CoresAllowed())
-                .arg(report.Context(QStringLiteral("cores_online")), report.Context(QStringLiteral("cpus"))),
-            QStringLiteral("%1, %2").arg(report.Context(QStringLiteral("cpu_model")),
-                                         report.Context(QStringLiteral("kernel")))};
+                .arg(report.Context(QLatin1String(Name::ContextKey::CoresOnline)), report.Context(QLatin1String(Name::ContextKey::Cpus))),
+            QStringLiteral("%1, %2").arg(report.Context(QLatin1String(Name::ContextKey::CpuModel)),
+                                         report.Context(QLatin1String(Name::ContextKey::Kernel)))};
 }
 
 QString SpreadLegend(const RunReport& report)
@@ -383,6 +433,6 @@ QString SumsRightLine(const RunReport& report)
 {
     if (report.Measurements().empty() || !report.Errors().empty())
         return {};
-    const QString expected = report.Context(QStringLiteral("expected_sum"));
+    const QString expected = report.Context(QLatin1String(Name::ContextKey::ExpectedSum));
     return QStringLiteral("Every worker's sum was %1.").arg(expected.isEmpty() ? QString::number(ExpectedSum) : expected);
 }

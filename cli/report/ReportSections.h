@@ -13,6 +13,9 @@ class RunReport;
 // of sections; a section the report holds no measurement of is left out.
 std::vector<SectionRows> ReportSections(const RunReport& report);
 
+// The machine and the build, every field of the context in words: the page's table of them.
+SectionRows MachineRows(const RunReport& report);
+
 // Each measurement's cores and the other processes' load meanwhile: the page's table of them.
 SectionRows LoadRows(const RunReport& report);
 

@@ -44,7 +44,7 @@ QStringList LoadsUnderPresses()
 
 QString LoadName(const RunReport& report, const QString& measurement)
 {
-    return measurement.startsWith(QLatin1String("Lag/")) ? LagLoadLabel(measurement, report.CoresAllowed())
+    return measurement.startsWith(QLatin1String(ReportNames::LagPrefix)) ? LagLoadLabel(measurement, report.CoresAllowed())
                                                          : measurement;
 }
 
@@ -111,7 +111,7 @@ Finding Answers(const RunReport& report)
 {
     QStringList loads = LoadsUnderPresses();
     for (const RunReport::Measurement& measurement : report.Measurements())
-        if (measurement.name.startsWith(QLatin1String("Burst/Limited/")))
+        if (measurement.name.startsWith(QLatin1String(ReportNames::BurstLimitedPrefix)))
             loads << measurement.name;
     return LagFinding(report, loads, Name::LagMax, NoticedWaitMilliseconds,
                       {"Answers input at once", "longest lag %1, at %2", "a wait a person notices: %1",

@@ -86,12 +86,13 @@ std::optional<QString> CheckFigure(const QString& where, const QString& field, d
 
 std::optional<QString> CheckContext(const QJsonObject& context)
 {
-    for (const auto& [key, most, required] : {std::tuple{"cores_allowed", MostCores, true},
-                                              std::tuple{"cores_online", MostCores, false},
-                                              std::tuple{"repeats", MostRepeats, false}})
+    namespace Key = ReportNames::ContextKey;
+    for (const auto& [key, most, required] : {std::tuple{Key::CoresAllowed, MostCores, true},
+                                              std::tuple{Key::CoresOnline, MostCores, false},
+                                              std::tuple{Key::Repeats, MostRepeats, false}})
         if (auto wrong = CheckCount(context, key, most, required))
             return wrong;
-    const QJsonValue load = context.value(QLatin1String("load_avg"));
+    const QJsonValue load = context.value(QLatin1String(ReportNames::ContextKey::LoadAverage));
     if (load.isUndefined())
         return std::nullopt;
     if (!load.isArray())
@@ -100,7 +101,7 @@ std::optional<QString> CheckContext(const QJsonObject& context)
     for (qsizetype index = 0; index < loads.size(); ++index) {
         if (!loads[index].isDouble())
             return QStringLiteral("context.load_avg[%1] is not a number").arg(index);
-        if (auto wrong = CheckFigure(QStringLiteral("context"), QStringLiteral("load_avg[%1]").arg(index),
+        if (auto wrong = CheckFigure(QStringLiteral("context"), QStringLiteral("%1[%2]").arg(QLatin1String(ReportNames::ContextKey::LoadAverage)).arg(index),
                                      loads[index].toDouble()))
             return wrong;
     }
@@ -135,12 +136,12 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
     RunReport report;
     report.raw_ = document.object();
     report.context_ = report.raw_.value(QLatin1String("context")).toObject();
-    if (report.Context(QStringLiteral("zenthoral_version")).isEmpty())
+    if (report.Context(QLatin1String(ReportNames::ContextKey::Version)).isEmpty())
         return fail(QStringLiteral("not a zenthoral-bench report (its context names no zenthoral_version)"));
-    const QString format = report.Context(QStringLiteral("report_format"));
+    const QString format = report.Context(QLatin1String(ReportNames::ContextKey::Format));
     if (!format.isEmpty() && format != QString::number(Format))
         return fail(QStringLiteral("report format %1 of zenthoral-bench %2, which this version (%3) cannot read")
-                        .arg(format, report.Context(QStringLiteral("zenthoral_version")),
+                        .arg(format, report.Context(QLatin1String(ReportNames::ContextKey::Version)),
                              QStringLiteral(ZENTHORAL_VERSION)));
     if (const auto wrong = CheckContext(report.context_))
         return fail(*wrong);
@@ -183,7 +184,7 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
             return fail(where + QStringLiteral(": an aggregate without an aggregate_name"));
         // The coefficient of variation is a ratio already, not a time.
         if (!std::isnan(*time))
-            figures[QStringLiteral("time")] = aggregate == QLatin1String("cv")
+            figures[QLatin1String(ReportNames::Time)] = aggregate == QLatin1String("cv")
                                                   ? entry.value(QLatin1String("real_time")).toDouble()
                                                   : *time;
         for (auto field = entry.begin(); field != entry.end(); ++field) {
@@ -277,7 +278,7 @@ std::vector<QString> RunReport::Errors() const
 
 int RunReport::Repeats() const
 {
-    const double repeats = ContextNumber(QStringLiteral("repeats"));
+    const double repeats = ContextNumber(QLatin1String(ReportNames::ContextKey::Repeats));
     if (!std::isnan(repeats))
         return int(repeats);
     std::size_t most = 0;
@@ -288,20 +289,20 @@ int RunReport::Repeats() const
 
 int RunReport::CoresAllowed() const
 {
-    const double cores = ContextNumber(QStringLiteral("cores_allowed"));
+    const double cores = ContextNumber(QLatin1String(ReportNames::ContextKey::CoresAllowed));
     return std::isnan(cores) ? 0 : int(cores);
 }
 
 double RunReport::LoadAtStart() const
 {
-    const QJsonArray load = context_.value(QLatin1String("load_avg")).toArray();
+    const QJsonArray load = context_.value(QLatin1String(ReportNames::ContextKey::LoadAverage)).toArray();
     return load.isEmpty() ? NAN : load.first().toDouble(NAN);
 }
 
 QString RunReport::Build() const
 {
     QStringList parts;
-    for (const char* key : {"zenthoral_version", "compiler", "compiler_flags", "build_type", "qt_version"})
+    for (const char* key : {ReportNames::ContextKey::Version, "compiler", "compiler_flags", "build_type", "qt_version"})
         parts << Context(QLatin1String(key));
     return parts.join(QLatin1Char('|'));
 }

@@ -2,6 +2,7 @@
 
 #include "measure/Machine.h"
 #include "cli/sections/Measurements.h"
+#include "cli/report/ReportNames.h"
 #include "cli/run/Options.h"
 #include "cli/run/Progress.h"
 #include "cli/run/ReportOutputs.h"
@@ -48,14 +49,15 @@ void InitializeBenchmark(const Options& options, const char* programName)
 
 void AddMachineToContext(const Machine& machine, const Options& options)
 {
-    benchmark::AddCustomContext("zenthoral_version", machine.version);
-    benchmark::AddCustomContext("cores_allowed", std::to_string(machine.coresAllowed));
-    benchmark::AddCustomContext("cores_online", std::to_string(machine.coresOnline));
-    benchmark::AddCustomContext("cpus", machine.cpus);
-    benchmark::AddCustomContext("cpu_model", machine.cpuModel);
-    benchmark::AddCustomContext("kernel", machine.kernel);
-    benchmark::AddCustomContext("repeats", std::to_string(options.repeats));
-    benchmark::AddCustomContext("expected_sum", std::to_string(ExpectedSum));
+    namespace Key = ReportNames::ContextKey;
+    benchmark::AddCustomContext(Key::Version, machine.version);
+    benchmark::AddCustomContext(Key::CoresAllowed, std::to_string(machine.coresAllowed));
+    benchmark::AddCustomContext(Key::CoresOnline, std::to_string(machine.coresOnline));
+    benchmark::AddCustomContext(Key::Cpus, machine.cpus);
+    benchmark::AddCustomContext(Key::CpuModel, machine.cpuModel);
+    benchmark::AddCustomContext(Key::Kernel, machine.kernel);
+    benchmark::AddCustomContext(Key::Repeats, std::to_string(options.repeats));
+    benchmark::AddCustomContext(Key::ExpectedSum, std::to_string(ExpectedSum));
 }
 
 } // namespace

@@ -7,7 +7,7 @@ body { font-family: "Liberation Sans", Arial, sans-serif; margin: 1.5em auto; pa
 h1 { font-size: 1.5em; } h2 { font-size: 1.2em; margin-top: 1.6em; border-bottom: 1px solid #999; }
 table { border-collapse: collapse; margin: .6em 0; }
 th, td { border: 1px solid #bbb; padding: .2em .5em; text-align: right; vertical-align: top; }
-th[scope=row], td:first-child, table.facts td, table.facts th, table.findings th, table.findings td { text-align: left; }
+th[scope=row], td:first-child, table.machine td, table.machine th, table.findings th, table.findings td { text-align: left; }
 table.findings td.standing { white-space: nowrap; }
 thead th { background: #eee; }
 caption { text-align: left; font-weight: bold; padding: .2em 0; }

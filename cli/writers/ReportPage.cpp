@@ -9,8 +9,6 @@
 #include "cli/report/ReportVerdict.h"
 #include "cli/report/RunReport.h"
 
-#include <QJsonArray>
-
 #include <algorithm>
 #include <set>
 
@@ -49,52 +47,6 @@ QString VerdictSection(const RunReport& report)
         html += QStringLiteral("<div class=\"banner\" id=\"busy-banner\"><p><strong>%1</strong></p><p>%2</p></div>\n")
                     .arg(Html::Escape(QLatin1String(BusyEffect)), Html::Escape(verdict.busyBanner));
     return html;
-}
-
-QString MachineSection(const RunReport& report)
-{
-    const std::pair<const char*, const char*> known[] = {
-        {"host_name", "Host"},
-        {"date", "Date"},
-        {"cpu_model", "CPU model"},
-        {"cores_allowed", "Cores allowed"},
-        {"cpus", "Cores allowed, by number"},
-        {"cores_online", "Cores online"},
-        {"smt", "SMT"},
-        {"governor", "Frequency governor"},
-        {"min_mhz", "Lowest frequency, MHz"},
-        {"max_mhz", "Highest frequency, MHz"},
-        {"mhz_per_cpu", "Frequency read by the benchmark library, MHz"},
-        {"cpu_scaling_enabled", "Frequency scaling on"},
-        {"kernel", "Kernel"},
-        {"qt_version", "Qt version"},
-        {"compiler", "Compiler"},
-        {"compiler_flags", "Compiler flags"},
-        {"build_type", "Build type"},
-        {"library_build_type", "Google Benchmark library build"},
-        {"zenthoral_version", "Program version"},
-        {"repeats", "Repeats of each measurement"},
-        {"expected_sum", "Expected sum"},
-    };
-    std::vector<QStringList> rows{{QStringLiteral("what"), QStringLiteral("value")}};
-    std::set<QString> shown{QStringLiteral("caches"), QStringLiteral("executable"), QStringLiteral("load_avg"),
-                            QStringLiteral("report_format"), QStringLiteral("num_cpus")};
-    for (const auto& [key, label] : known) {
-        shown.insert(QLatin1String(key));
-        const QString value = report.Context(QLatin1String(key));
-        if (!value.isEmpty())
-            rows.push_back({QLatin1String(label), value});
-    }
-    QStringList load;
-    for (const QJsonValue& value : report.RawContext().value(QLatin1String("load_avg")).toArray())
-        load << QString::number(value.toDouble(), 'f', 2);
-    if (!load.isEmpty())
-        rows.push_back({QStringLiteral("Load average at start (1, 5, 15 min)"), load.join(QStringLiteral(", "))});
-    // What later versions add to the context is shown under its own name.
-    for (const QString& key : report.RawContext().keys())
-        if (!shown.count(key) && !report.Context(key).isEmpty())
-            rows.push_back({key, report.Context(key)});
-    return QStringLiteral("<h2 id=\"machine\">Machine and build</h2>\n") + Html::Table({}, rows, QStringLiteral("facts"));
 }
 
 // The speed-up against the workers, beside the plain threads' and the bound of the cores allowed.
@@ -148,7 +100,7 @@ QString LagChart(const RunReport& report)
     for (const auto& [figure, label] : quantiles)
         chart.series.push_back({QLatin1String(label), {}});
     for (const RunReport::Measurement& row : report.Measurements()) {
-        if (!row.name.startsWith(QLatin1String("Lag/")) || !report.Get(row.name, QLatin1String(ReportNames::LagP99)))
+        if (!row.name.startsWith(QLatin1String(ReportNames::LagPrefix)) || !report.Get(row.name, QLatin1String(ReportNames::LagP99)))
             continue;
         const int category = int(chart.categories.size());
         chart.categories << LagLoadLabel(row.name, report.CoresAllowed(), LagLabelLength::Short);
@@ -165,7 +117,8 @@ QString Paragraphs(const QString& cssClass, const QStringList& lines)
 {
     QString html;
     for (const QString& line : lines)
-        html += QStringLiteral("<p class=\"%1\">%2</p>\n").arg(cssClass, Html::Escape(line));
+        if (!line.isEmpty())
+            html += QStringLiteral("<p class=\"%1\">%2</p>\n").arg(cssClass, Html::Escape(line));
     return html;
 }
 
@@ -205,7 +158,8 @@ QString LoadSection(const RunReport& report)
 QString OtherSections(const RunReport& report)
 {
     std::set<QString> shown;
-    for (const char* prefix : {"Press", "Scaling/", "Lag/", "Priority/", "Burst/", "Startup/", "Throughput/"})
+    for (const char* prefix : {ReportNames::Press, "Scaling/", ReportNames::LagPrefix, "Priority/", ReportNames::BurstPrefix,
+                               "Startup/", ReportNames::ThroughputPrefix})
         shown.insert(QLatin1String(prefix));
     QString html;
     QString group;
@@ -225,7 +179,7 @@ QString OtherSections(const RunReport& report)
                 figures.insert(figure);
         std::vector<QStringList> rows;
         for (const QString& figure : figures)
-            rows.push_back({figure == QLatin1String("time") ? QStringLiteral("time, ms") : figure,
+            rows.push_back({figure == QLatin1String(ReportNames::Time) ? QStringLiteral("time, ms") : figure,
                             RunReport::Text(report.Get(row.name, figure), 2)});
         html += Html::Table(row.name, rows, {}, Html::Header::None);
     }
@@ -239,7 +193,7 @@ QString ReportPage(const RunReport& report)
     const QString title = QStringLiteral("zenthoral-bench report: %1, %2").arg(report.Host(), report.Date());
     const std::vector<SectionRows> sections = ReportSections(report);
     QString body = VerdictSection(report) + Paragraphs(QStringLiteral("note"), {SpreadLegend(report)})
-                   + MachineSection(report) + LoadSection(report);
+                   + Section(report, MachineRows(report)) + LoadSection(report);
     for (const SectionRows& section : sections)
         body += Section(report, section,
                         section.id == QLatin1String("scaling") ? ScalingChart(report)
