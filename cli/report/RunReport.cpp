@@ -74,6 +74,15 @@ std::optional<QString> CheckCount(const QJsonObject& context, const char* key, d
     return std::nullopt;
 }
 
+// A count the context holds, checked by CheckCount; NaN where absent.
+double ContextCount(const QJsonObject& context, const char* key)
+{
+    const QJsonValue value = context.value(QLatin1String(key));
+    bool ok = value.isDouble();
+    const double number = ok ? value.toDouble() : value.toString().toDouble(&ok);
+    return ok ? number : NAN;
+}
+
 // Every figure of these reports is a time, a count, a load or a ratio of them: finite, and never below 0.
 std::optional<QString> CheckFigure(const QString& where, const QString& field, double value)
 {
@@ -92,6 +101,11 @@ std::optional<QString> CheckContext(const QJsonObject& context)
                                               std::tuple{Key::Repeats, MostRepeats, false}})
         if (auto wrong = CheckCount(context, key, most, required))
             return wrong;
+    const double allowed = ContextCount(context, Key::CoresAllowed);
+    const double online = ContextCount(context, Key::CoresOnline);
+    if (allowed > online) // NaN where absent: no comparison holds
+        return QStringLiteral("context.%1 is %2, more than context.%3, %4")
+            .arg(QLatin1String(Key::CoresAllowed), Shown(allowed), QLatin1String(Key::CoresOnline), Shown(online));
     const QJsonValue load = context.value(QLatin1String(ReportNames::ContextKey::LoadAverage));
     if (load.isUndefined())
         return std::nullopt;
@@ -163,7 +177,10 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
             report.measurements_.push_back({name, {}, {}, {}});
         }
         Measurement& measurement = report.measurements_[index[name]];
-        if (entry.value(QLatin1String("error_occurred")).toBool()) {
+        const QJsonValue failed = entry.value(QLatin1String("error_occurred"));
+        if (!failed.isUndefined() && !failed.isBool())
+            return fail(where + QStringLiteral(": error_occurred is neither true nor false"));
+        if (failed.toBool()) {
             measurement.errors.push_back(entry.value(QLatin1String("error_message")).toString());
             continue;
         }

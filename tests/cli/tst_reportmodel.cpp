@@ -255,6 +255,10 @@ void TestReportModel::refused_data()
     QTest::newRow("no cores allowed") << "\"cores_allowed\": \"4\"," << "" << "context.cores_allowed is missing";
     QTest::newRow("no cores at all") << "\"cores_allowed\": \"4\"" << "\"cores_allowed\": \"0\""
                                      << "context.cores_allowed is 0, not a whole number";
+    QTest::newRow("more cores allowed than online") << "\"cores_online\": \"15\"" << "\"cores_online\": \"2\""
+                                                    << "context.cores_allowed is 4, more than context.cores_online, 2";
+    QTest::newRow("a failure that is text") << "\"run_type\": \"iteration\"" << "\"run_type\": \"iteration\", \"error_occurred\": \"no\""
+                                            << "(Press): error_occurred is neither true nor false";
     QTest::newRow("a load below 0") << "\"load_avg\": [" << "\"load_avg\": [-1, " << "context: load_avg[0] is -1, below 0";
     QTest::newRow("a negative lone worker") << "\"real_time\": LONE" << "\"real_time\": -16.82"
                                             << "(Scaling/LoneWorker): real_time is -16.82, below 0";
