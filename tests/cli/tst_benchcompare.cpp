@@ -1,9 +1,19 @@
 // zenthoral-bench compare as its users run it: reports of real runs side by side, the reasons a run is
-// not comparable, bad input refused with the file named, and this machine's saved history.
+// not comparable, bad input refused with the file named, and this machine's saved history. Then, on the
+// reports of fixtures/compare (made by its make_fixtures.py from a real report), the comparison in
+// process: the U test against scipy's, each figure's direction, the regression gate, the history in time.
 
 #include "BenchProcess.h"
 
+#include "cli/compare/Comparison.h"
+#include "cli/compare/History.h"
+#include "cli/compare/MannWhitney.h"
+#include "cli/compare/RegressionGate.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,6 +104,21 @@ QJsonObject Older(QJsonObject report)
     return report;
 }
 
+// The report with the others' load of the measurements whose names start so set to this, in every repeat
+// and aggregate.
+QJsonObject WithOthersLoad(QJsonObject report, const QString& prefix, double load)
+{
+    QJsonArray benchmarks;
+    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
+        QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("run_name")).toString().startsWith(prefix) && entry.contains(QStringLiteral("others_load")))
+            entry.insert(QStringLiteral("others_load"), load);
+        benchmarks.append(entry);
+    }
+    report.insert(QStringLiteral("benchmarks"), benchmarks);
+    return report;
+}
+
 // A figure as the comparison's table shows it: two decimals, "-" for none.
 QString Cell(double figure)
 {
@@ -105,6 +130,35 @@ bool ShowsMedian(const QString& cell, double median)
 {
     return cell == Cell(median) || cell.startsWith(Cell(median) + QStringLiteral(" ["));
 }
+
+QString Fixture(const QString& name)
+{
+    return QStringLiteral(COMPARE_FIXTURES "/") + name + QStringLiteral(".json");
+}
+
+// The fixtures' runs loaded and compared, as compare does.
+std::vector<ComparedRun> Compared(const QStringList& names)
+{
+    QStringList files;
+    for (const QString& name : names)
+        files << Fixture(name);
+    QString error;
+    auto runs = LoadRuns(files, &error);
+    if (!runs)
+        qFatal("%s", qPrintable(error));
+    CompareRuns(*runs);
+    return *runs;
+}
+
+const Difference* Find(const std::vector<Difference>& differences, const QString& figureStart)
+{
+    for (const Difference& difference : differences)
+        if (difference.figure.startsWith(figureStart))
+            return &difference;
+    return nullptr;
+}
+
+using Samples = std::vector<double>;
 
 // The table's row for a run: its cells, split where the table puts two spaces or more.
 QStringList Row(const QByteArray& table, const QString& label)
@@ -163,7 +217,7 @@ private slots:
         QStringList ranks{Row(compare.out, QStringLiteral("first"))[5], Row(compare.out, QStringLiteral("second"))[5]};
         ranks.sort();
         QCOMPARE(ranks, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-        QVERIFY(compare.out.contains("Do the two differ?"));
+        QVERIFY(compare.out.contains("How the second run differs from the first."));
         const QByteArray html = ReadBytes(page);
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
         QVERIFY(html.contains("data-series=\"2\""));
@@ -236,7 +290,7 @@ private slots:
             const QStringList row = Row(compare.out, figure);
             QVERIFY2(row.isEmpty() != differences.contains(figure), qPrintable(figure + QLatin1Char('\n') + text));
             if (!row.isEmpty())
-                QVERIFY2(row.size() == 4 && ShowsMedian(row[1], Median(a, where.first, where.second))
+                QVERIFY2(row.size() == 7 && ShowsMedian(row[1], Median(a, where.first, where.second))
                              && ShowsMedian(row[2], Median(b, where.first, where.second)),
                          qPrintable(row.join(QLatin1Char('|'))));
         }
@@ -267,8 +321,8 @@ private slots:
                                        << "another build";
         QTest::newRow("too few repeats") << Serialize(WithContext(report, QStringLiteral("repeats"), QStringLiteral("2")))
                                          << "too few repeats (2";
-        QTest::newRow("a busy machine") << Serialize(WithContext(report, QStringLiteral("load_avg"), QJsonArray{1e6, 1, 1}))
-                                        << "load average 1000000.00 at start";
+        QTest::newRow("beside busy neighbours") << Serialize(WithOthersLoad(report, QStringLiteral("Press/"), 99))
+                                                << "measurements beside busy neighbours (others' load up to 99.00 cores)";
         QJsonObject wrong = report;
         QJsonArray benchmarks = wrong.value(QStringLiteral("benchmarks")).toArray();
         benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
@@ -367,5 +421,281 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BenchCompareTest)
+
+// The comparison in process, on the fixtures.
+class CompareModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each expected p-value is scipy's, as Google Benchmark's compare.py asks it:
+    //   /usr/bin/python3 -c 'from scipy.stats import mannwhitneyu; print(repr(mannwhitneyu(A, B,
+    //   alternative="two-sided").pvalue))'   (scipy 1.10.1)
+    void uTestMatchesScipy_data()
+    {
+        QTest::addColumn<Samples>("first");
+        QTest::addColumn<Samples>("second");
+        QTest::addColumn<double>("pValue");
+        Samples twenty;
+        for (int i = 0; i < 20; ++i)
+            twenty.push_back(i * 1.1);
+        Samples nine;
+        Samples nineApart;
+        for (int i = 0; i < 9; ++i) {
+            nine.push_back(i);
+            nineApart.push_back(i + 100);
+        }
+        QTest::newRow("3 vs 3 apart, exact") << Samples{1, 2, 3} << Samples{4, 5, 6} << 0.1;
+        QTest::newRow("4 vs 4 apart, exact") << Samples{1, 2, 3, 4} << Samples{5, 6, 7, 8} << 0.02857142857142857;
+        QTest::newRow("5 vs 4 interleaved, exact")
+            << Samples{1.5, 3.1, 4.2, 7.7, 9.0} << Samples{2.2, 3.3, 8.1, 10.4} << 0.7301587301587302;
+        QTest::newRow("ties, normal approximation") << Samples{1, 2, 2, 3} << Samples{2, 3, 4, 4} << 0.13416918012812584;
+        QTest::newRow("10 vs 12, normal approximation")
+            << Samples{70.1, 70.5, 71.2, 69.8, 70.9, 72.3, 70.0, 71.7, 70.4, 69.9}
+            << Samples{71.9, 72.4, 70.6, 73.1, 72.8, 71.4, 74.0, 72.2, 73.5, 71.1, 72.9, 73.8} << 0.0013838653775658093;
+        QTest::newRow("every value equal") << Samples{5, 5, 5} << Samples{5, 5, 5} << 1.0;
+        QTest::newRow("9 vs 3, exact") << Samples{1, 3, 5, 7, 9, 11, 13, 15, 17} << Samples{2, 10, 18} << 0.8636363636363636;
+        QTest::newRow("20 vs 8, exact") << twenty << Samples{0.55, 4.5, 7.3, 12.6, 15.2, 19.9, 22.3, 25.0}
+                                        << 0.3811473550603986;
+        QTest::newRow("one a side") << Samples{1} << Samples{2} << 1.0;
+        QTest::newRow("9 vs 9 apart, normal approximation") << nine << nineApart << 0.00041229480206169127;
+    }
+
+    void uTestMatchesScipy()
+    {
+        QFETCH(Samples, first);
+        QFETCH(Samples, second);
+        QFETCH(double, pValue);
+        const double p = MannWhitneyPValue(first, second);
+        QVERIFY2(std::abs(p - pValue) <= 1e-12 * pValue, qPrintable(QString::number(p, 'g', 17)));
+        // Two-sided: the same p whichever run comes first.
+        QVERIFY(std::abs(MannWhitneyPValue(second, first) - p) <= 1e-12 * p);
+    }
+
+    // compare.py's rules: 4 repeats a run are the fewest that can show p below 0.05 (2/70 apart).
+    void fewestRepeats()
+    {
+        QCOMPARE(FewestRepeatsFor(SignificantBelow), 4);
+        QVERIFY(SmallestPValue(3, 3) >= SignificantBelow);
+        QVERIFY(SmallestPValue(4, 4) < SignificantBelow);
+    }
+
+    // Each shared figure's direction, size and p-value between two fixtures (the p-values scipy's over
+    // the same repeats: make_fixtures.py's reports, mannwhitneyu as above).
+    void directionsAndPValues_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<double>("change"); // percent, to 0.1
+        QTest::addColumn<double>("pValue");
+        QTest::newRow("slower: per core") << "quiet" << "slower" << "per core" << "worse" << -16.7 << 0.00041229480206169127;
+        QTest::newRow("slower: whole machine") << "quiet" << "slower" << "whole machine (8 workers)" << "worse" << -16.7
+                                               << 0.00041229480206169127;
+        QTest::newRow("slower: lag p99") << "quiet" << "slower" << "UI thread's lag p99" << "worse" << 20.0
+                                         << 0.00041229480206169127;
+        QTest::newRow("slower: ProcTime") << "quiet" << "slower" << "ProcTime" << "worse" << 20.0 << 0.00041229480206169127;
+        QTest::newRow("faster: per core") << "slower" << "quiet" << "per core" << "better" << 20.0 << 0.00041229480206169127;
+        QTest::newRow("faster: lag p99") << "slower" << "quiet" << "UI thread's lag p99" << "better" << -16.7
+                                         << 0.00041229480206169127;
+        QTest::newRow("same build: per core") << "quiet" << "same" << "per core" << "worse" << -0.9 << 0.21637300805763748;
+        QTest::newRow("same build: lag p99") << "quiet" << "same" << "UI thread's lag p99" << "worse" << 1.5
+                                             << 0.47992869214595724;
+        QTest::newRow("three repeats: per core") << "quiet" << "three" << "per core" << "better" << 0.3 << 0.30662646765002677;
+    }
+
+    void directionsAndPValues()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, figure);
+        QFETCH(QString, direction);
+        QFETCH(double, change);
+        QFETCH(double, pValue);
+        const std::vector<ComparedRun> runs = Compared({first, second});
+        const std::vector<Difference> differences = CompareTwo(runs[0].report, runs[1].report);
+        const Difference* difference = Find(differences, figure);
+        QVERIFY2(difference, qPrintable(figure));
+        QCOMPARE(Direction(*difference), direction);
+        QCOMPARE(std::round(difference->ChangePercent() * 10) / 10, change);
+        QVERIFY2(std::abs(difference->pValue - pValue) <= 1e-9 * pValue, qPrintable(QString::number(difference->pValue)));
+    }
+
+    // Comparable by each measurement's others' load, never by the load average at the start.
+    void comparableByOthersLoad_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("reason"); // empty: comparable
+        QTest::addColumn<int>("busy");
+        QTest::addColumn<double>("largest");
+        QTest::newRow("quiet") << "same" << "" << 0 << 0.16;
+        QTest::newRow("busy neighbours")
+            << "busy" << "2 of 8 measurements beside busy neighbours (others' load up to 14.70 cores)" << 2 << 14.7;
+    }
+
+    void comparableByOthersLoad()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, reason);
+        QFETCH(int, busy);
+        QFETCH(double, largest);
+        const std::vector<ComparedRun> runs = Compared({QStringLiteral("quiet"), second});
+        QCOMPARE(runs[1].notComparable.join(QLatin1Char(';')), reason);
+        QCOMPARE(runs[1].neighbours.busy, busy);
+        QCOMPARE(runs[1].neighbours.measured, 8);
+        QCOMPARE(std::round(runs[1].neighbours.largest * 100) / 100, largest);
+        const QStringList header = ComparisonRows(runs, RowOrder::Given)[0];
+        const QStringList row = ComparisonRows(runs, RowOrder::Given)[2];
+        QCOMPARE(row[header.indexOf(QStringLiteral("neighbours' load, cores"))], NeighboursText(runs[1].neighbours));
+    }
+
+    // A load average far above the cores, with every measurement quiet, leaves the run comparable.
+    void ignoresLoadAverage()
+    {
+        QTemporaryDir dir;
+        QFile quiet(Fixture(QStringLiteral("same")));
+        QVERIFY(quiet.open(QIODevice::ReadOnly));
+        QJsonObject report = QJsonDocument::fromJson(quiet.readAll()).object();
+        QJsonObject context = report.value(QStringLiteral("context")).toObject();
+        context.insert(QStringLiteral("load_avg"), QJsonArray{74.0, 60.0, 40.0});
+        report.insert(QStringLiteral("context"), context);
+        const QString loaded = dir.filePath(QStringLiteral("loaded.json"));
+        QVERIFY(WriteBytes(loaded, QJsonDocument(report).toJson()));
+        QString error;
+        auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), loaded}, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        QVERIFY2((*runs)[1].notComparable.isEmpty(), qPrintable((*runs)[1].notComparable.join(QLatin1Char(';'))));
+    }
+
+    // The regression gate as a CI job runs it, exit code and standard error.
+    void regressionGate_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // after "compare"; a name alone is a fixture
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("messages"); // each on standard error
+        QTest::addColumn<QStringList>("absent"); // none of these there
+        const QString five = QStringLiteral("--fail-on-regression=5");
+        QTest::newRow("the same build") << QStringList{"quiet", "same", five} << 0 << QStringList{}
+                                        << QStringList{"regression"};
+        QTest::newRow("20 % slower")
+            << QStringList{"quiet", "slower", five} << 1
+            << QStringList{"regression: per core, sums/s: base 14.187, new 11.822, -16.7 % (worse by more than 5 %), U test p = 0.0004",
+                           "regression: whole machine (8 workers), sums/s:", "regression: UI thread's lag p99 (100 workers), ms:"}
+            << QStringList{"ProcTime"};
+        QTest::newRow("20 % slower, 25 % allowed") << QStringList{"quiet", "slower", "--fail-on-regression=25%"} << 0
+                                                   << QStringList{} << QStringList{"regression"};
+        QTest::newRow("20 % faster") << QStringList{"slower", "quiet", five} << 0 << QStringList{} << QStringList{"regression"};
+        QTest::newRow("slower on 3 repeats: not shown")
+            << QStringList{"three", "slower-three", five} << 0
+            << QStringList{"note: per core, sums/s: with 3 and 3 repeats the U test cannot reach p < 0.05; 4 repeats a run"}
+            << QStringList{"regression"};
+        QTest::newRow("busy neighbours") << QStringList{"quiet", "busy", five} << 2
+                                         << QStringList{"busy.json cannot be compared: 2 of 8 measurements beside busy"}
+                                         << QStringList{"regression"};
+        QTest::newRow("not a percentage") << QStringList{"quiet", "slower", "--fail-on-regression=five"} << 2
+                                          << QStringList{"--fail-on-regression: 'five' is not a percentage"} << QStringList{};
+        QTest::newRow("a negative percentage") << QStringList{"quiet", "slower", "--fail-on-regression=-5"} << 2
+                                               << QStringList{"is not a percentage"} << QStringList{};
+        QTest::newRow("three runs") << QStringList{"quiet", "same", "slower", five} << 2
+                                    << QStringList{"takes exactly two reports, BASE and NEW (3 given)"} << QStringList{};
+        QTest::newRow("one run") << QStringList{"quiet", five} << 2 << QStringList{"(1 given)"} << QStringList{};
+        QTest::newRow("no such file") << QStringList{"quiet", "missing", five} << 2 << QStringList{"missing.json: cannot read"}
+                                      << QStringList{};
+    }
+
+    void regressionGate()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, absent);
+        QStringList command{QStringLiteral("compare")};
+        for (const QString& argument : arguments)
+            command << (argument.startsWith(QLatin1Char('-')) ? argument : Fixture(argument));
+        const Outcome compare = RunBench(command, QProcessEnvironment::systemEnvironment());
+        const QString error = QString::fromUtf8(compare.err);
+        QVERIFY2(compare.exitCode == exitCode, qPrintable(QString::number(compare.exitCode) + QLatin1Char('\n') + error));
+        for (const QString& line : error.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith(QLatin1String("zenthoral-bench: ")), qPrintable(error));
+        for (const QString& message : messages)
+            QVERIFY2(error.contains(message), qPrintable(error));
+        for (const QString& word : absent)
+            QVERIFY2(!error.contains(word), qPrintable(error));
+    }
+
+    // Runs saved in two time zones, 2 s apart, come out in the order they ran; a date without an offset
+    // is placed by its file's time and said so.
+    void historyInTime()
+    {
+        std::vector<DatedRun> dated;
+        for (const QString& name : {QStringLiteral("new-york"), QStringLiteral("tokyo")}) {
+            QFile file(Fixture(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QString error;
+            const auto report = RunReport::Parse(file.readAll(), &error);
+            QVERIFY2(report, qPrintable(error));
+            dated.push_back(Dated(*report, Fixture(name)));
+            QVERIFY(!dated.back().fromFileTime);
+        }
+        QCOMPARE(dated[0].instant, QDateTime(QDate(2026, 12, 19), QTime(13, 0, 2), Qt::UTC));
+        QCOMPARE(dated[1].instant, QDateTime(QDate(2026, 12, 19), QTime(13, 0, 0), Qt::UTC));
+        OrderByInstant(dated);
+        QCOMPARE(dated[0].file, Fixture(QStringLiteral("tokyo")));
+
+        QFile file(Fixture(QStringLiteral("no-offset")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString error;
+        const auto report = RunReport::Parse(file.readAll(), &error);
+        QVERIFY(report && !RunInstant(*report));
+        const DatedRun noOffset = Dated(*report, Fixture(QStringLiteral("no-offset")));
+        QVERIFY(noOffset.fromFileTime);
+        QCOMPARE(noOffset.instant, QFileInfo(Fixture(QStringLiteral("no-offset"))).lastModified().toUTC());
+    }
+
+    // The saved history, in the order the runs ran, though their file names sort the other way.
+    void savedHistoryInTime()
+    {
+        QTemporaryDir data;
+        const QString results = data.filePath(QStringLiteral("zenthoral/results"));
+        QVERIFY(QDir().mkpath(results));
+        const QString host = QStringLiteral("history-test-host");
+        for (const auto& [name, saved] : {std::pair{QStringLiteral("tokyo"), QStringLiteral("b.json")},
+                                          std::pair{QStringLiteral("new-york"), QStringLiteral("a.json")}}) {
+            QFile file(Fixture(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(WriteBytes(results + QLatin1Char('/') + saved,
+                               Serialize(WithContext(Parse(file.readAll()), QStringLiteral("host_name"), host))));
+        }
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const QStringList files = HistoryFiles(host);
+        qputenv("XDG_DATA_HOME", before);
+        QCOMPARE(files, (QStringList{results + QStringLiteral("/b.json"), results + QStringLiteral("/a.json")}));
+    }
+
+    // A change of version, kernel or processor between two runs is named at the later run.
+    void changesBetweenRuns()
+    {
+        std::vector<ComparedRun> runs = Compared({QStringLiteral("quiet"), QStringLiteral("same"), QStringLiteral("slower")});
+        QJsonObject raw = runs[2].report.Raw();
+        QString error;
+        const auto changed = RunReport::Parse(Serialize(WithContext(raw, QStringLiteral("kernel"), QStringLiteral("Linux 7.0"))), &error);
+        QVERIFY(changed);
+        runs[2].report = *changed;
+        const std::vector<RunChange> changes = Changes(runs);
+        QCOMPARE(changes.size(), std::size_t(1));
+        QCOMPARE(changes[0].run, std::size_t(2));
+        QCOMPARE(changes[0].what, QStringLiteral("kernel Linux 6.18.44-fc-v3296 -> Linux 7.0"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    CompareModelTest model;
+    BenchCompareTest runs;
+    // The fast model tests first; then the real runs.
+    return QTest::qExec(&model, argc, argv) | QTest::qExec(&runs, argc, argv);
+}
 #include "tst_benchcompare.moc"
