@@ -2,6 +2,7 @@
 
 #include "cli/compare/ComparePage.h"
 #include "cli/compare/Comparison.h"
+#include "cli/compare/History.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
 #include "cli/writers/TextTable.h"
@@ -51,6 +52,20 @@ bool WriteFile(const QString& name, const QByteArray& text)
     return written;
 }
 
+// What a history's table cannot show: the changes between runs, and the runs placed by their files' time.
+std::string HistoryNotes(const std::vector<ComparedRun>& runs)
+{
+    std::ostringstream out;
+    for (const RunChange& change : Changes(runs))
+        out << "Changed before run " << change.run + 1 << " (" << runs[change.run].label.toStdString()
+            << "): " << change.what.toStdString() << '\n';
+    for (std::size_t index = 0; index < runs.size(); ++index)
+        if (!RunInstant(runs[index].report))
+            out << "Run " << index + 1 << " (" << runs[index].label.toStdString()
+                << "): its date names no time zone; placed by its file's time\n";
+    return out.str();
+}
+
 QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order)
 {
     std::ostringstream out;
@@ -67,6 +82,8 @@ QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order)
         table.Print(out, "  ");
     };
     print(ComparisonRows(runs, order));
+    if (order == RowOrder::Given)
+        out << HistoryNotes(runs);
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1) {
         out << "\nHow the second run differs from the first. " << UTestNote().toStdString() << '\n';

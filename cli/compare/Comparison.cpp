@@ -347,6 +347,11 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
                                 : QStringLiteral("vs plain (no worker count in common)"));
     header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : LagLoadLabel(lagLoad, 0, LagLabelLength::Short))
            << QStringLiteral("neighbours' load, cores") << QStringLiteral("comparable");
+    // A history numbers its runs, as its charts do, and says when each ran.
+    if (rowOrder == RowOrder::Given) {
+        header.insert(0, QStringLiteral("#"));
+        header.insert(2, QStringLiteral("ran, UTC"));
+    }
     std::vector<QStringList> rows{header};
     std::vector<const ComparedRun*> order;
     for (const ComparedRun& run : runs)
@@ -371,6 +376,12 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
             row << number(run->allThreads, 2);
         if (anyVsPlain)
             row << number(run->vsPlain, 2);
+        if (rowOrder == RowOrder::Given) {
+            const auto instant = RunInstant(run->report);
+            row.insert(0, QString::number(run - runs.data() + 1));
+            row.insert(2, instant ? instant->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                  : QStringLiteral("%1 (no time zone)").arg(run->report.Date()));
+        }
         row << (lagLoad.isEmpty() ? QStringLiteral("-")
                                   : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3))
             << NeighboursText(run->neighbours)
@@ -396,7 +407,7 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
         else if (std::min(difference.firstRepeats, difference.secondRepeats) < UTestRecommendedRepeats)
             repeats += QStringLiteral(", weak");
         rows.push_back({difference.figure, difference.first, difference.second,
-                        std::isfinite(change) ? QString::asprintf("%+.1f %%", change) : QStringLiteral("-"),
+                        std::isfinite(change) ? QString::asprintf("%+.1f%%", change) : QStringLiteral("-"),
                         Direction(difference),
                         std::isnan(difference.pValue) ? QStringLiteral("-") : QString::number(difference.pValue, 'f', 4),
                         repeats});
