@@ -73,6 +73,13 @@ Qt::PenStyle SeriesDash(std::size_t index)
     return dashes[(index / PaletteSize) % std::size(dashes)];
 }
 
+// Past the colours and dashes, another width.
+double SeriesWidth(std::size_t index)
+{
+    constexpr double widths[] = {2, 4, 1, 3};
+    return widths[(index / (PaletteSize * 5)) % std::size(widths)];
+}
+
 // The same dash in the page's legend, as SVG's stroke-dasharray.
 QString SvgDash(Qt::PenStyle style)
 {
@@ -197,7 +204,7 @@ void AddLines(QChart& chart, const Chart& figure)
         series->setPointsVisible(data.line != ChartSeries::Line::Bound);
         chart.addSeries(series);
         QPen pen(SeriesColour(index));
-        pen.setWidthF(2);
+        pen.setWidthF(SeriesWidth(index));
         pen.setStyle(LineDash(data, index));
         series->setPen(pen);
         series->attachAxis(x);
@@ -308,7 +315,7 @@ void DrawMarkers(QChart& chart, const Chart& figure, QAbstractSeries* series)
 // dash, in as many columns as the page's width holds.
 QString PageLegend(const Chart& figure)
 {
-    QString html = QStringLiteral("<ol class=\"chart-legend\" style=\"column-width: 15em; list-style: none; padding: 0; "
+    QString html = QStringLiteral("<ol class=\"chart-legend\" style=\"column-width: 21em; list-style: none; padding: 0; "
                                   "margin: .5em 0; font-size: .85em\">");
     for (std::size_t index = 0; index < figure.series.size(); ++index) {
         const ChartSeries& data = figure.series[index];
@@ -316,7 +323,8 @@ QString PageLegend(const Chart& figure)
         html += QStringLiteral("<li style=\"break-inside: avoid\"><svg width=\"30\" height=\"10\" aria-hidden=\"true\">"
                                "<line x1=\"0\" y1=\"5\" x2=\"30\" y2=\"5\" stroke=\"%1\" stroke-width=\"%2\"%3/></svg> "
                                "<b>%4</b> %5</li>")
-                    .arg(SeriesColour(index).name(), figure.kind == Chart::Kind::Lines ? QStringLiteral("2.5") : QStringLiteral("8"),
+                    .arg(SeriesColour(index).name(),
+                         figure.kind == Chart::Kind::Lines ? QString::number(SeriesWidth(index) + 0.5) : QStringLiteral("8"),
                          dash.isEmpty() ? QString() : QStringLiteral(" stroke-dasharray=\"%1\"").arg(dash),
                          QString::number(index + 1), Html::Escape(data.name));
     }
