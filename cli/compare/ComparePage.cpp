@@ -91,7 +91,7 @@ Chart HistoryChart(const std::vector<ComparedRun>& runs, double ComparedRun::*fi
 {
     Chart chart;
     chart.id = id;
-    chart.title = QStringLiteral("%1, sums per second, run after run").arg(name);
+    chart.title = QStringLiteral("%1: sums per second, run after run").arg(name);
     chart.xTitle = QStringLiteral("run, oldest first (numbered as in the table)");
     chart.yTitle = QStringLiteral("sums per second");
     chart.wholeNumberX = true;
@@ -126,9 +126,9 @@ QString HistorySection(const std::vector<ComparedRun>& runs)
     }
     // Per core and the whole machine on charts of their own: on one axis a per-core drop is flat.
     html += ChartFigure(HistoryChart(runs, &ComparedRun::perCore, QStringLiteral("chart-history-per-core"),
-                                     QStringLiteral("per core")));
+                                     QStringLiteral("Per core")));
     html += ChartFigure(HistoryChart(runs, &ComparedRun::wholeMachine, QStringLiteral("chart-history-whole-machine"),
-                                     QStringLiteral("whole machine")));
+                                     QStringLiteral("Whole machine")));
     return html;
 }
 
