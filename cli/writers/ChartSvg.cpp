@@ -109,9 +109,12 @@ Qt::PenStyle LineDash(const ChartSeries& data, std::size_t index)
     }
 }
 
-// Whether the chart's own legend holds every name whole in its one line; else the page names them.
+// Whether the chart's own legend holds every name whole in its one line; else the page names them. Past
+// the palette's colours, always the page, whose legend numbers the lines as the chart does.
 bool LegendFits(const Chart& figure)
 {
+    if (figure.series.size() > PaletteSize)
+        return false;
     const QFontMetricsF metrics(Font(13));
     double width = 0;
     for (const ChartSeries& data : figure.series)
