@@ -521,51 +521,63 @@ private slots:
         QVERIFY2(std::abs(difference->pValue - pValue) <= 1e-9 * pValue, qPrintable(QString::number(difference->pValue)));
     }
 
-    // Comparable by each measurement's others' load, never by the load average at the start.
-    void comparableByOthersLoad_data()
+    // Comparable by each measurement's others' load, never by the load average at the start; the other
+    // reasons as they were.
+    void comparableReasons_data()
     {
-        QTest::addColumn<QString>("second");
+        QTest::addColumn<QByteArray>("second");
         QTest::addColumn<QString>("reason"); // empty: comparable
+        QTest::addColumn<int>("measured");
         QTest::addColumn<int>("busy");
-        QTest::addColumn<double>("largest");
-        QTest::newRow("quiet") << "same" << "" << 0 << 0.16;
-        QTest::newRow("busy neighbours")
-            << "busy" << "2 of 8 measurements beside busy neighbours (others' load up to 14.70 cores)" << 2 << 14.7;
+        QTest::addColumn<double>("largest"); // -1: not measured
+        QTest::addColumn<QString>("neighbours"); // as the table shows them
+        const QJsonObject same = Parse(ReadBytes(Fixture(QStringLiteral("same"))));
+        QTest::newRow("a quiet run") << Serialize(same) << "" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("busy neighbours") << ReadBytes(Fixture(QStringLiteral("busy")))
+                                         << "2 of 8 measurements beside busy neighbours (others' load up to 14.70 cores)"
+                                         << 8 << 2 << 14.7 << "14.70 at most, 2 of 8 busy";
+        QTest::newRow("a high load average, quiet measurements")
+            << Serialize(WithContext(same, QStringLiteral("load_avg"), QJsonArray{74.0, 60.0, 40.0})) << "" << 8 << 0
+            << 0.16 << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("an earlier version's report") << Serialize(Older(same)) << "" << 0 << 0 << -1.0 << "not measured";
+        QTest::newRow("one repeat") << Serialize(WithContext(same, QStringLiteral("repeats"), QStringLiteral("1")))
+                                    << "too few repeats (1, fewer than 3)" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
+        QJsonObject wrong = same;
+        QJsonArray benchmarks = wrong.value(QStringLiteral("benchmarks")).toArray();
+        benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
+                                      {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
+                                      {QStringLiteral("run_type"), QStringLiteral("iteration")},
+                                      {QStringLiteral("error_occurred"), true},
+                                      {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
+        wrong.insert(QStringLiteral("benchmarks"), benchmarks);
+        QTest::newRow("a wrong sum") << Serialize(wrong) << "a wrong sum or a failed measurement" << 8 << 0 << 0.16
+                                     << "0.16 at most, 0 of 8 busy";
     }
 
-    void comparableByOthersLoad()
+    void comparableReasons()
     {
-        QFETCH(QString, second);
+        QFETCH(QByteArray, second);
         QFETCH(QString, reason);
+        QFETCH(int, measured);
         QFETCH(int, busy);
         QFETCH(double, largest);
-        const std::vector<ComparedRun> runs = Compared({QStringLiteral("quiet"), second});
-        QCOMPARE(runs[1].notComparable.join(QLatin1Char(';')), reason);
-        QCOMPARE(runs[1].neighbours.busy, busy);
-        QCOMPARE(runs[1].neighbours.measured, 8);
-        QCOMPARE(std::round(runs[1].neighbours.largest * 100) / 100, largest);
-        const QStringList header = ComparisonRows(runs, RowOrder::Given)[0];
-        const QStringList row = ComparisonRows(runs, RowOrder::Given)[2];
-        QCOMPARE(row[header.indexOf(QStringLiteral("neighbours' load, cores"))], NeighboursText(runs[1].neighbours));
-    }
-
-    // A load average far above the cores, with every measurement quiet, leaves the run comparable.
-    void ignoresLoadAverage()
-    {
+        QFETCH(QString, neighbours);
         QTemporaryDir dir;
-        QFile quiet(Fixture(QStringLiteral("same")));
-        QVERIFY(quiet.open(QIODevice::ReadOnly));
-        QJsonObject report = QJsonDocument::fromJson(quiet.readAll()).object();
-        QJsonObject context = report.value(QStringLiteral("context")).toObject();
-        context.insert(QStringLiteral("load_avg"), QJsonArray{74.0, 60.0, 40.0});
-        report.insert(QStringLiteral("context"), context);
-        const QString loaded = dir.filePath(QStringLiteral("loaded.json"));
-        QVERIFY(WriteBytes(loaded, QJsonDocument(report).toJson()));
+        const QString file = dir.filePath(QStringLiteral("second.json"));
+        QVERIFY(WriteBytes(file, second));
         QString error;
-        auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), loaded}, &error);
+        auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), file}, &error);
         QVERIFY2(runs, qPrintable(error));
         CompareRuns(*runs);
-        QVERIFY2((*runs)[1].notComparable.isEmpty(), qPrintable((*runs)[1].notComparable.join(QLatin1Char(';'))));
+        const ComparedRun& run = (*runs)[1];
+        QCOMPARE(run.notComparable.join(QLatin1Char(';')), reason);
+        QVERIFY((*runs)[0].notComparable.isEmpty());
+        QCOMPARE(run.neighbours.measured, measured);
+        QCOMPARE(run.neighbours.busy, busy);
+        QCOMPARE(std::isnan(run.neighbours.largest) ? -1.0 : std::round(run.neighbours.largest * 100) / 100, largest);
+        const std::vector<QStringList> rows = ComparisonRows(*runs, RowOrder::Given);
+        QCOMPARE(rows[2][rows[0].indexOf(QStringLiteral("neighbours' load, cores"))], neighbours);
+        QCOMPARE(rows[2].last(), reason.isEmpty() ? QStringLiteral("yes") : QStringLiteral("no: ") + reason);
     }
 
     // The regression gate as a CI job runs it, exit code and standard error.
