@@ -5,12 +5,15 @@
 
 #include "BenchProcess.h"
 
+#include "cli/compare/ComparePage.h"
 #include "cli/compare/Comparison.h"
 #include "cli/compare/History.h"
 #include "cli/compare/MannWhitney.h"
 #include "cli/compare/RegressionGate.h"
+#include "cli/writers/ChartSvg.h"
+#include "cli/writers/HtmlText.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -636,6 +639,80 @@ private slots:
             QVERIFY2(!error.contains(word), qPrintable(error));
     }
 
+    // Every run named where a reader finds it, whole and as plain text: in the chart's own legend while
+    // the names fit it, else numbered on the chart and listed beneath; beyond ten runs the lag as a line a
+    // load across the numbered runs.
+    void chartsNameEveryRun_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("pattern"); // the runs' names, %1 their number; each with a character of markup
+        QTest::addColumn<bool>("pageLegend");
+        const QString host = QStringLiteral("build-host-%1.lab.example.org <&>");
+        QTest::newRow("3 short names") << 3 << "run %1 <&>" << false;
+        QTest::newRow("3 host names") << 3 << host << true;
+        QTest::newRow("12 runs") << 12 << "r%1 <&>" << true;
+        QTest::newRow("50 runs") << 50 << host << true;
+    }
+
+    void chartsNameEveryRun()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, pattern);
+        QFETCH(bool, pageLegend);
+        QTemporaryDir dir;
+        const QJsonObject quiet = Parse(ReadBytes(Fixture(QStringLiteral("quiet"))));
+        QStringList files;
+        for (int run = 1; run <= count; ++run) {
+            // Another date makes each a run of its own.
+            const QString file = dir.filePath(pattern.arg(run, 3, 10, QLatin1Char('0')) + QStringLiteral(".json"));
+            const QDateTime date = QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC).addSecs(run);
+            QVERIFY(WriteBytes(file, Serialize(WithContext(quiet, QStringLiteral("date"), date.toString(Qt::ISODate)))));
+            files << file;
+        }
+        QString error;
+        auto runs = LoadRuns(files, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        const QString page = ComparePage(*runs, RowOrder::Ranked);
+        const qsizetype scaling = page.indexOf(QLatin1String("id=\"chart-scaling\""));
+        const qsizetype lag = page.indexOf(QLatin1String("id=\"chart-lag\""));
+        QVERIFY(scaling > 0 && lag > scaling);
+        const QString scalingFigure = page.mid(scaling, lag - scaling);
+        QCOMPARE(scalingFigure.contains(QLatin1String("class=\"chart-legend\"")), pageLegend);
+        for (int run = 1; run <= count; ++run) {
+            const QString name = Html::Escape(pattern.arg(run, 3, 10, QLatin1Char('0')));
+            QVERIFY2(scalingFigure.contains(pageLegend ? QStringLiteral("<b>%1</b> %2</li>").arg(run).arg(name)
+                                                       : QStringLiteral(">%1</text>").arg(name)),
+                     qPrintable(name));
+        }
+        QVERIFY(!scalingFigure.contains(QLatin1String("...")));
+        QCOMPARE(page.mid(lag, 60).contains(QLatin1String("data-kind=\"lines\"")), count > 10);
+    }
+
+    // A figure spanning more than 30 times is drawn on a logarithmic axis, so that a lag p50 of 0.02 ms
+    // shows beside a max of 15 ms; a narrower one stays linear.
+    void logarithmicAxis_data()
+    {
+        QTest::addColumn<double>("smallest");
+        QTest::addColumn<bool>("logarithmic");
+        QTest::newRow("0.02 to 15 ms") << 0.02 << true;
+        QTest::newRow("1 to 15 ms") << 1.0 << false;
+    }
+
+    void logarithmicAxis()
+    {
+        QFETCH(double, smallest);
+        QFETCH(bool, logarithmic);
+        Chart chart;
+        chart.kind = Chart::Kind::Bars;
+        chart.id = QStringLiteral("lag");
+        chart.title = QStringLiteral("lag");
+        chart.yTitle = QStringLiteral("lag, ms");
+        chart.categories = {QStringLiteral("idle"), QStringLiteral("100 workers")};
+        chart.series = {{QStringLiteral("p50"), {{0, smallest}, {1, smallest * 2}}}, {QStringLiteral("max"), {{0, 3}, {1, 15}}}};
+        QCOMPARE(ChartFigure(chart).contains(QLatin1String("lag, ms (logarithmic)")), logarithmic);
+    }
+
     // Runs saved in two time zones, 2 s apart, come out in the order they ran; a date without an offset
     // is placed by its file's time and said so.
     void historyInTime()
@@ -704,7 +781,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv); // the charts are drawn by Qt Charts
+
     CompareModelTest model;
     BenchCompareTest runs;
     // The fast model tests first; then the real runs.
