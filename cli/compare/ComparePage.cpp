@@ -105,10 +105,13 @@ Chart HistoryChart(const std::vector<ComparedRun>& runs, double ComparedRun::*fi
     return chart;
 }
 
-// A table that scrolls inside the page where it is wider than the page.
+// A table that scrolls inside the page where it is wider than the page, a line a row but for the last
+// cell (the reasons a run is not comparable), so that fifty runs are fifty lines.
+const char* const ScrollingStyle = "<style>div.scrolling th[scope=row], div.scrolling td:not(:last-child) { white-space: nowrap; } div.scrolling td:last-child { min-width: 24em; }</style>\n";
+
 QString Scrolling(const QString& table)
 {
-    return QStringLiteral("<div style=\"overflow-x: auto\">") + table + QStringLiteral("</div>\n");
+    return QStringLiteral("<div class=\"scrolling\" style=\"overflow-x: auto\">") + table + QStringLiteral("</div>\n");
 }
 
 QString HistorySection(const std::vector<ComparedRun>& runs)
@@ -147,9 +150,10 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
     if (std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.vsPlain); }))
         note += QStringLiteral(" Vs plain: the program's speed-up against the same loop's on as many plain threads, "
                                "at the largest worker count that every run which measured it has.");
-    QString body = QStringLiteral("<p class=\"note\">%1 Rank 1 is the fastest. A run is compared with the first one "
-                                  "given.</p>\n")
-                       .arg(note);
+    QString body = QLatin1String(ScrollingStyle)
+                   + QStringLiteral("<p class=\"note\">%1 Rank 1 is the fastest. A run is compared with the first "
+                                    "one given.</p>\n")
+                         .arg(note);
     body += Scrolling(Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
                                                             : QStringLiteral("Runs, oldest first"),
                                   ComparisonRows(runs, order), QStringLiteral("runs")));
