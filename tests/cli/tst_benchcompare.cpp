@@ -713,25 +713,47 @@ private slots:
         QCOMPARE(ChartFigure(chart).contains(QLatin1String("lag, ms (logarithmic)")), logarithmic);
     }
 
-    // Runs saved in two time zones, 2 s apart, come out in the order they ran; a date without an offset
-    // is placed by its file's time and said so.
+    // Runs ordered by the instant they ran, whatever their zones: saved in Tokyo and 2 s later in New York,
+    // or either side of a daylight-saving fall-back, where the later run's local time reads earlier.
+    void historyInTime_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<QDateTime>("earlierInstant");
+        QTest::newRow("Tokyo, then New York 2 s later")
+            << "2026-12-19T22:00:00+09:00" << "2026-12-19T08:00:02-05:00"
+            << QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC);
+        QTest::newRow("New York across the fall-back")
+            << "2026-11-01T01:30:00-04:00" << "2026-11-01T01:10:00-05:00"
+            << QDateTime(QDate(2026, 11, 1), QTime(5, 30), Qt::UTC);
+        QTest::newRow("UTC written as Z") << "2026-12-19T13:00:00Z" << "2026-12-19T14:00:01+01:00"
+                                          << QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC);
+    }
+
     void historyInTime()
     {
+        QFETCH(QString, earlier);
+        QFETCH(QString, later);
+        QFETCH(QDateTime, earlierInstant);
+        const QJsonObject quiet = Parse(ReadBytes(Fixture(QStringLiteral("quiet"))));
         std::vector<DatedRun> dated;
-        for (const QString& name : {QStringLiteral("new-york"), QStringLiteral("tokyo")}) {
-            QFile file(Fixture(name));
-            QVERIFY(file.open(QIODevice::ReadOnly));
+        // Given later first, and under file names that sort the wrong way too.
+        for (const auto& [date, file] : {std::pair{later, QStringLiteral("a.json")}, std::pair{earlier, QStringLiteral("b.json")}}) {
             QString error;
-            const auto report = RunReport::Parse(file.readAll(), &error);
+            const auto report = RunReport::Parse(Serialize(WithContext(quiet, QStringLiteral("date"), date)), &error);
             QVERIFY2(report, qPrintable(error));
-            dated.push_back(Dated(*report, Fixture(name)));
+            dated.push_back(Dated(*report, file));
             QVERIFY(!dated.back().fromFileTime);
         }
-        QCOMPARE(dated[0].instant, QDateTime(QDate(2026, 12, 19), QTime(13, 0, 2), Qt::UTC));
-        QCOMPARE(dated[1].instant, QDateTime(QDate(2026, 12, 19), QTime(13, 0, 0), Qt::UTC));
         OrderByInstant(dated);
-        QCOMPARE(dated[0].file, Fixture(QStringLiteral("tokyo")));
+        QCOMPARE(dated[0].file, QStringLiteral("b.json"));
+        QCOMPARE(dated[0].instant, earlierInstant);
+        QVERIFY(dated[1].instant > dated[0].instant);
+    }
 
+    // A date without an offset could be any zone's: placed by its file's time, and said so.
+    void historyWithoutOffset()
+    {
         QFile file(Fixture(QStringLiteral("no-offset")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QString error;
