@@ -25,18 +25,6 @@ const QStringList ShortRun{QStringLiteral("--sections=press"), QStringLiteral("-
 // Enough for the program; a read without a bound ends here instead of filling the machine's memory.
 const QStringList MemoryBound{QStringLiteral("prlimit"), QStringLiteral("--as=4294967296")};
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QString FirstLine(const QByteArray& text)
 {
     return QString::fromLocal8Bit(text).section(QLatin1Char('\n'), 0, 0);
@@ -75,8 +63,8 @@ private:
     {
         const QString results = Path(name + QStringLiteral("/zenthoral/results"));
         QDir().mkpath(results);
-        WriteBytes(results + QStringLiteral("/20261219T100000000Z.json"), first_);
-        WriteBytes(results + QStringLiteral("/20261219T110000000Z.json"), second_);
+        WriteFileBytes(results + QStringLiteral("/20261219T100000000Z.json"), first_);
+        WriteFileBytes(results + QStringLiteral("/20261219T110000000Z.json"), second_);
         return results;
     }
 
@@ -89,8 +77,8 @@ private slots:
             QCOMPARE(run.exitCode, 0);
             *report = run.out;
         }
-        QVERIFY(WriteBytes(Path(QStringLiteral("first.json")), first_));
-        QVERIFY(WriteBytes(Path(QStringLiteral("second.json")), second_));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("first.json")), first_));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("second.json")), second_));
         QVERIFY(link(QFile::encodeName(Path(QStringLiteral("second.json"))).constData(),
                      QFile::encodeName(Path(QStringLiteral("second-link.json"))).constData())
                 == 0);
@@ -156,9 +144,9 @@ private slots:
         QCOMPARE(FirstLine(run.err), message);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(ReadBytes(Path(QStringLiteral("out"))), QByteArray());
-        QCOMPARE(ReadBytes(Path(QStringLiteral("first.json"))), first_);
-        QCOMPARE(ReadBytes(Path(QStringLiteral("second.json"))), second_);
+        QCOMPARE(FileBytes(Path(QStringLiteral("out"))), QByteArray());
+        QCOMPARE(FileBytes(Path(QStringLiteral("first.json"))), first_);
+        QCOMPARE(FileBytes(Path(QStringLiteral("second.json"))), second_);
     }
 
     // Where nothing is kept, such as /dev/null, the two reports may both go.
@@ -237,7 +225,7 @@ private slots:
         QFETCH(QString, reason);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QString results = Results(QStringLiteral("history ") + tag);
-        QVERIFY(WriteBytes(results + QLatin1Char('/') + name, content));
+        QVERIFY(WriteFileBytes(results + QLatin1Char('/') + name, content));
         reason.replace(QStringLiteral("{results}"), results);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("history ") + tag));
@@ -284,7 +272,7 @@ private slots:
     void unwritableSaveLocationIsFoundFirst()
     {
         const QString notAFolder = Path(QStringLiteral("not-a-folder"));
-        QVERIFY(WriteBytes(notAFolder, "x"));
+        QVERIFY(WriteFileBytes(notAFolder, "x"));
         const QString out = Path(QStringLiteral("never.json"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), notAFolder);
