@@ -103,7 +103,7 @@ QStringList SavedResultFiles()
     return files;
 }
 
-std::optional<History> LoadHistory(const QString& host, QString* error)
+std::optional<SavedHistory> LoadHistory(const QString& host, QString* error)
 {
     struct Saved {
         QString file;
@@ -112,7 +112,7 @@ std::optional<History> LoadHistory(const QString& host, QString* error)
     QStringList files = SavedResultFiles();
     // Of two files that hold the same run, the copy is the one whose name is longer ("… (copy).json").
     std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
-    History history;
+    SavedHistory history;
     std::vector<Saved> saved;
     for (const QString& file : files) {
         const auto text = ReadReportFile(file, error);

@@ -39,10 +39,10 @@ QStringList SavedResultFiles();
 
 // This host's saved runs, oldest first, and the saved files left out of them, each with its reason:
 // one that is not a report (such as one cut short) and a copy of a run already there.
-struct History {
+struct SavedHistory {
     QStringList files;
     QStringList skipped; // "file: reason"
 };
 // nullopt, with the file named in error, where a file in the folder cannot be read at all: a device,
 // a FIFO or a file far too large to be a report.
-std::optional<History> LoadHistory(const QString& host, QString* error);
+std::optional<SavedHistory> LoadHistory(const QString& host, QString* error);
