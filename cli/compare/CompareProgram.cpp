@@ -5,6 +5,7 @@
 #include "cli/compare/History.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
+#include "cli/run/OutputTarget.h"
 #include "cli/writers/TextTable.h"
 #include "app/Startup.h"
 
@@ -66,7 +67,7 @@ std::string HistoryNotes(const std::vector<ComparedRun>& runs)
     return out.str();
 }
 
-QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order)
+QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order, const QStringList& skipped)
 {
     std::ostringstream out;
     out << "zenthoral-bench compare: " << runs.size() << (runs.size() == 1 ? " run" : " runs")
@@ -89,6 +90,8 @@ QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order)
         out << "\nHow the second run differs from the first. " << UTestNote().toStdString() << '\n';
         print(differences);
     }
+    for (const QString& file : skipped)
+        out << "skipped " << file.toStdString() << '\n';
     return QByteArray::fromStdString(out.str());
 }
 
@@ -133,17 +136,26 @@ int RunCompareProgram(int argc, char** argv)
                             .arg(parser.value(failOnRegression)));
     }
     QStringList files = parser.positionalArguments();
+    QStringList skipped;
     if (parser.isSet(history)) {
-        const QStringList saved = HistoryFiles(QSysInfo::machineHostName());
-        if (saved.isEmpty())
+        QString error;
+        const auto saved = LoadHistory(QSysInfo::machineHostName(), &error);
+        if (!saved)
+            return Fail(error);
+        skipped = saved->skipped;
+        for (const QString& file : skipped)
+            std::fprintf(stderr, "zenthoral-bench: skipped %s\n", qPrintable(file));
+        if (saved->files.isEmpty())
             return Fail(QStringLiteral("no saved runs of this machine under %1; run zenthoral-bench --save first")
                             .arg(ResultsDirectory()));
-        files = saved + files;
+        files = saved->files + files;
     }
     if (files.isEmpty())
         return Fail(QStringLiteral("compare takes the JSON reports to compare, or --history\n"
                                    "Try 'zenthoral-bench compare --help' for more information."));
 
+    if (const auto refused = parser.isSet(out) ? RefusedOutput(parser.value(out), files) : std::nullopt)
+        return Fail(*refused);
     QString error;
     auto runs = LoadRuns(files, &error);
     if (!runs)
@@ -167,7 +179,7 @@ int RunCompareProgram(int argc, char** argv)
     hooks.createForm = NoMainForm;
     hooks.run = [&](TApplication&) {
         // Under the gate exit code 1 says "regressed": a failed write is not that.
-        if (!Write(stdout, TextReport(*runs, order), QStringLiteral("standard output")))
+        if (!Write(stdout, TextReport(*runs, order, skipped), QStringLiteral("standard output")))
             return gate ? RegressionGate::CannotJudge : 1;
         if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs, order).toUtf8()))
             return gate ? RegressionGate::CannotJudge : 1;

@@ -5,9 +5,8 @@
 #include "cli/report/BusyNeighbours.h"
 #include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
-#include "cli/compare/SavedResults.h"
+#include "cli/report/ReportFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -16,25 +15,6 @@
 #include <set>
 
 namespace {
-
-std::optional<RunReport> Load(const QString& file, QString* error)
-{
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: cannot read: %2").arg(file, input.errorString());
-        return std::nullopt;
-    }
-    const QByteArray text = input.readAll();
-    if (input.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("%1: cannot read: %2").arg(file, input.errorString());
-        return std::nullopt;
-    }
-    QString reason;
-    auto report = RunReport::Parse(text, &reason);
-    if (!report)
-        *error = QStringLiteral("%1: %2").arg(file, reason);
-    return report;
-}
 
 // 1 for the highest figure; runs without the figure stay unranked.
 void Rank(std::vector<ComparedRun>& runs, double ComparedRun::*figure, int ComparedRun::*rank)
@@ -171,7 +151,7 @@ std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QStri
 {
     std::vector<ComparedRun> runs;
     for (const QString& file : files) {
-        auto report = Load(file, error);
+        auto report = LoadReportFile(file, error);
         if (!report)
             return std::nullopt;
         for (const ComparedRun& earlier : runs)
@@ -190,21 +170,6 @@ std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QStri
         if (std::count_if(runs.begin(), runs.end(), [&run](const ComparedRun& other) { return other.label == run.label; }) > 1)
             run.label = run.file;
     return runs;
-}
-
-QStringList HistoryFiles(const QString& host)
-{
-    std::vector<DatedRun> dated;
-    for (const QString& file : SavedResultFiles()) {
-        QString ignored;
-        if (const auto report = Load(file, &ignored); report && report->Host() == host)
-            dated.push_back(Dated(*report, file));
-    }
-    OrderByInstant(dated);
-    QStringList files;
-    for (const DatedRun& run : dated)
-        files << run.file;
-    return files;
 }
 
 void CompareRuns(std::vector<ComparedRun>& runs)

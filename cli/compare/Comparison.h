@@ -40,9 +40,6 @@ inline constexpr int FewestRepeats = 3;
 // Reads the reports. On bad input: nullopt, and in error a message that names the file.
 std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QString* error);
 
-// This host's saved runs, oldest first.
-QStringList HistoryFiles(const QString& host);
-
 // The figures, ranks and reasons, once all runs are loaded.
 void CompareRuns(std::vector<ComparedRun>& runs);
 

@@ -10,6 +10,7 @@
 #include "cli/compare/History.h"
 #include "cli/compare/MannWhitney.h"
 #include "cli/compare/RegressionGate.h"
+#include "cli/compare/SavedResults.h"
 #include "cli/writers/ChartSvg.h"
 #include "cli/writers/HtmlText.h"
 
@@ -35,18 +36,6 @@ namespace {
 Outcome RunBench(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     return Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), arguments, environment);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QJsonObject Parse(const QByteArray& json)
@@ -199,8 +188,8 @@ private slots:
             QCOMPARE(run.exitCode, 0);
             *report = run.out;
         }
-        QVERIFY(WriteBytes(Path(QStringLiteral("first.json")), first_));
-        QVERIFY(WriteBytes(Path(QStringLiteral("second.json")), second_));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("first.json")), first_));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("second.json")), second_));
     }
 
     void comparesTwoRuns()
@@ -221,7 +210,7 @@ private slots:
         ranks.sort();
         QCOMPARE(ranks, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         QVERIFY(compare.out.contains("How the second run differs from the first."));
-        const QByteArray html = ReadBytes(page);
+        const QByteArray html = FileBytes(page);
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
         QVERIFY(html.contains("data-series=\"2\""));
     }
@@ -263,8 +252,8 @@ private slots:
         QFETCH(int, workers);
         QFETCH(bool, throughput);
         QFETCH(QStringList, differences);
-        QVERIFY(WriteBytes(Path(QStringLiteral("a.json")), Serialize(a)));
-        QVERIFY(WriteBytes(Path(QStringLiteral("b.json")), Serialize(b)));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("a.json")), Serialize(a)));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("b.json")), Serialize(b)));
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json"))});
         QCOMPARE(compare.exitCode, 0);
         const QString text = QString::fromUtf8(compare.out);
@@ -307,7 +296,7 @@ private slots:
         const qsizetype lone = report.indexOf("\"real_time\"", report.indexOf("Scaling/LoneWorker"));
         QVERIFY(lone > 0);
         report.replace(lone, report.indexOf(',', lone) - lone, "\"real_time\": NaN");
-        QVERIFY(WriteBytes(other, report));
+        QVERIFY(WriteFileBytes(other, report));
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
         QCOMPARE(compare.exitCode, 0);
         QVERIFY2(!Row(compare.out, QStringLiteral("nan")).isEmpty(), compare.out.constData());
@@ -342,7 +331,7 @@ private slots:
         QFETCH(QByteArray, second);
         QFETCH(QString, reason);
         const QString other = Path(QStringLiteral("other.json"));
-        QVERIFY(WriteBytes(other, second));
+        QVERIFY(WriteFileBytes(other, second));
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
         QCOMPARE(compare.exitCode, 0);
         const QStringList row = Row(compare.out, QStringLiteral("other"));
@@ -378,7 +367,7 @@ private slots:
         const QString bad = Path(QStringLiteral("bad.json"));
         QFile::remove(bad);
         if (!content.isNull())
-            QVERIFY(WriteBytes(bad, content));
+            QVERIFY(WriteFileBytes(bad, content));
         const QString page = Path(QStringLiteral("bad.html"));
         QFile::remove(page);
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), bad,
@@ -413,7 +402,7 @@ private slots:
         QCOMPARE(files.size(), 2);
         // The saved copy is the report written to standard output.
         const QString firstSaved = data.filePath(QStringLiteral("zenthoral/results/") + files.first());
-        QCOMPARE(Parse(ReadBytes(firstSaved)).value(QStringLiteral("context")).toObject().value(QStringLiteral("date")).toString(),
+        QCOMPARE(Parse(FileBytes(firstSaved)).value(QStringLiteral("context")).toObject().value(QStringLiteral("date")).toString(),
                  dates.first());
         const Outcome history = RunBench({QStringLiteral("compare"), QStringLiteral("--history")}, environment);
         QCOMPARE(history.exitCode, 0);
@@ -534,9 +523,9 @@ private slots:
         QTest::addColumn<int>("busy");
         QTest::addColumn<double>("largest"); // -1: not measured
         QTest::addColumn<QString>("neighbours"); // as the table shows them
-        const QJsonObject same = Parse(ReadBytes(Fixture(QStringLiteral("same"))));
+        const QJsonObject same = Parse(FileBytes(Fixture(QStringLiteral("same"))));
         QTest::newRow("a quiet run") << Serialize(same) << "" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
-        QTest::newRow("busy neighbours") << ReadBytes(Fixture(QStringLiteral("busy")))
+        QTest::newRow("busy neighbours") << FileBytes(Fixture(QStringLiteral("busy")))
                                          << "2 of 8 measurements beside busy neighbours (others' load up to 14.70 cores)"
                                          << 8 << 2 << 14.7 << "14.70 at most, 2 of 8 busy";
         QTest::newRow("a high load average, quiet measurements")
@@ -567,7 +556,7 @@ private slots:
         QFETCH(QString, neighbours);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("second.json"));
-        QVERIFY(WriteBytes(file, second));
+        QVERIFY(WriteFileBytes(file, second));
         QString error;
         auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), file}, &error);
         QVERIFY2(runs, qPrintable(error));
@@ -660,13 +649,13 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(bool, pageLegend);
         QTemporaryDir dir;
-        const QJsonObject quiet = Parse(ReadBytes(Fixture(QStringLiteral("quiet"))));
+        const QJsonObject quiet = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
         QStringList files;
         for (int run = 1; run <= count; ++run) {
             // Another date makes each a run of its own.
             const QString file = dir.filePath(pattern.arg(run, 3, 10, QLatin1Char('0')) + QStringLiteral(".json"));
             const QDateTime date = QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC).addSecs(run);
-            QVERIFY(WriteBytes(file, Serialize(WithContext(quiet, QStringLiteral("date"), date.toString(Qt::ISODate)))));
+            QVERIFY(WriteFileBytes(file, Serialize(WithContext(quiet, QStringLiteral("date"), date.toString(Qt::ISODate)))));
             files << file;
         }
         QString error;
@@ -735,7 +724,7 @@ private slots:
         QFETCH(QString, earlier);
         QFETCH(QString, later);
         QFETCH(QDateTime, earlierInstant);
-        const QJsonObject quiet = Parse(ReadBytes(Fixture(QStringLiteral("quiet"))));
+        const QJsonObject quiet = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
         std::vector<DatedRun> dated;
         // Given later first, and under file names that sort the wrong way too.
         for (const auto& [date, file] : {std::pair{later, QStringLiteral("a.json")}, std::pair{earlier, QStringLiteral("b.json")}}) {
@@ -775,14 +764,16 @@ private slots:
                                           std::pair{QStringLiteral("new-york"), QStringLiteral("a.json")}}) {
             QFile file(Fixture(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
-            QVERIFY(WriteBytes(results + QLatin1Char('/') + saved,
+            QVERIFY(WriteFileBytes(results + QLatin1Char('/') + saved,
                                Serialize(WithContext(Parse(file.readAll()), QStringLiteral("host_name"), host))));
         }
         const QByteArray before = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-        const QStringList files = HistoryFiles(host);
+        QString error;
+        const auto history = LoadHistory(host, &error);
         qputenv("XDG_DATA_HOME", before);
-        QCOMPARE(files, (QStringList{results + QStringLiteral("/b.json"), results + QStringLiteral("/a.json")}));
+        QVERIFY2(history, qPrintable(error));
+        QCOMPARE(history->files, (QStringList{results + QStringLiteral("/b.json"), results + QStringLiteral("/a.json")}));
     }
 
     // A change of version, kernel or processor between two runs is named at the later run.
