@@ -83,7 +83,7 @@ Chart HistoryChart(const std::vector<ComparedRun>& runs)
 
 } // namespace
 
-QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
+QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const std::vector<FailedHost>& failed)
 {
     const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
                               .arg(runs.size())
@@ -102,6 +102,7 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
     body += Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
                                                   : QStringLiteral("Runs, oldest first"),
                         ComparisonRows(runs, order), QStringLiteral("runs"));
+    body += FailedHostsSection(failed);
     if (order == RowOrder::Given)
         body += QStringLiteral("<h2 id=\"history\">History</h2>\n") + ChartFigure(HistoryChart(runs));
     body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));

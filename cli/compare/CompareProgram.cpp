@@ -2,6 +2,7 @@
 
 #include "cli/compare/ComparePage.h"
 #include "cli/compare/Comparison.h"
+#include "cli/compare/FailedHosts.h"
 #include "cli/compare/SavedResults.h"
 #include "cli/writers/TextTable.h"
 #include "app/Startup.h"
@@ -84,7 +85,11 @@ int RunCompareProgram(int argc, char** argv)
                                  QStringLiteral("file"));
     const QCommandLineOption history(QStringLiteral("history"),
                                      QStringLiteral("Compare this machine's runs saved with --save, oldest first."));
-    parser.addOptions({help, out, history});
+    const QCommandLineOption failedHost(QStringLiteral("failed-host"),
+                                        QStringLiteral("Name a host that gave no report, and why, beside the runs "
+                                                       "(a fleet run; repeatable)."),
+                                        QStringLiteral("name: reason"));
+    parser.addOptions({help, out, history, failedHost});
     parser.addPositionalArgument(QStringLiteral("reports"), QStringLiteral("JSON reports of zenthoral-bench."),
                                  QStringLiteral("[report.json...]"));
     QStringList arguments;
@@ -93,11 +98,18 @@ int RunCompareProgram(int argc, char** argv)
     if (!parser.parse(arguments))
         return Fail(parser.errorText() + QStringLiteral("\nTry 'zenthoral-bench compare --help' for more information."));
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] "
+        std::fputs(qPrintable(QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] [--failed-host='NAME: REASON']... "
                                              "[report.json...]\n\n")
                               + parser.helpText().section(QLatin1Char('\n'), 2)),
                    stdout);
         return 0;
+    }
+    std::vector<FailedHost> failed;
+    for (const QString& text : parser.values(failedHost)) {
+        const auto host = ParseFailedHost(text);
+        if (!host)
+            return Fail(QStringLiteral("--failed-host takes a host's name and why, as 'NAME: REASON', not '%1'").arg(text));
+        failed.push_back(*host);
     }
     QStringList files = parser.positionalArguments();
     if (parser.isSet(history)) {
@@ -107,7 +119,7 @@ int RunCompareProgram(int argc, char** argv)
                             .arg(ResultsDirectory()));
         files = saved + files;
     }
-    if (files.isEmpty())
+    if (files.isEmpty() && failed.empty())
         return Fail(QStringLiteral("compare takes the JSON reports to compare, or --history\n"
                                    "Try 'zenthoral-bench compare --help' for more information."));
 
@@ -127,9 +139,9 @@ int RunCompareProgram(int argc, char** argv)
     hooks.platform = "offscreen";
     hooks.createForm = NoMainForm;
     hooks.run = [&](TApplication&) {
-        if (!Write(stdout, TextReport(*runs, order), QStringLiteral("standard output")))
+        if (!Write(stdout, TextReport(*runs, order) + FailedHostsText(failed).toUtf8(), QStringLiteral("standard output")))
             return 1;
-        if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs, order).toUtf8()))
+        if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs, order, failed).toUtf8()))
             return 1;
         return 0;
     };
