@@ -3,7 +3,7 @@
 address with a host key and a login key made for the test, and each host's zenthoral-bench a wrapper that
 runs the real one, the build with a wrong sum, or writes a cut-short report, as the test sets it:
 
-1. every host fine (a YAML inventory, absolute paths): the page shows them all, each run on its cores;
+1. every host fine (a YAML inventory, the page's path relative): the page shows them all, each run on its cores;
 2. again, now with a wrong sum, a corrupt report, a failing run and an unreachable host: the page shows the
    good host and the wrong sum with this run's figures, names the other three with why, and shows none of
    the first run's figures; the playbook fails; no host keeps its temporary report;
@@ -260,7 +260,7 @@ def main():
         json.dump({"fleet": {"hosts": inventory}}, open(fleet.path("hosts.yml"), "w"))
         extra = {"ansible_user": user.pw_name, "ansible_ssh_private_key_file": fleet.path("login_key"),
                  "ansible_remote_tmp": fleet.path("remote-tmp"), "zenthoral_controller_bench": os.path.abspath(args.bench),
-                 "zenthoral_bench_args": BENCH_ARGS, "zenthoral_reports": reports, "zenthoral_page": page}
+                 "zenthoral_bench_args": BENCH_ARGS, "zenthoral_reports": reports, "zenthoral_page": "fleet.html"}
         command = ["ansible-playbook", "-i", fleet.path("hosts.yml"), "-e", json.dumps(extra), args.playbook]
 
         # 1. Every host fine.
@@ -317,7 +317,7 @@ def main():
             print("not root: the third run is this user's own, with the playbook's folder made read-only")
         installed = fleet.path("usr", "share", "zenthoral")
         os.makedirs(installed)
-        shutil.copy(args.playbook, installed)
+        shutil.copy(args.playbook, os.path.join(installed, "zenthoral-fleet.yml"))
         folder, home = fleet.path("user", "fleet"), fleet.path("user", "home")
         for made in (folder, home):
             os.makedirs(made)
