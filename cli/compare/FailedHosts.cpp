@@ -2,8 +2,6 @@
 
 #include "cli/writers/HtmlText.h"
 
-#include <QStringList>
-
 namespace {
 
 QString Heading(const std::vector<FailedHost>& hosts)
@@ -39,10 +37,11 @@ QString FailedHostsSection(const std::vector<FailedHost>& hosts)
 {
     if (hosts.empty())
         return {};
-    std::vector<QStringList> rows{{QStringLiteral("host"), QStringLiteral("why")}};
+    // A list of names and reasons rather than a table: a long reason does not squeeze the names.
+    QString list;
     for (const FailedHost& host : hosts)
-        rows.push_back({host.name, host.reason});
-    return QStringLiteral("<h2 id=\"failed-hosts\">Hosts without a report</h2>\n<p class=\"verdict fail\">%1.</p>\n")
-               .arg(Html::Escape(Heading(hosts)))
-        + Html::Table({}, rows, QStringLiteral("facts failed-hosts"));
+        list += QStringLiteral("<dt><strong>%1</strong></dt><dd>%2</dd>\n").arg(Html::Escape(host.name), Html::Escape(host.reason));
+    return QStringLiteral("<h2 id=\"failed-hosts\">Hosts without a report</h2>\n<p class=\"verdict fail\">%1.</p>\n"
+                          "<dl class=\"failed-hosts\">\n%2</dl>\n")
+        .arg(Html::Escape(Heading(hosts)), list);
 }

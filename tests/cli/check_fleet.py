@@ -9,7 +9,8 @@ runs the real one, the build with a wrong sum, or writes a cut-short report, as 
    the first run's figures; the playbook fails; no host keeps its temporary report;
 3. as an ordinary user, from a folder of its own, with the playbook in a folder it cannot write, the
    header's example word for word with an INI inventory (zenthoral_cpus=0,1 there is a list), and
-   --limit: the reports and the page land in the user's folder."""
+   --limit: the reports and the page land in the user's folder; a host whose reports go where the user
+   cannot write is named, and keeps no temporary report."""
 
 import argparse
 import ctypes
@@ -73,7 +74,7 @@ def expand(cpus):
 
 
 class Page(html.parser.HTMLParser):
-    """The body rows of each table, by its classes."""
+    """The body rows of each table, and the terms and descriptions of each list, by its classes."""
 
     def __init__(self, text):
         super().__init__()
@@ -85,13 +86,14 @@ class Page(html.parser.HTMLParser):
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
-        if tag == "table":
+        if tag in ("table", "dl"):
             self._classes = (attrs.get("class") or "").split()
+            self._body = tag == "dl"
         elif tag == "tbody" and self._classes is not None:
             self._body = True
-        elif tag == "tr" and self._body:
+        elif tag in ("tr", "dt") and self._body:
             self._row = []
-        elif tag in ("th", "td") and self._body:
+        if tag in ("th", "td", "dt", "dd") and self._body:
             self._cell = ""
 
     def handle_data(self, data):
@@ -99,13 +101,13 @@ class Page(html.parser.HTMLParser):
             self._cell += data
 
     def handle_endtag(self, tag):
-        if tag in ("th", "td") and self._cell is not None:
+        if tag in ("th", "td", "dt", "dd") and self._cell is not None:
             self._row.append(self._cell)
             self._cell = None
-        elif tag == "tr" and self._body:
+        if tag in ("tr", "dd") and self._body:
             for css_class in self._classes:
                 self.tables.setdefault(css_class, []).append(self._row)
-        elif tag == "table":
+        elif tag in ("table", "dl"):
             self._classes, self._body = None, False
 
 
@@ -218,7 +220,10 @@ def main():
     parser.add_argument("--wrong-sum-bench", required=True)
     parser.add_argument("--playbook", required=True)
     parser.add_argument("--out-dir", required=True)
+    # Longer runs give the page figures to show, as for the README's picture of it.
+    parser.add_argument("--bench-args", default=" ".join(BENCH_ARGS), help="each host's zenthoral_bench_args")
     args = parser.parse_args()
+    bench_args = args.bench_args.split()
     sshd = sshd_binary()
     if not sshd:
         print("skipped: no sshd to start the test hosts with (tools/install-deps installs openssh-server)")
@@ -260,7 +265,7 @@ def main():
         json.dump({"fleet": {"hosts": inventory}}, open(fleet.path("hosts.yml"), "w"))
         extra = {"ansible_user": user.pw_name, "ansible_ssh_private_key_file": fleet.path("login_key"),
                  "ansible_remote_tmp": fleet.path("remote-tmp"), "zenthoral_controller_bench": os.path.abspath(args.bench),
-                 "zenthoral_bench_args": BENCH_ARGS, "zenthoral_reports": reports, "zenthoral_page": "fleet.html"}
+                 "zenthoral_bench_args": bench_args, "zenthoral_reports": reports, "zenthoral_page": "fleet.html"}
         command = ["ansible-playbook", "-i", fleet.path("hosts.yml"), "-e", json.dumps(extra), args.playbook]
 
         # 1. Every host fine.
@@ -326,9 +331,11 @@ def main():
         hosts_ini = ["[fleet]"] + [
             f"{name} ansible_host={host['ansible_host']} ansible_port={host['ansible_port']} "
             f"zenthoral_cpus={host['zenthoral_cpus']} zenthoral_bench={host['zenthoral_bench']}"
+            # host-b's reports go where the user cannot write, as they did beside the installed playbook.
+            + (f" zenthoral_reports={installed}" if name == "host-b" else "")
             for name, host in inventory.items()] + [
             "[fleet:vars]", f"ansible_user={user.pw_name}", f"ansible_ssh_private_key_file={fleet.path('user', 'login_key')}",
-            f"ansible_remote_tmp={fleet.path('remote-tmp')}", f"zenthoral_controller_bench={os.path.abspath(args.bench)}", f"zenthoral_bench_args=\"{' '.join(BENCH_ARGS)}\""]
+            f"ansible_remote_tmp={fleet.path('remote-tmp')}", f"zenthoral_controller_bench={os.path.abspath(args.bench)}", f"zenthoral_bench_args=\"{' '.join(bench_args)}\""]
         open(os.path.join(folder, "hosts.ini"), "w").write("\n".join(hosts_ini) + "\n")
         if controller_user:
             for root, _, files in os.walk(fleet.path("user")):
@@ -336,25 +343,28 @@ def main():
                     os.chown(name, controller_user.pw_uid, controller_user.pw_gid)
         else:
             os.chmod(installed, 0o555)
-        fleet.set_mode("host-a", "good")
+        fleet.set_mode("host-b", "good")
         before = sorted(os.listdir(installed))
         # nobody's home is /nonexistent: the controller's own temporary files go under the one made for it.
         user_environment = dict(ansible_environment(home), ANSIBLE_SSH_ARGS=ssh_args(fleet),
                                 ANSIBLE_REMOTE_TMP=os.path.join(home, "remote-tmp"))
         third = play(["ansible-playbook", "-i", "hosts.ini", os.path.join(installed, "zenthoral-fleet.yml"),
                       "-e", "zenthoral_deb=./zenthoral_1.0.0_amd64.deb", "-e", "zenthoral_page=fleet.html",
-                      "--limit", "host-a"], user_environment, folder, controller_user)
-        check(f"ordinary user: the playbook exits 0 (got {third.returncode})", third.returncode == 0)
+                      "--limit", "host-a,host-b"], user_environment, folder, controller_user)
+        check(f"ordinary user, a fetch refused: the playbook exits 2 (got {third.returncode})", third.returncode == 2)
         user_page = os.path.join(folder, "fleet.html")
         shown = Page(open(user_page).read()) if os.path.exists(user_page) else Page("")
         names = sorted(row[0] for row in shown.rows("runs"))
-        check(f"ordinary user, --limit host-a: the page in the user's folder shows {names}", names == ["host-a"])
+        check(f"ordinary user, --limit host-a,host-b: the page in the user's folder shows {names}", names == ["host-a"])
+        failed = {row[0]: row[1] for row in shown.rows("failed-hosts")}
+        check(f"ordinary user: the page names host-b's refused fetch ({failed})",
+              list(failed) == ["host-b"] and "fetch the report: " in failed["host-b"])
         user_report = os.path.join(folder, "zenthoral-reports", "host-a.json")
         cpus = expand(json.load(open(user_report))["context"]["cpus"]) if os.path.exists(user_report) else set()
         check(f"ordinary user: host-a's report in the user's folder, its run on {sorted(cpus)} "
               f"as the INI's zenthoral_cpus={inventory['host-a']['zenthoral_cpus']}",
               cpus == set(map(int, inventory["host-a"]["zenthoral_cpus"].split(","))))
-        check(f"ordinary user, --limit host-a: only its report is fetched",
+        check(f"ordinary user, --limit host-a,host-b: only host-a's report is fetched",
               sorted(os.listdir(os.path.join(folder, "zenthoral-reports"))) == ["host-a.json"]
               if os.path.exists(user_report) else False)
         check("ordinary user: nothing is written beside the installed playbook", sorted(os.listdir(installed)) == before)
