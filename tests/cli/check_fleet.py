@@ -7,7 +7,8 @@ runs the real one, the build with a wrong sum, or writes a cut-short report, as 
 2. again, now with a wrong sum, a corrupt report, a failing run and an unreachable host: the page shows the
    good host and the wrong sum with this run's figures, names the other three with why, and shows none of
    the first run's figures; the playbook fails; no host keeps its temporary report;
-3. as an ordinary user, from a folder of its own, with the playbook in a folder it cannot write, the
+3. every host fine again: all shown, and nothing of the failures left;
+4. as an ordinary user, from a folder of its own, with the playbook in a folder it cannot write, the
    header's example word for word with an INI inventory (zenthoral_cpus=0,1 there is a list), and
    --limit: the reports and the page land in the user's folder; a host whose reports go where the user
    cannot write is named, and keeps no temporary report."""
@@ -247,7 +248,7 @@ def main():
     # A test ended by a signal (ctest's timeout) still ends its daemons, in the finally below.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     work = tempfile.mkdtemp(prefix="zenthoral-fleet-")
-    os.chmod(work, 0o755)  # for the ordinary user of the third run
+    os.chmod(work, 0o755)  # for the ordinary user of the fourth run
     checks = []  # (what, whether it holds)
     check = lambda what, holds: checks.append((what, bool(holds)))
     fleet = Fleet(work, sshd, os.path.abspath(args.bench), os.path.abspath(args.wrong_sum_bench))
@@ -314,12 +315,25 @@ def main():
         check(f"hosts failed: no host keeps a temporary report ({left})", not left)
         shutil.copy(page, os.path.join(args.out_dir, "fleet.html"))
 
-        # 3. An ordinary user, in a folder of its own, with the playbook where it cannot write.
+        # 3. Every host fine again, after the failures.
+        for name in HOSTS:
+            fleet.set_mode(name, "good")
+        fleet.start("host-e")
+        third = play(command, environment, work)
+        check(f"fine again: the playbook exits 0 (got {third.returncode})", third.returncode == 0)
+        shown = Page(open(page).read()) if os.path.exists(page) else Page("")
+        names = sorted(row[0] for row in shown.rows("runs"))
+        check(f"fine again: the page shows {names}", names == HOSTS)
+        check("fine again: the page names no failed host", not shown.rows("failed-hosts"))
+        check(f"fine again: the reports are this run's alone ({sorted(os.listdir(reports))})",
+              sorted(os.listdir(reports)) == sorted(name + ".json" for name in HOSTS))
+
+        # 4. An ordinary user, in a folder of its own, with the playbook where it cannot write.
         if os.getuid() == 0:
             controller_user = pwd.getpwnam("nobody")
         else:
             controller_user = None
-            print("not root: the third run is this user's own, with the playbook's folder made read-only")
+            print("not root: the fourth run is this user's own, with the playbook's folder made read-only")
         installed = fleet.path("usr", "share", "zenthoral")
         os.makedirs(installed)
         shutil.copy(args.playbook, os.path.join(installed, "zenthoral-fleet.yml"))
@@ -343,15 +357,14 @@ def main():
                     os.chown(name, controller_user.pw_uid, controller_user.pw_gid)
         else:
             os.chmod(installed, 0o555)
-        fleet.set_mode("host-b", "good")
         before = sorted(os.listdir(installed))
         # nobody's home is /nonexistent: the controller's own temporary files go under the one made for it.
         user_environment = dict(ansible_environment(home), ANSIBLE_SSH_ARGS=ssh_args(fleet),
                                 ANSIBLE_REMOTE_TMP=os.path.join(home, "remote-tmp"))
-        third = play(["ansible-playbook", "-i", "hosts.ini", os.path.join(installed, "zenthoral-fleet.yml"),
+        fourth = play(["ansible-playbook", "-i", "hosts.ini", os.path.join(installed, "zenthoral-fleet.yml"),
                       "-e", "zenthoral_deb=./zenthoral_1.0.0_amd64.deb", "-e", "zenthoral_page=fleet.html",
                       "--limit", "host-a,host-b"], user_environment, folder, controller_user)
-        check(f"ordinary user, a fetch refused: the playbook exits 2 (got {third.returncode})", third.returncode == 2)
+        check(f"ordinary user, a fetch refused: the playbook exits 2 (got {fourth.returncode})", fourth.returncode == 2)
         user_page = os.path.join(folder, "fleet.html")
         shown = Page(open(user_page).read()) if os.path.exists(user_page) else Page("")
         names = sorted(row[0] for row in shown.rows("runs"))
