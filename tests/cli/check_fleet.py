@@ -302,6 +302,8 @@ def main():
         check(f"hosts failed: only those three are named ({sorted(failed)})", sorted(failed) == ["host-c", "host-d", "host-e"])
         for name in ("host-b", "host-c", "host-d", "host-e"):
             check(f"hosts failed: the output fails {name}", f"fatal: [{name}]: FAILED!" in second.stdout)
+        check("hosts failed: the output sums them up", "4 of 5 hosts failed: host-b, host-c, host-d, host-e" in second.stdout
+              and "3 hosts gave no report" in second.stdout)
         for name in ("host-a", "host-b"):
             file = os.path.join(reports, name + ".json")
             fresh = open(file).read() if os.path.exists(file) else ""
@@ -388,6 +390,13 @@ def main():
         if os.path.isdir(fleet.path("reports")):
             shutil.copytree(fleet.path("reports"), os.path.join(args.out_dir, "reports"), dirs_exist_ok=True)
         shutil.rmtree(work, ignore_errors=True)
+    # How the playbook names a host without a report: "NAME: REASON", a name holding colons too.
+    for given, code, output in ((["--failed-host=fe80::1: unreachable"], 0, "  fe80::1: unreachable\n"),
+                                (["--failed-host=host-x"], 2, "--failed-host takes"),
+                                (["--failed-host=: no name"], 2, "--failed-host takes")):
+        done = subprocess.run([args.bench, "compare"] + given, capture_output=True, text=True)
+        check(f"compare {given}: exit code {done.returncode}, {output.strip()!r} shown",
+              done.returncode == code and output in (done.stdout if code == 0 else done.stderr))
     still = [f"{address}:{port}" for address, port in fleet.ports.values() if listening(address, port)]
     check(f"no test host listens after the test ({still})", not still)
     for what, holds in checks:
