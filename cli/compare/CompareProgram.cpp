@@ -3,7 +3,10 @@
 #include "cli/compare/ComparePage.h"
 #include "cli/compare/Comparison.h"
 #include "cli/compare/FailedHosts.h"
+#include "cli/compare/History.h"
+#include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
+#include "cli/run/OutputTarget.h"
 #include "cli/writers/TextTable.h"
 #include "app/Startup.h"
 
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -50,7 +54,21 @@ bool WriteFile(const QString& name, const QByteArray& text)
     return written;
 }
 
-QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order)
+// What a history's table cannot show: the changes between runs, and the runs placed by their files' time.
+std::string HistoryNotes(const std::vector<ComparedRun>& runs)
+{
+    std::ostringstream out;
+    for (const RunChange& change : Changes(runs))
+        out << "Changed before run " << change.run + 1 << " (" << runs[change.run].label.toStdString()
+            << "): " << change.what.toStdString() << '\n';
+    for (std::size_t index = 0; index < runs.size(); ++index)
+        if (!RunInstant(runs[index].report))
+            out << "Run " << index + 1 << " (" << runs[index].label.toStdString()
+                << "): its date names no time zone; placed by its file's time\n";
+    return out.str();
+}
+
+QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order, const QStringList& skipped)
 {
     std::ostringstream out;
     out << "zenthoral-bench compare: " << runs.size() << (runs.size() == 1 ? " run" : " runs")
@@ -66,11 +84,15 @@ QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order)
         table.Print(out, "  ");
     };
     print(ComparisonRows(runs, order));
+    if (order == RowOrder::Given)
+        out << HistoryNotes(runs);
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1) {
-        out << "\nDo the two differ? Beyond the spread where their interquartile ranges do not overlap.\n";
+        out << "\nHow the second run differs from the first. " << UTestNote().toStdString() << '\n';
         print(differences);
     }
+    for (const QString& file : skipped)
+        out << "skipped " << file.toStdString() << '\n';
     return QByteArray::fromStdString(out.str());
 }
 
@@ -85,11 +107,16 @@ int RunCompareProgram(int argc, char** argv)
                                  QStringLiteral("file"));
     const QCommandLineOption history(QStringLiteral("history"),
                                      QStringLiteral("Compare this machine's runs saved with --save, oldest first."));
+    const QCommandLineOption failOnRegression(
+        QStringLiteral("fail-on-regression"),
+        QStringLiteral("With two reports, BASE and NEW: exit 1 where NEW is worse by more than <percent> on a "
+                       "headline figure (per core, whole machine, lag p99), the U test's p below 0.05."),
+        QStringLiteral("percent"));
     const QCommandLineOption failedHost(QStringLiteral("failed-host"),
                                         QStringLiteral("Name a host that gave no report, and why, beside the runs "
                                                        "(a fleet run; repeatable)."),
                                         QStringLiteral("name: reason"));
-    parser.addOptions({help, out, history, failedHost});
+    parser.addOptions({help, out, history, failOnRegression, failedHost});
     parser.addPositionalArgument(QStringLiteral("reports"), QStringLiteral("JSON reports of zenthoral-bench."),
                                  QStringLiteral("[report.json...]"));
     QStringList arguments;
@@ -98,11 +125,20 @@ int RunCompareProgram(int argc, char** argv)
     if (!parser.parse(arguments))
         return Fail(parser.errorText() + QStringLiteral("\nTry 'zenthoral-bench compare --help' for more information."));
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] [--failed-host='NAME: REASON']... "
-                                             "[report.json...]\n\n")
+        std::fputs(qPrintable(QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] "
+                                             "[--failed-host='NAME: REASON']... [report.json...]\n"
+                                             "       zenthoral-bench compare BASE.json NEW.json "
+                                             "--fail-on-regression=PERCENT\n\n")
                               + parser.helpText().section(QLatin1Char('\n'), 2)),
                    stdout);
         return 0;
+    }
+    std::optional<double> regressionPercent;
+    if (parser.isSet(failOnRegression)) {
+        regressionPercent = RegressionGate::ParsePercent(parser.value(failOnRegression));
+        if (!regressionPercent)
+            return Fail(QStringLiteral("--fail-on-regression: '%1' is not a percentage (a number, 0 or more, as 5 or 2.5)")
+                            .arg(parser.value(failOnRegression)));
     }
     std::vector<FailedHost> failed;
     for (const QString& text : parser.values(failedHost)) {
@@ -112,22 +148,37 @@ int RunCompareProgram(int argc, char** argv)
         failed.push_back(*host);
     }
     QStringList files = parser.positionalArguments();
+    QStringList skipped;
     if (parser.isSet(history)) {
-        const QStringList saved = HistoryFiles(QSysInfo::machineHostName());
-        if (saved.isEmpty())
+        QString error;
+        const auto saved = LoadHistory(QSysInfo::machineHostName(), &error);
+        if (!saved)
+            return Fail(error);
+        skipped = saved->skipped;
+        for (const QString& file : skipped)
+            std::fprintf(stderr, "zenthoral-bench: skipped %s\n", qPrintable(file));
+        if (saved->files.isEmpty())
             return Fail(QStringLiteral("no saved runs of this machine under %1; run zenthoral-bench --save first")
                             .arg(ResultsDirectory()));
-        files = saved + files;
+        files = saved->files + files;
     }
     if (files.isEmpty() && failed.empty())
         return Fail(QStringLiteral("compare takes the JSON reports to compare, or --history\n"
                                    "Try 'zenthoral-bench compare --help' for more information."));
 
+    if (const auto refused = parser.isSet(out) ? RefusedOutput(parser.value(out), files) : std::nullopt)
+        return Fail(*refused);
     QString error;
     auto runs = LoadRuns(files, &error);
     if (!runs)
         return Fail(error);
     CompareRuns(*runs);
+    std::optional<RegressionGate::Verdict> gate;
+    if (regressionPercent) {
+        gate = RegressionGate::Judge(*runs, *regressionPercent);
+        if (runs->size() != 2) // nothing to show of a mistake in the command line
+            return Fail(gate->messages.join(QLatin1Char('\n')));
+    }
 
     // As for a run: over SSH there is often no runtime directory, and the toolkit would warn of it.
     QTemporaryDir runtimeDirectory;
@@ -139,11 +190,17 @@ int RunCompareProgram(int argc, char** argv)
     hooks.platform = "offscreen";
     hooks.createForm = NoMainForm;
     hooks.run = [&](TApplication&) {
-        if (!Write(stdout, TextReport(*runs, order) + FailedHostsText(failed).toUtf8(), QStringLiteral("standard output")))
-            return 1;
+        // Under the gate exit code 1 says "regressed": a failed write is not that.
+        if (!Write(stdout, TextReport(*runs, order, skipped) + FailedHostsText(failed).toUtf8(),
+                   QStringLiteral("standard output")))
+            return gate ? RegressionGate::CannotJudge : 1;
         if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs, order, failed).toUtf8()))
-            return 1;
-        return 0;
+            return gate ? RegressionGate::CannotJudge : 1;
+        if (!gate)
+            return 0;
+        for (const QString& message : gate->messages)
+            std::fprintf(stderr, "zenthoral-bench: %s\n", qPrintable(message));
+        return gate->exitCode;
     };
     return StartProgram(1, argv, hooks);
 }

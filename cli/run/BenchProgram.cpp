@@ -65,6 +65,11 @@ int RunBenchProgram(int argc, char** argv)
     Options options;
     if (const auto exitCode = ParseCommandLine(argc, argv, options))
         return *exitCode;
+    PendingSave save;
+    if (const auto failed = options.save ? save.Begin() : std::nullopt) {
+        std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
+        return 2;
+    }
     ReportOutputs outputs;
     if (const auto exitCode = outputs.Open(options))
         return *exitCode;
@@ -119,7 +124,7 @@ int RunBenchProgram(int argc, char** argv)
         return 128 + signal; // as the shell reports a program its signal ended
     }
     if (options.save && errors.Empty())
-        SaveResult(outputs.Saved(), errors);
+        save.Keep(outputs.Saved(), errors);
     for (const std::string& error : errors.All())
         std::fprintf(stderr, "zenthoral-bench: %s\n", error.c_str());
     const int writeExit = outputs.Close();

@@ -1,6 +1,8 @@
 #include "Options.h"
 
 #include "cli/run/OutputFile.h"
+#include "cli/run/OutputTarget.h"
+#include "measure/Machine.h"
 #include "measure/CpuList.h"
 
 #include <QCommandLineParser>
@@ -49,6 +51,24 @@ std::optional<std::vector<int>> ParseCounts(const QString& list)
         counts.push_back(count);
     }
     return counts;
+}
+
+// The cores of the list that this process may not run on, and the ones it may.
+std::optional<QString> RefusedCores(const cpu_set_t& asked)
+{
+    const cpu_set_t allowed = AllowedCoreSet();
+    cpu_set_t refused;
+    CPU_ZERO(&refused);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &asked) && !CPU_ISSET(cpu, &allowed))
+            CPU_SET(cpu, &refused);
+    if (CPU_COUNT(&refused) == 0)
+        return std::nullopt;
+    return QStringLiteral("%1 %2 %3 not allowed; allowed: %4")
+        .arg(CPU_COUNT(&refused) == 1 ? QStringLiteral("core") : QStringLiteral("cores"),
+             QString::fromStdString(CpuList::Format(refused)),
+             CPU_COUNT(&refused) == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+        .arg(QString::fromStdString(CpuList::Format(allowed)));
 }
 
 } // namespace
@@ -170,6 +190,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         options.cpus = CpuList::Parse(parser.value(cpus).toStdString());
         if (!options.cpus)
             return Fail(QStringLiteral("--cpus takes a list of cores such as 0,1 or 0-3"));
+        if (const auto refused = RefusedCores(*options.cpus))
+            return Fail(QStringLiteral("--cpus=%1: %2").arg(parser.value(cpus), *refused));
     }
     const auto readFormat = [&parser](const QCommandLineOption& option, ReportFormat& into) {
         if (!parser.isSet(option))
@@ -181,6 +203,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     };
     if (!readFormat(format, options.format) || !readFormat(outFormat, options.outFormat))
         return Fail(QStringLiteral("the formats are table, json, csv and html"));
+    if (parser.isSet(out)) {
+        if (const auto refused = RefusedOutput(parser.value(out)))
+            return Fail(*refused);
+    } else if (parser.isSet(outFormat)) {
+        return Fail(QStringLiteral("--out-format=%1 is the format of the --out file, and no --out is named")
+                        .arg(parser.value(outFormat)));
+    }
     options.out = parser.value(out).toStdString();
     options.progress = !parser.isSet(quiet);
     options.save = parser.isSet(save);

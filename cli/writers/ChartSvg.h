@@ -17,6 +17,16 @@ struct ChartSeries {
     Line line = Line::Measured;
 };
 
+// A vertical line at x, labelled: where something changed between the points on either side.
+struct ChartMarker {
+    double x = 0;
+    QString label;
+};
+
+// Values on a chart whose largest is this many times its smallest (above 0) are drawn on a logarithmic
+// axis: on a linear one a lag p50 of 0.02 ms beside a max of 15 ms is no bar at all.
+inline constexpr double LogarithmicAbove = 30;
+
 struct Chart {
     enum class Kind { Lines, Bars };
     Kind kind = Kind::Lines;
@@ -26,7 +36,11 @@ struct Chart {
     QString yTitle;
     QStringList categories; // the bars' groups
     std::vector<ChartSeries> series;
+    std::vector<ChartMarker> markers;
+    bool wholeNumberX = false; // x counts something (runs): ticks on whole numbers only
 };
 
-// "<figure>": the SVG, a caption and the table of its figures.
+// "<figure>": the SVG, a caption and the table of its figures. Each series has its own colour, and past
+// the palette's ten its own dash too. Where the series' names do not fit the chart's legend in one line,
+// the chart numbers its lines and a legend beneath it names them, in columns, as plain text.
 QString ChartFigure(const Chart& chart);
