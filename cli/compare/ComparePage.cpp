@@ -157,7 +157,7 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
     body += Scrolling(Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
                                                             : QStringLiteral("Runs, oldest first"),
                                   ComparisonRows(runs, order), QStringLiteral("runs")));
-    body += FailedHostsSection(failed);
+    body += FailedHostsSection(failed, runs);
     if (order == RowOrder::Given)
         body += HistorySection(runs);
     body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));

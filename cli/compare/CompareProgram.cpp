@@ -113,8 +113,8 @@ int RunCompareProgram(int argc, char** argv)
                        "headline figure (per core, whole machine, lag p99), the U test's p below 0.05."),
         QStringLiteral("percent"));
     const QCommandLineOption failedHost(QStringLiteral("failed-host"),
-                                        QStringLiteral("Name a host that gave no report, and why, beside the runs "
-                                                       "(a fleet run; repeatable)."),
+                                        QStringLiteral("Name a host of a fleet run that failed, and why, under the "
+                                                       "runs; repeatable."),
                                         QStringLiteral("name: reason"));
     parser.addOptions({help, out, history, failOnRegression, failedHost});
     parser.addPositionalArgument(QStringLiteral("reports"), QStringLiteral("JSON reports of zenthoral-bench."),
@@ -191,7 +191,7 @@ int RunCompareProgram(int argc, char** argv)
     hooks.createForm = NoMainForm;
     hooks.run = [&](TApplication&) {
         // Under the gate exit code 1 says "regressed": a failed write is not that.
-        if (!Write(stdout, TextReport(*runs, order, skipped) + FailedHostsText(failed).toUtf8(),
+        if (!Write(stdout, TextReport(*runs, order, skipped) + FailedHostsText(failed, *runs).toUtf8(),
                    QStringLiteral("standard output")))
             return gate ? RegressionGate::CannotJudge : 1;
         if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs, order, failed).toUtf8()))

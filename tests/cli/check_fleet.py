@@ -5,7 +5,7 @@ runs the real one, the build with a wrong sum, or writes a cut-short report, as 
 
 1. every host fine (a YAML inventory, the page's path relative): the page shows them all, each run on its cores;
 2. again, now with a wrong sum, a corrupt report, a failing run and an unreachable host: the page shows the
-   good host and the wrong sum with this run's figures, names the other three with why, and shows none of
+   good host and the wrong sum with this run's figures, names the four that failed with why, and shows none of
    the first run's figures; the playbook fails; no host keeps its temporary report;
 3. every host fine again: all shown, and nothing of the failures left;
 4. as an ordinary user, from a folder of its own, with the playbook in a folder it cannot write, the
@@ -296,10 +296,15 @@ def main():
         check("hosts failed: host-b's wrong sum is marked on the page",
               "wrong sum" in runs.get("host-b", [""])[-1])
         failed = {row[0]: row[1] for row in shown.rows("failed-hosts")}
-        for name, why in (("host-c", "corrupt report: not JSON or cut short"), ("host-d", "exit code 2: zenthoral-bench:"),
+        for name, why in (("host-b", "exit code 1: zenthoral-bench: Press: wrong sum"),
+                          ("host-c", "corrupt report: not JSON or cut short"), ("host-d", "exit code 2: zenthoral-bench:"),
                           ("host-e", "unreachable: ")):
             check(f"hosts failed: the page names {name} with {failed.get(name)!r}", why in failed.get(name, ""))
-        check(f"hosts failed: only those three are named ({sorted(failed)})", sorted(failed) == ["host-c", "host-d", "host-e"])
+        check(f"hosts failed: only those four are named ({sorted(failed)})",
+              sorted(failed) == ["host-b", "host-c", "host-d", "host-e"])
+        check("hosts failed: host-b is named as among the runs, the others not",
+              "among the runs" in failed.get("host-b", "") and
+              not any("among the runs" in failed.get(name, "") for name in ("host-c", "host-d", "host-e")))
         for name in ("host-b", "host-c", "host-d", "host-e"):
             check(f"hosts failed: the output fails {name}", f"fatal: [{name}]: FAILED!" in second.stdout)
         check("hosts failed: the output sums them up", "4 of 5 hosts failed: host-b, host-c, host-d, host-e" in second.stdout
