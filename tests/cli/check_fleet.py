@@ -112,6 +112,10 @@ class Page(html.parser.HTMLParser):
             self._classes, self._body = None, False
 
 
+def read_page(path):
+    return Page(open(path).read() if os.path.exists(path) else "")
+
+
 class Fleet:
     """The test hosts: keys, one sshd an address, each host's bench wrapper and the mode it runs in."""
 
@@ -269,13 +273,16 @@ def main():
                  "zenthoral_bench_args": bench_args, "zenthoral_reports": reports, "zenthoral_page": "fleet.html"}
         command = ["ansible-playbook", "-i", fleet.path("hosts.yml"), "-e", json.dumps(extra), args.playbook]
 
+        def check_all_fine(what):
+            done = play(command, environment, work)
+            check(f"{what}: the playbook exits 0 (got {done.returncode})", done.returncode == 0)
+            shown = read_page(page)
+            names = sorted(row[0] for row in shown.rows("runs"))
+            check(f"{what}: the page shows {names}", names == HOSTS)
+            check(f"{what}: the page names no failed host", not shown.rows("failed-hosts"))
+
         # 1. Every host fine.
-        first = play(command, environment, work)
-        check(f"every host fine: the playbook exits 0 (got {first.returncode})", first.returncode == 0)
-        shown = Page(open(page).read()) if os.path.exists(page) else Page("")
-        names = sorted(row[0] for row in shown.rows("runs"))
-        check(f"every host fine: the page shows {names}", names == HOSTS)
-        check("every host fine: the page names no failed host", not shown.rows("failed-hosts"))
+        check_all_fine("every host fine")
         earlier = {}
         for index, name in enumerate(HOSTS):
             file = os.path.join(reports, name + ".json")
@@ -290,16 +297,17 @@ def main():
         second = play(command, environment, work)
         check(f"hosts failed: the playbook exits 2 (got {second.returncode})", second.returncode == 2)
         check("hosts failed: the page is written", os.path.exists(page))
-        shown = Page(open(page).read()) if os.path.exists(page) else Page("")
+        shown = read_page(page)
         runs = {row[0]: row for row in shown.rows("runs")}
         check(f"hosts failed: the page shows the runs of {sorted(runs)}", sorted(runs) == ["host-a", "host-b"])
         check("hosts failed: host-b's wrong sum is marked on the page",
               "wrong sum" in runs.get("host-b", [""])[-1])
         failed = {row[0]: row[1] for row in shown.rows("failed-hosts")}
-        for name, why in (("host-b", "exit code 1: zenthoral-bench: Press: wrong sum"),
-                          ("host-c", "corrupt report: not JSON or cut short"), ("host-d", "exit code 2: zenthoral-bench:"),
-                          ("host-e", "unreachable: ")):
-            check(f"hosts failed: the page names {name} with {failed.get(name)!r}", why in failed.get(name, ""))
+        for name, why in (("host-b", ["exit code 1: zenthoral-bench: ", ": wrong sum: "]),
+                          ("host-c", ["corrupt report: not JSON or cut short"]), ("host-d", ["exit code 2: zenthoral-bench:"]),
+                          ("host-e", ["unreachable: "])):
+            check(f"hosts failed: the page names {name} with {failed.get(name)!r}",
+                  all(part in failed.get(name, "") for part in why))
         check(f"hosts failed: only those four are named ({sorted(failed)})",
               sorted(failed) == ["host-b", "host-c", "host-d", "host-e"])
         check("hosts failed: host-b is named as among the runs, the others not",
@@ -326,12 +334,7 @@ def main():
         for name in HOSTS:
             fleet.set_mode(name, "good")
         fleet.start("host-e")
-        third = play(command, environment, work)
-        check(f"fine again: the playbook exits 0 (got {third.returncode})", third.returncode == 0)
-        shown = Page(open(page).read()) if os.path.exists(page) else Page("")
-        names = sorted(row[0] for row in shown.rows("runs"))
-        check(f"fine again: the page shows {names}", names == HOSTS)
-        check("fine again: the page names no failed host", not shown.rows("failed-hosts"))
+        check_all_fine("fine again")
         check(f"fine again: the reports are this run's alone ({sorted(os.listdir(reports))})",
               sorted(os.listdir(reports)) == sorted(name + ".json" for name in HOSTS))
 
@@ -373,7 +376,7 @@ def main():
                       "--limit", "host-a,host-b"], user_environment, folder, controller_user)
         check(f"ordinary user, a fetch refused: the playbook exits 2 (got {fourth.returncode})", fourth.returncode == 2)
         user_page = os.path.join(folder, "fleet.html")
-        shown = Page(open(user_page).read()) if os.path.exists(user_page) else Page("")
+        shown = read_page(user_page)
         names = sorted(row[0] for row in shown.rows("runs"))
         check(f"ordinary user, --limit host-a,host-b: the page in the user's folder shows {names}", names == ["host-a"])
         failed = {row[0]: row[1] for row in shown.rows("failed-hosts")}
