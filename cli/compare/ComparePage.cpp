@@ -137,7 +137,7 @@ QString HistorySection(const std::vector<ComparedRun>& runs)
 
 } // namespace
 
-QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
+QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const std::vector<FailedHost>& failed)
 {
     const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
                               .arg(runs.size())
@@ -157,6 +157,7 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
     body += Scrolling(Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
                                                             : QStringLiteral("Runs, oldest first"),
                                   ComparisonRows(runs, order), QStringLiteral("runs")));
+    body += FailedHostsSection(failed, runs);
     if (order == RowOrder::Given)
         body += HistorySection(runs);
     body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));

@@ -2,6 +2,7 @@
 
 #include "cli/compare/ComparePage.h"
 #include "cli/compare/Comparison.h"
+#include "cli/compare/FailedHosts.h"
 #include "cli/compare/History.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
@@ -111,7 +112,11 @@ int RunCompareProgram(int argc, char** argv)
         QStringLiteral("With two reports, BASE and NEW: exit 1 where NEW is worse by more than <percent> on a "
                        "headline figure (per core, whole machine, lag p99), the U test's p below 0.05."),
         QStringLiteral("percent"));
-    parser.addOptions({help, out, history, failOnRegression});
+    const QCommandLineOption failedHost(QStringLiteral("failed-host"),
+                                        QStringLiteral("Name a host of a fleet run that failed, and why, under the "
+                                                       "runs; repeatable."),
+                                        QStringLiteral("name: reason"));
+    parser.addOptions({help, out, history, failOnRegression, failedHost});
     parser.addPositionalArgument(QStringLiteral("reports"), QStringLiteral("JSON reports of zenthoral-bench."),
                                  QStringLiteral("[report.json...]"));
     QStringList arguments;
@@ -121,7 +126,7 @@ int RunCompareProgram(int argc, char** argv)
         return Fail(parser.errorText() + QStringLiteral("\nTry 'zenthoral-bench compare --help' for more information."));
     if (parser.isSet(help)) {
         std::fputs(qPrintable(QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] "
-                                             "[report.json...]\n"
+                                             "[--failed-host='NAME: REASON']... [report.json...]\n"
                                              "       zenthoral-bench compare BASE.json NEW.json "
                                              "--fail-on-regression=PERCENT\n\n")
                               + parser.helpText().section(QLatin1Char('\n'), 2)),
@@ -134,6 +139,13 @@ int RunCompareProgram(int argc, char** argv)
         if (!regressionPercent)
             return Fail(QStringLiteral("--fail-on-regression: '%1' is not a percentage (a number, 0 or more, as 5 or 2.5)")
                             .arg(parser.value(failOnRegression)));
+    }
+    std::vector<FailedHost> failed;
+    for (const QString& text : parser.values(failedHost)) {
+        const auto host = ParseFailedHost(text);
+        if (!host)
+            return Fail(QStringLiteral("--failed-host takes a host's name and why, as 'NAME: REASON', not '%1'").arg(text));
+        failed.push_back(*host);
     }
     QStringList files = parser.positionalArguments();
     QStringList skipped;
@@ -150,7 +162,7 @@ int RunCompareProgram(int argc, char** argv)
                             .arg(ResultsDirectory()));
         files = saved->files + files;
     }
-    if (files.isEmpty())
+    if (files.isEmpty() && failed.empty())
         return Fail(QStringLiteral("compare takes the JSON reports to compare, or --history\n"
                                    "Try 'zenthoral-bench compare --help' for more information."));
 
@@ -179,9 +191,10 @@ int RunCompareProgram(int argc, char** argv)
     hooks.createForm = NoMainForm;
     hooks.run = [&](TApplication&) {
         // Under the gate exit code 1 says "regressed": a failed write is not that.
-        if (!Write(stdout, TextReport(*runs, order, skipped), QStringLiteral("standard output")))
+        if (!Write(stdout, TextReport(*runs, order, skipped) + FailedHostsText(failed, *runs).toUtf8(),
+                   QStringLiteral("standard output")))
             return gate ? RegressionGate::CannotJudge : 1;
-        if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs, order).toUtf8()))
+        if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs, order, failed).toUtf8()))
             return gate ? RegressionGate::CannotJudge : 1;
         if (!gate)
             return 0;

@@ -1,21 +1,47 @@
 #!/usr/bin/env python3
-"""The fleet playbook run for real: three test hosts, each an sshd of this test's own on a loopback
-address (127.0.0.2, .3 and .4) with a host key and a login key made for the test, each running
-zenthoral-bench pinned to other cores; the page the playbook writes must then show the three."""
+"""The fleet playbook run for real against test hosts, each an sshd of this test's own on a loopback
+address with a host key and a login key made for the test, and each host's zenthoral-bench a wrapper that
+runs the real one, the build with a wrong sum, or writes a cut-short report, as the test sets it:
+
+1. every host fine (a YAML inventory, the page's path relative): the page shows them all, each run on its cores;
+2. again, now with a wrong sum, a corrupt report, a failing run and an unreachable host: the page shows the
+   good host and the wrong sum with this run's figures, names the four that failed with why, and shows none of
+   the first run's figures; the playbook fails; no host keeps its temporary report;
+3. every host fine again: all shown, and nothing of the failures left;
+4. as an ordinary user, from a folder of its own, with the playbook in a folder it cannot write, the
+   header's example word for word with an INI inventory (zenthoral_cpus=0,1 there is a list), and
+   --limit: the reports and the page land in the user's folder; a host whose reports go where the user
+   cannot write is named, and keeps no temporary report."""
 
 import argparse
+import ctypes
 import html.parser
 import json
 import os
+import pwd
 import shutil
+import signal
 import socket
 import subprocess
 import sys
 import tempfile
 import time
 
-ADDRESSES = ["127.0.0.2", "127.0.0.3", "127.0.0.4"]
+HOSTS = ["host-a", "host-b", "host-c", "host-d", "host-e"]
 SKIP = 77
+# Short runs: the test is of the playbook, not of the figures.
+BENCH_ARGS = ["--repeats=1", "--sections=press"]
+
+
+def sshd_binary():
+    """The sshd to start the test hosts with, or None."""
+    return shutil.which("/usr/sbin/sshd")
+
+
+def end_with_this_test():
+    """In the child: ended by the kernel if this test dies, however it dies."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def free_port(address):
@@ -24,14 +50,20 @@ def free_port(address):
         return probe.getsockname()[1]
 
 
+def listening(address, port):
+    try:
+        with socket.create_connection((address, port), timeout=1):
+            return True
+    except OSError:
+        return False
+
+
 def cpu_sets():
-    """Three different sets of the cores this process may use: one, two, then up to four (or the second
-    alone on a machine of two)."""
+    """A set of the cores this process may use for each host, of two cores or one, in turn."""
     cores = sorted(os.sched_getaffinity(0))
     if len(cores) < 2:
         return None
-    third = cores[:4] if len(cores) >= 3 else cores[1:2]
-    return [cores[:1], cores[:2], third]
+    return [cores[:2] if index % 2 == 0 else cores[:1] for index in range(len(HOSTS))]
 
 
 def expand(cpus):
@@ -42,66 +74,172 @@ def expand(cpus):
     return cores
 
 
-def wait_for_port(address, port, sshd, bound_s=30):
-    deadline = time.monotonic() + bound_s
-    while time.monotonic() < deadline:
-        if sshd.poll() is not None:
-            return False
-        try:
-            with socket.create_connection((address, port), timeout=1):
-                return True
-        except OSError:
-            time.sleep(0.1)
-    return False
+class Page(html.parser.HTMLParser):
+    """The body rows of each table, and the terms and descriptions of each list, by its classes."""
 
-
-class RunsTable(html.parser.HTMLParser):
-    """The first column of the runs table's body, and each chart's series count."""
-
-    def __init__(self):
+    def __init__(self, text):
         super().__init__()
-        self.runs, self.series, self._in_runs, self._in_body, self._cell, self._row = [], {}, False, False, None, []
+        self.tables, self._classes, self._body, self._cell, self._row = {}, None, False, None, []
+        self.feed(text)
+
+    def rows(self, css_class):
+        return self.tables.get(css_class, [])
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
-        if tag == "table" and attrs.get("class") == "runs":
-            self._in_runs = True
-        elif tag == "tbody" and self._in_runs:
-            self._in_body = True
-        elif tag == "tr" and self._in_body:
+        if tag in ("table", "dl"):
+            self._classes = (attrs.get("class") or "").split()
+            self._body = tag == "dl"
+        elif tag == "tbody" and self._classes is not None:
+            self._body = True
+        elif tag in ("tr", "dt") and self._body:
             self._row = []
-        elif tag in ("th", "td") and self._in_body:
+        if tag in ("th", "td", "dt", "dd") and self._body:
             self._cell = ""
-        elif tag == "figure":
-            self.series[attrs.get("id")] = int(attrs.get("data-series", "0"))
 
     def handle_data(self, data):
         if self._cell is not None:
             self._cell += data
 
     def handle_endtag(self, tag):
-        if tag in ("th", "td") and self._cell is not None:
+        if tag in ("th", "td", "dt", "dd") and self._cell is not None:
             self._row.append(self._cell)
             self._cell = None
-        elif tag == "tr" and self._in_body:
-            self.runs.append(self._row)
-        elif tag == "table":
-            self._in_runs = self._in_body = False
+        if tag in ("tr", "dd") and self._body:
+            for css_class in self._classes:
+                self.tables.setdefault(css_class, []).append(self._row)
+        elif tag in ("table", "dl"):
+            self._classes, self._body = None, False
+
+
+def read_page(path):
+    return Page(open(path).read() if os.path.exists(path) else "")
+
+
+class Fleet:
+    """The test hosts: keys, one sshd an address, each host's bench wrapper and the mode it runs in."""
+
+    def __init__(self, work, sshd, bench, wrong_sum_bench):
+        self.work, self.sshd, self.daemons, self.ports = work, sshd, {}, {}
+        for key in ("host_key", "login_key"):
+            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", self.path(key)], check=True)
+        shutil.copy(self.path("login_key.pub"), self.path("authorized_keys"))
+        self.host_key = " ".join(open(self.path("host_key.pub")).read().split()[:2])
+        for index, name in enumerate(HOSTS):
+            address = f"127.0.0.{index + 2}"
+            self.ports[name] = (address, free_port(address))
+            wrapper = self.path(f"bench-{name}")
+            # The report's path is logged, so that the test can see the host kept no temporary report.
+            open(wrapper, "w").write(f"""#!/bin/sh
+for argument; do case $argument in --out=*) out=${{argument#--out=}};; esac; done
+echo "$out" >> {self.path('outs')}
+case $(cat {self.path(f'mode-{name}')}) in
+  good) exec {bench} "$@";;
+  wrong-sum) exec {wrong_sum_bench} "$@";;
+  corrupt) {bench} "$@" >/dev/null; status=$?; truncate -s 1000 "$out"; exit $status;;
+  fail) exec {bench} "$@" --repeats=0;;
+esac
+""")
+            os.chmod(wrapper, 0o755)
+            self.set_mode(name, "good")
+        open(self.path("known_hosts"), "w").write(
+            "".join(f"[{address}]:{port} {self.host_key}\n" for address, port in self.ports.values()))
+        os.chmod(self.path("known_hosts"), 0o644)
+
+    def path(self, *names):
+        return os.path.join(self.work, *names)
+
+    def set_mode(self, name, mode):
+        open(self.path(f"mode-{name}"), "w").write(mode)
+
+    def start(self, name):
+        address, port = self.ports[name]
+        log = self.path(f"sshd-{name}.log")
+        sshd = subprocess.Popen([
+            self.sshd, "-D", "-e", "-f", "/dev/null",
+            "-o", f"ListenAddress={address}:{port}", "-o", f"HostKey={self.path('host_key')}",
+            "-o", f"AuthorizedKeysFile={self.path('authorized_keys')}", "-o", f"PidFile={self.path(f'sshd-{name}.pid')}",
+            "-o", "UsePAM=no", "-o", "StrictModes=no", "-o", "PasswordAuthentication=no",
+            "-o", "KbdInteractiveAuthentication=no", "-o", "PermitRootLogin=prohibit-password",
+            "-o", "Subsystem=sftp internal-sftp", "-o", "LoginGraceTime=60", "-o", "LogLevel=ERROR"],
+            stdout=open(log, "w"), stderr=subprocess.STDOUT, preexec_fn=end_with_this_test)
+        self.daemons[name] = sshd
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and sshd.poll() is None and not listening(address, port):
+            time.sleep(0.1)
+        if not listening(address, port):
+            sys.exit(f"sshd on {address}:{port} did not start: {open(log).read()}")
+
+    def stop(self, name):
+        sshd = self.daemons.pop(name, None)
+        if sshd is None:
+            return
+        sshd.terminate()
+        try:
+            sshd.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            sshd.kill()
+            sshd.wait()
+
+    def stop_all(self):
+        for name in list(self.daemons):
+            self.stop(name)
+
+    def temporary_reports_left(self):
+        """The hosts' temporary reports that are still there."""
+        if not os.path.exists(self.path("outs")):
+            return []
+        return [out for out in open(self.path("outs")).read().split() if os.path.exists(out)]
+
+
+def ansible_environment(home):
+    """ansible-playbook's environment, with everything it writes under home."""
+    return dict(os.environ, HOME=home,
+                ANSIBLE_HOME=os.path.join(home, "ansible"), ANSIBLE_LOCAL_TEMP=os.path.join(home, "ansible", "tmp"),
+                ANSIBLE_NOCOLOR="1", ANSIBLE_RETRY_FILES_ENABLED="0", ANSIBLE_PYTHON_INTERPRETER="/usr/bin/python3")
+
+
+def ssh_args(fleet):
+    # No master connections left behind once the playbook ends.
+    return (f"-o ControlMaster=no -o BatchMode=yes -o IdentitiesOnly=yes -o StrictHostKeyChecking=yes "
+            f"-o UserKnownHostsFile={fleet.path('known_hosts')}")
+
+
+def play(command, environment, cwd, as_user=None):
+    """ansible-playbook as a user runs it from a shell in cwd: PWD is that folder."""
+    environment = dict(environment, PWD=cwd)
+    if as_user:
+        command = ["setpriv", f"--reuid={as_user.pw_uid}", f"--regid={as_user.pw_gid}", "--clear-groups", "--"] + command
+    started = time.monotonic()
+    done = subprocess.run(command, env=environment, cwd=cwd, capture_output=True, text=True, timeout=900)
+    print(f"$ {' '.join(command)}\n  (in {cwd}, exit code {done.returncode}, {time.monotonic() - started:.0f} s)")
+    print(done.stdout[-5000:])
+    if done.stderr.strip():
+        print(done.stderr[-2000:])
+    return done
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bench", required=True)
+    parser.add_argument("--wrong-sum-bench", required=True)
     parser.add_argument("--playbook", required=True)
     parser.add_argument("--out-dir", required=True)
+    # Longer runs give the page figures to show, as for the README's picture of it.
+    parser.add_argument("--bench-args", default=" ".join(BENCH_ARGS), help="each host's zenthoral_bench_args")
     args = parser.parse_args()
-    for tool in ("/usr/sbin/sshd", "ssh-keygen", "ansible-playbook"):
+    bench_args = args.bench_args.split()
+    sshd = sshd_binary()
+    if not sshd:
+        print("skipped: no sshd to start the test hosts with (tools/install-deps installs openssh-server)")
+        sys.exit(SKIP)
+    for tool in ("ssh-keygen", "ansible-playbook", "setpriv"):
         if not shutil.which(tool):
             print(f"skipped: {tool} is not installed (tools/install-deps installs it)")
             sys.exit(SKIP)
     sets = cpu_sets()
     if sets is None:
-        print("skipped: one core allowed, so the three hosts cannot be pinned differently")
+        print("skipped: one core allowed, so the hosts cannot be pinned differently")
         sys.exit(SKIP)
     # sshd insists on its privilege separation directory.
     try:
@@ -111,90 +249,169 @@ def main():
         sys.exit(SKIP)
 
     os.makedirs(args.out_dir, exist_ok=True)
+    # A test ended by a signal (ctest's timeout) still ends its daemons, in the finally below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     work = tempfile.mkdtemp(prefix="zenthoral-fleet-")
-    path = lambda *names: os.path.join(work, *names)
-    daemons = []
+    os.chmod(work, 0o755)  # for the ordinary user of the fourth run
+    checks = []  # (what, whether it holds)
+    check = lambda what, holds: checks.append((what, bool(holds)))
+    fleet = Fleet(work, sshd, os.path.abspath(args.bench), os.path.abspath(args.wrong_sum_bench))
     try:
-        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", path("host_key")], check=True)
-        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", path("login_key")], check=True)
-        shutil.copy(path("login_key.pub"), path("authorized_keys"))
-        host_key = open(path("host_key.pub")).read().split()[:2]
-        user = os.environ.get("USER") or subprocess.run(["id", "-un"], capture_output=True, text=True).stdout.strip()
-
-        inventory, known_hosts = {}, []
-        for index, address in enumerate(ADDRESSES):
-            port = free_port(address)
-            sshd = subprocess.Popen([
-                "/usr/sbin/sshd", "-D", "-e", "-f", "/dev/null",
-                "-o", f"ListenAddress={address}:{port}", "-o", f"HostKey={path('host_key')}",
-                "-o", f"AuthorizedKeysFile={path('authorized_keys')}", "-o", f"PidFile={path(f'sshd{index}.pid')}",
-                "-o", "UsePAM=no", "-o", "StrictModes=no", "-o", "PasswordAuthentication=no",
-                "-o", "KbdInteractiveAuthentication=no", "-o", "PermitRootLogin=prohibit-password",
-                "-o", "Subsystem=sftp internal-sftp", "-o", "LoginGraceTime=60", "-o", "LogLevel=ERROR"],
-                stdout=open(path(f"sshd{index}.log"), "w"), stderr=subprocess.STDOUT)
-            daemons.append(sshd)
-            if not wait_for_port(address, port, sshd):
-                sys.exit(f"sshd on {address}:{port} did not start: {open(path(f'sshd{index}.log')).read()}")
-            cpus = ",".join(map(str, sets[index]))
-            name = f"host-{'abc'[index]}"
-            inventory[name] = {"ansible_host": address, "ansible_port": port, "zenthoral_cpus": cpus}
-            known_hosts.append(f"[{address}]:{port} {' '.join(host_key)}")
+        for name in HOSTS:
+            fleet.start(name)
+        user = pwd.getpwuid(os.getuid())
+        environment = dict(ansible_environment(fleet.path("home")), ANSIBLE_SSH_ARGS=ssh_args(fleet))
+        reports, page = fleet.path("reports"), fleet.path("fleet.html")
+        inventory = {name: {"ansible_host": address, "ansible_port": port,
+                            "zenthoral_cpus": ",".join(map(str, sets[index])),
+                            "zenthoral_bench": fleet.path(f"bench-{name}")}
+                     for index, (name, (address, port)) in enumerate(fleet.ports.items())}
         # YAML (as JSON), where "0,1" stays the text it is.
-        json.dump({"fleet": {"hosts": inventory}}, open(path("hosts.yml"), "w"))
-        open(path("known_hosts"), "w").write("\n".join(known_hosts) + "\n")
+        json.dump({"fleet": {"hosts": inventory}}, open(fleet.path("hosts.yml"), "w"))
+        extra = {"ansible_user": user.pw_name, "ansible_ssh_private_key_file": fleet.path("login_key"),
+                 "ansible_remote_tmp": fleet.path("remote-tmp"), "zenthoral_controller_bench": os.path.abspath(args.bench),
+                 "zenthoral_bench_args": bench_args, "zenthoral_reports": reports, "zenthoral_page": "fleet.html"}
+        command = ["ansible-playbook", "-i", fleet.path("hosts.yml"), "-e", json.dumps(extra), args.playbook]
 
-        environment = dict(os.environ,
-                           ANSIBLE_HOME=path("ansible"), ANSIBLE_LOCAL_TEMP=path("ansible", "tmp"),
-                           ANSIBLE_NOCOLOR="1", ANSIBLE_RETRY_FILES_ENABLED="0",
-                           ANSIBLE_PYTHON_INTERPRETER="/usr/bin/python3",
-                           # No master connections left behind once the playbook ends.
-                           ANSIBLE_SSH_ARGS=f"-o ControlMaster=no -o BatchMode=yes -o IdentitiesOnly=yes "
-                                            f"-o StrictHostKeyChecking=yes -o UserKnownHostsFile={path('known_hosts')}")
-        reports = path("reports")
-        page = os.path.join(args.out_dir, "fleet.html")
-        extra = {
-            "ansible_user": user, "ansible_ssh_private_key_file": path("login_key"),
-            "ansible_remote_tmp": path("remote-tmp"),
-            "zenthoral_bench": args.bench, "zenthoral_controller_bench": args.bench,
-            # A bounded run: as many repeats as a comparison asks, two press counts.
-            "zenthoral_bench_args": ["--repeats=3", "--presses=1,2", "--sections=press,scaling,lag"],
-            "zenthoral_reports": reports, "zenthoral_page": page,
-        }
-        # One host at a time, so that the runs on this one machine do not share its cores.
-        play = subprocess.run(["ansible-playbook", "-i", path("hosts.yml"), "--forks", "1",
-                               "-e", json.dumps(extra), args.playbook],
-                              env=environment, capture_output=True, text=True, timeout=3000)
-        print(play.stdout[-6000:])
-        if play.returncode != 0:
-            print(play.stderr[-4000:])
-            sys.exit(f"ansible-playbook failed with {play.returncode}")
+        def check_all_fine(what):
+            done = play(command, environment, work)
+            check(f"{what}: the playbook exits 0 (got {done.returncode})", done.returncode == 0)
+            shown = read_page(page)
+            names = sorted(row[0] for row in shown.rows("runs"))
+            check(f"{what}: the page shows {names}", names == HOSTS)
+            check(f"{what}: the page names no failed host", not shown.rows("failed-hosts"))
 
-        checks = []  # (what, whether it holds)
-        for index, name in enumerate(["host-a", "host-b", "host-c"]):
-            report = json.load(open(os.path.join(reports, name + ".json")))
-            cpus = expand(report["context"]["cpus"])
-            checks.append((f"{name} ran on cores {sorted(cpus)}, asked {sets[index]}", cpus == set(sets[index])))
-        table = RunsTable()
-        table.feed(open(page).read())
-        names = sorted(row[0] for row in table.runs)
-        checks.append((f"the fleet page shows {names}", names == ["host-a", "host-b", "host-c"]))
-        curves = table.series.get("chart-scaling")
-        checks.append((f"the scaling chart has {curves} curves, one a host", curves == 3))
-        shutil.copytree(reports, os.path.join(args.out_dir, "reports"), dirs_exist_ok=True)
-        for what, holds in checks:
-            print("ok:" if holds else "FAIL:", what)
-        failed = sum(1 for _, holds in checks if not holds)
-        print(f"{len(checks) - failed} passed, {failed} failed")
-        sys.exit(1 if failed else 0)
+        # 1. Every host fine.
+        check_all_fine("every host fine")
+        earlier = {}
+        for index, name in enumerate(HOSTS):
+            file = os.path.join(reports, name + ".json")
+            earlier[name] = open(file).read() if os.path.exists(file) else ""
+            cpus = expand(json.loads(earlier[name])["context"]["cpus"]) if earlier[name] else set()
+            check(f"{name} ran on cores {sorted(cpus)}, asked {sets[index]}", cpus == set(sets[index]))
+
+        # 2. A wrong sum, a corrupt report, a failing run and an unreachable host.
+        for name, mode in (("host-b", "wrong-sum"), ("host-c", "corrupt"), ("host-d", "fail")):
+            fleet.set_mode(name, mode)
+        fleet.stop("host-e")
+        second = play(command, environment, work)
+        check(f"hosts failed: the playbook exits 2 (got {second.returncode})", second.returncode == 2)
+        check("hosts failed: the page is written", os.path.exists(page))
+        shown = read_page(page)
+        runs = {row[0]: row for row in shown.rows("runs")}
+        check(f"hosts failed: the page shows the runs of {sorted(runs)}", sorted(runs) == ["host-a", "host-b"])
+        check("hosts failed: host-b's wrong sum is marked on the page",
+              "wrong sum" in runs.get("host-b", [""])[-1])
+        failed = {row[0]: row[1] for row in shown.rows("failed-hosts")}
+        for name, why in (("host-b", ["exit code 1: zenthoral-bench: ", ": wrong sum: "]),
+                          ("host-c", ["corrupt report: not JSON or cut short"]), ("host-d", ["exit code 2: zenthoral-bench:"]),
+                          ("host-e", ["unreachable: "])):
+            check(f"hosts failed: the page names {name} with {failed.get(name)!r}",
+                  all(part in failed.get(name, "") for part in why))
+        check(f"hosts failed: only those four are named ({sorted(failed)})",
+              sorted(failed) == ["host-b", "host-c", "host-d", "host-e"])
+        check("hosts failed: host-b is named as among the runs, the others not",
+              "among the runs" in failed.get("host-b", "") and
+              not any("among the runs" in failed.get(name, "") for name in ("host-c", "host-d", "host-e")))
+        for name in ("host-b", "host-c", "host-d", "host-e"):
+            check(f"hosts failed: the output fails {name}", f"fatal: [{name}]: FAILED!" in second.stdout)
+        check("hosts failed: the output sums them up", "4 of 5 hosts failed: host-b, host-c, host-d, host-e" in second.stdout
+              and "3 hosts gave no report" in second.stdout)
+        for name in ("host-a", "host-b"):
+            file = os.path.join(reports, name + ".json")
+            fresh = open(file).read() if os.path.exists(file) else ""
+            check(f"hosts failed: {name}'s report is this run's", fresh and fresh != earlier[name])
+        for name in ("host-c", "host-d", "host-e"):
+            check(f"hosts failed: no report of the first run is left for {name}",
+                  not os.path.exists(os.path.join(reports, name + ".json")))
+        check("hosts failed: host-c's corrupt report is kept aside",
+              os.path.exists(os.path.join(reports, "host-c.json.corrupt")))
+        left = fleet.temporary_reports_left()
+        check(f"hosts failed: no host keeps a temporary report ({left})", not left)
+        shutil.copy(page, os.path.join(args.out_dir, "fleet.html"))
+
+        # 3. Every host fine again, after the failures.
+        for name in HOSTS:
+            fleet.set_mode(name, "good")
+        fleet.start("host-e")
+        check_all_fine("fine again")
+        check(f"fine again: the reports are this run's alone ({sorted(os.listdir(reports))})",
+              sorted(os.listdir(reports)) == sorted(name + ".json" for name in HOSTS))
+
+        # 4. An ordinary user, in a folder of its own, with the playbook where it cannot write.
+        if os.getuid() == 0:
+            controller_user = pwd.getpwnam("nobody")
+        else:
+            controller_user = None
+            print("not root: the fourth run is this user's own, with the playbook's folder made read-only")
+        installed = fleet.path("usr", "share", "zenthoral")
+        os.makedirs(installed)
+        shutil.copy(args.playbook, os.path.join(installed, "zenthoral-fleet.yml"))
+        folder, home = fleet.path("user", "fleet"), fleet.path("user", "home")
+        for made in (folder, home):
+            os.makedirs(made)
+        open(os.path.join(folder, "zenthoral_1.0.0_amd64.deb"), "wb").close()
+        shutil.copy(fleet.path("login_key"), fleet.path("user", "login_key"))
+        hosts_ini = ["[fleet]"] + [
+            f"{name} ansible_host={host['ansible_host']} ansible_port={host['ansible_port']} "
+            f"zenthoral_cpus={host['zenthoral_cpus']} zenthoral_bench={host['zenthoral_bench']}"
+            # host-b's reports go where the user cannot write, as they did beside the installed playbook.
+            + (f" zenthoral_reports={installed}" if name == "host-b" else "")
+            for name, host in inventory.items()] + [
+            "[fleet:vars]", f"ansible_user={user.pw_name}", f"ansible_ssh_private_key_file={fleet.path('user', 'login_key')}",
+            f"ansible_remote_tmp={fleet.path('remote-tmp')}", f"zenthoral_controller_bench={os.path.abspath(args.bench)}", f"zenthoral_bench_args=\"{' '.join(bench_args)}\""]
+        open(os.path.join(folder, "hosts.ini"), "w").write("\n".join(hosts_ini) + "\n")
+        if controller_user:
+            for root, _, files in os.walk(fleet.path("user")):
+                for name in [root] + [os.path.join(root, file) for file in files]:
+                    os.chown(name, controller_user.pw_uid, controller_user.pw_gid)
+        else:
+            os.chmod(installed, 0o555)
+        before = sorted(os.listdir(installed))
+        # nobody's home is /nonexistent: the controller's own temporary files go under the one made for it.
+        user_environment = dict(ansible_environment(home), ANSIBLE_SSH_ARGS=ssh_args(fleet),
+                                ANSIBLE_REMOTE_TMP=os.path.join(home, "remote-tmp"))
+        fourth = play(["ansible-playbook", "-i", "hosts.ini", os.path.join(installed, "zenthoral-fleet.yml"),
+                      "-e", "zenthoral_deb=./zenthoral_1.0.0_amd64.deb", "-e", "zenthoral_page=fleet.html",
+                      "--limit", "host-a,host-b"], user_environment, folder, controller_user)
+        check(f"ordinary user, a fetch refused: the playbook exits 2 (got {fourth.returncode})", fourth.returncode == 2)
+        user_page = os.path.join(folder, "fleet.html")
+        shown = read_page(user_page)
+        names = sorted(row[0] for row in shown.rows("runs"))
+        check(f"ordinary user, --limit host-a,host-b: the page in the user's folder shows {names}", names == ["host-a"])
+        failed = {row[0]: row[1] for row in shown.rows("failed-hosts")}
+        check(f"ordinary user: the page names host-b's refused fetch ({failed})",
+              list(failed) == ["host-b"] and "fetch the report: " in failed["host-b"])
+        user_report = os.path.join(folder, "zenthoral-reports", "host-a.json")
+        cpus = expand(json.load(open(user_report))["context"]["cpus"]) if os.path.exists(user_report) else set()
+        check(f"ordinary user: host-a's report in the user's folder, its run on {sorted(cpus)} "
+              f"as the INI's zenthoral_cpus={inventory['host-a']['zenthoral_cpus']}",
+              cpus == set(map(int, inventory["host-a"]["zenthoral_cpus"].split(","))))
+        check(f"ordinary user, --limit host-a,host-b: only host-a's report is fetched",
+              sorted(os.listdir(os.path.join(folder, "zenthoral-reports"))) == ["host-a.json"]
+              if os.path.exists(user_report) else False)
+        check("ordinary user: nothing is written beside the installed playbook", sorted(os.listdir(installed)) == before)
+        left = fleet.temporary_reports_left()
+        check(f"ordinary user: no host keeps a temporary report ({left})", not left)
     finally:
-        for sshd in daemons:
-            sshd.terminate()
-        for sshd in daemons:
-            try:
-                sshd.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                sshd.kill()
+        fleet.stop_all()
+        if os.path.isdir(fleet.path("reports")):
+            shutil.copytree(fleet.path("reports"), os.path.join(args.out_dir, "reports"), dirs_exist_ok=True)
         shutil.rmtree(work, ignore_errors=True)
+    # How the playbook names a host without a report: "NAME: REASON", a name holding colons too.
+    for given, code, output in ((["--failed-host=fe80::1: unreachable"], 0, "  fe80::1: unreachable\n"),
+                                (["--failed-host=host-x"], 2, "--failed-host takes"),
+                                (["--failed-host=: no name"], 2, "--failed-host takes")):
+        done = subprocess.run([args.bench, "compare"] + given, capture_output=True, text=True)
+        check(f"compare {given}: exit code {done.returncode}, {output.strip()!r} shown",
+              done.returncode == code and output in (done.stdout if code == 0 else done.stderr))
+    still = [f"{address}:{port}" for address, port in fleet.ports.values() if listening(address, port)]
+    check(f"no test host listens after the test ({still})", not still)
+    for what, holds in checks:
+        print("ok:" if holds else "FAIL:", what)
+    failures = sum(1 for _, holds in checks if not holds)
+    print(f"{len(checks) - failures} passed, {failures} failed")
+    sys.exit(1 if failures else 0)
 
 
 if __name__ == "__main__":
