@@ -95,7 +95,10 @@ def main():
     parser.add_argument("--playbook", required=True)
     parser.add_argument("--out-dir", required=True)
     args = parser.parse_args()
-    for tool in ("/usr/sbin/sshd", "ssh-keygen", "ansible-playbook"):
+    # The system's sshd, else the one tools/install-deps unpacks without installing its service.
+    sshd_binary = next((p for p in ("/usr/sbin/sshd", "/var/cache/zenthoral-test/openssh-server/usr/sbin/sshd")
+                        if os.access(p, os.X_OK)), "sshd")
+    for tool in (sshd_binary, "ssh-keygen", "ansible-playbook"):
         if not shutil.which(tool):
             print(f"skipped: {tool} is not installed (tools/install-deps installs it)")
             sys.exit(SKIP)
@@ -125,7 +128,7 @@ def main():
         for index, address in enumerate(ADDRESSES):
             port = free_port(address)
             sshd = subprocess.Popen([
-                "/usr/sbin/sshd", "-D", "-e", "-f", "/dev/null",
+                sshd_binary, "-D", "-e", "-f", "/dev/null",
                 "-o", f"ListenAddress={address}:{port}", "-o", f"HostKey={path('host_key')}",
                 "-o", f"AuthorizedKeysFile={path('authorized_keys')}", "-o", f"PidFile={path(f'sshd{index}.pid')}",
                 "-o", "UsePAM=no", "-o", "StrictModes=no", "-o", "PasswordAuthentication=no",
