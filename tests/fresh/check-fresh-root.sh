@@ -172,7 +172,7 @@ if [ -z "$measure_only" ]; then
   needs "the fleet test" /usr/bin/ansible-playbook=ansible-core /usr/bin/ssh=openssh-client \
     /var/cache/zenthoral-test/openssh-server/usr/sbin/sshd=openssh-server \
     && check tests-fleet "ansible-playbook --syntax-check packaging/fleet/zenthoral-fleet.yml \
-      && ssh-keygen -q -t ed25519 -N '' -f /tmp/host_key \
+      && mkdir -p /run/sshd && ssh-keygen -q -t ed25519 -N '' -f /tmp/host_key \
       && /var/cache/zenthoral-test/openssh-server/usr/sbin/sshd -t -f /dev/null -o HostKey=/tmp/host_key"
 fi
 
