@@ -100,7 +100,7 @@ def main():
                         if os.access(p, os.X_OK)), "sshd")
     for tool in (sshd_binary, "ssh-keygen", "ansible-playbook"):
         if not shutil.which(tool):
-            print(f"skipped: {tool} is not installed (tools/install-deps installs it)")
+            print(f"skipped: {tool} is not installed (tools/install-deps --tests installs it)")
             sys.exit(SKIP)
     sets = cpu_sets()
     if sets is None:

@@ -192,7 +192,7 @@ void TestBenchOutputs::progressBarKeepsToItsLine()
     QFETCH(int, resizedTo);
     const QString tmuxProgram = QStandardPaths::findExecutable(QStringLiteral("tmux"));
     if (tmuxProgram.isEmpty())
-        QSKIP("NOT TESTED: tmux is not installed (tools/install-deps installs it)");
+        QSKIP("NOT TESTED: tmux is not installed (tools/install-deps --tests installs it)");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString go = folder.filePath(QStringLiteral("go"));

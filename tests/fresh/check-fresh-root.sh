@@ -95,6 +95,11 @@ if [ -n "${ZENTHORAL_FRESH_LEAVE_OUT:-}" ]; then
 fi
 
 wants_before=$(ls "$root"/etc/systemd/system/*.wants/ 2>/dev/null | sort)
+packages_in_root() { in_root dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed'; }
+disk_in_root() { du -sxk --exclude="$root/src" --exclude="$root/var/cache/apt/archives" "$root" | cut -f1; }
+base_packages=$(packages_in_root)
+base_kb=$(disk_in_root)
+echo "figures: the fresh root with make: $base_packages packages, $((base_kb / 1024)) MiB"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -105,13 +110,15 @@ install() {
   echo "== tools/install-deps $* ($(elapsed))"
   in_src "tools/install-deps $*" >"$work/install-$label.log" 2>&1 \
     || { tail -n 20 "$work/install-$label.log"; fail "tools/install-deps $* failed"; return; }
-  local packages kb wants
-  packages=$(in_root dpkg-query -W -f='${Status}\n' | grep -c 'install ok installed')
-  kb=$(du -sxk --exclude="$root/src" --exclude="$root/var/cache/apt/archives" "$root" | cut -f1)
+  local packages kb wants added
+  packages=$(packages_in_root)
+  kb=$(disk_in_root)
   wants=$(ls "$root"/etc/systemd/system/*.wants/ 2>/dev/null | sort)
-  echo "figures: after $label's list: $packages packages, $((kb / 1024)) MiB, installed in $((SECONDS - start)) s"
-  echo "enabled: $(grep -v ':$' <<<"$wants" | grep . | tr '\n' ' ' || true)"
-  [ "$wants" = "$wants_before" ] || fail "$label's list enabled services: $(diff <(echo "$wants_before") <(echo "$wants") | grep '^>' | tr '\n' ' ')"
+  echo "figures: after $label's list: $packages packages ($((packages - base_packages)) more than the fresh root)," \
+    "$((kb / 1024)) MiB ($(((kb - base_kb) / 1024)) MiB more), installed in $((SECONDS - start)) s"
+  added=$(comm -13 <(echo "$wants_before") <(echo "$wants") | grep -v ':$' | grep . | tr '\n' ' ' || true)
+  echo "enabled by the lists so far: ${added:-nothing}"
+  [ -z "$added" ] || fail "$label's list left services enabled: $added"
 }
 
 # needs CHECK PATH=PACKAGE...: the files a check uses; those missing are named with the package that has them.
