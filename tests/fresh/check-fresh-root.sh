@@ -43,6 +43,8 @@ cleanup() {
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
+# ctest's timeout and a ^C end the run through the EXIT trap too, so the root is never left mounted.
+trap 'exit 1' INT TERM HUP
 started=$SECONDS
 elapsed() { echo "$((SECONDS - started)) s"; }
 
