@@ -140,7 +140,13 @@ check() {
   local name=$1 start=$SECONDS
   echo "-- $name ($(elapsed))"
   if in_src "$2" >"$work/$name.log" 2>&1; then
-    echo "   passed in $((SECONDS - start)) s"
+    # A test that skips proves nothing of the packages it would have used.
+    if grep -Eq '\*\*\*Skipped|[0-9]+ skipped' "$work/$name.log"; then
+      grep -E 'Skipped|skipped|SKIP' "$work/$name.log" | tail -n 5
+      fail "$name was skipped"
+    else
+      echo "   passed in $((SECONDS - start)) s"
+    fi
   else
     tail -n 30 "$work/$name.log"
     fail "$name failed"
@@ -173,7 +179,7 @@ if [ -z "$measure_only" ]; then
     /usr/bin/dbus-daemon=dbus-daemon /usr/lib/python3/dist-packages/pytest=python3-pytest \
     && for desktop in openbox mutter; do
       check "tests-e2e-$desktop" "/usr/bin/python3 -m pytest -p no:cacheprovider -q tests/e2e/test_window.py \
-        -k 'title or icon or shows_the_sum' --desktop=$desktop --app=/src/build/app/zenthoral --out-dir=/src/build/e2e-fresh-$desktop"
+        -rs -k 'title or icon or shows_the_sum' --desktop=$desktop --app=/src/build/app/zenthoral --out-dir=/src/build/e2e-fresh-$desktop"
     done
   needs "the report pages' check" /usr/bin/chromium=chromium /usr/bin/chromedriver=chromium-driver \
     /usr/lib/python3/dist-packages/selenium=python3-selenium /usr/bin/jq=jq \
