@@ -1,5 +1,5 @@
-#include "BenchProgram.h"
-#include "CompareProgram.h"
+#include "cli/run/BenchProgram.h"
+#include "cli/compare/CompareProgram.h"
 
 #include <cstring>
 

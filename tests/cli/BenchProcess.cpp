@@ -2,6 +2,7 @@
 
 #include "measure/Machine.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <sched.h>
@@ -39,4 +40,16 @@ int FirstAllowedCore()
         if (CPU_ISSET(cpu, &allowed))
             return cpu;
     return 0;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFileBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -20,3 +20,7 @@ Outcome RunBench(const QStringList& arguments);
 Outcome RunBenchRedirected(const QStringList& arguments, const QString& redirection, const QStringList& prefix = {});
 
 int FirstAllowedCore();
+
+// A file's bytes, empty where it cannot be read; and a file written whole, false where it was not.
+QByteArray FileBytes(const QString& path);
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);

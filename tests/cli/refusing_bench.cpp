@@ -1,7 +1,7 @@
 // zenthoral-bench on a system that refuses one worker thread: the launch counted ZENTHORAL_REFUSE_AT
 // (from 1) fails as the system fails it when no thread can be made.
 
-#include "cli/BenchProgram.h"
+#include "cli/run/BenchProgram.h"
 #include "platform/Thread.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // "SIGNALLED <monotonic ns>" to standard error. A worker asked for after that is a fault: it writes
 // "STARTED AFTER THE SIGNAL" to standard error.
 
-#include "cli/BenchProgram.h"
+#include "cli/run/BenchProgram.h"
 #include "platform/Thread.h"
 
 #include <atomic>

@@ -1,9 +1,23 @@
 // zenthoral-bench compare as its users run it: reports of real runs side by side, the reasons a run is
-// not comparable, bad input refused with the file named, and this machine's saved history.
+// not comparable, bad input refused with the file named, and this machine's saved history. Then, on the
+// reports of fixtures/compare (made by its make_fixtures.py from a real report), the comparison in
+// process: the U test against scipy's, each figure's direction, the regression gate, the history in time.
 
 #include "BenchProcess.h"
 
+#include "cli/compare/ComparePage.h"
+#include "cli/compare/Comparison.h"
+#include "cli/compare/History.h"
+#include "cli/compare/MannWhitney.h"
+#include "cli/compare/RegressionGate.h"
+#include "cli/compare/SavedResults.h"
+#include "cli/writers/ChartSvg.h"
+#include "cli/writers/HtmlText.h"
+
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,18 +36,6 @@ namespace {
 Outcome RunBench(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     return Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), arguments, environment);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QJsonObject Parse(const QByteArray& json)
@@ -94,6 +96,21 @@ QJsonObject Older(QJsonObject report)
     return report;
 }
 
+// The report with the others' load of the measurements whose names start so set to this, in every repeat
+// and aggregate.
+QJsonObject WithOthersLoad(QJsonObject report, const QString& prefix, double load)
+{
+    QJsonArray benchmarks;
+    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
+        QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("run_name")).toString().startsWith(prefix) && entry.contains(QStringLiteral("others_load")))
+            entry.insert(QStringLiteral("others_load"), load);
+        benchmarks.append(entry);
+    }
+    report.insert(QStringLiteral("benchmarks"), benchmarks);
+    return report;
+}
+
 // A figure as the comparison's table shows it: two decimals, "-" for none.
 QString Cell(double figure)
 {
@@ -105,6 +122,35 @@ bool ShowsMedian(const QString& cell, double median)
 {
     return cell == Cell(median) || cell.startsWith(Cell(median) + QStringLiteral(" ["));
 }
+
+QString Fixture(const QString& name)
+{
+    return QStringLiteral(COMPARE_FIXTURES "/") + name + QStringLiteral(".json");
+}
+
+// The fixtures' runs loaded and compared, as compare does.
+std::vector<ComparedRun> Compared(const QStringList& names)
+{
+    QStringList files;
+    for (const QString& name : names)
+        files << Fixture(name);
+    QString error;
+    auto runs = LoadRuns(files, &error);
+    if (!runs)
+        qFatal("%s", qPrintable(error));
+    CompareRuns(*runs);
+    return *runs;
+}
+
+const Difference* Find(const std::vector<Difference>& differences, const QString& figureStart)
+{
+    for (const Difference& difference : differences)
+        if (difference.figure.startsWith(figureStart))
+            return &difference;
+    return nullptr;
+}
+
+using Samples = std::vector<double>;
 
 // The table's row for a run: its cells, split where the table puts two spaces or more.
 QStringList Row(const QByteArray& table, const QString& label)
@@ -142,8 +188,8 @@ private slots:
             QCOMPARE(run.exitCode, 0);
             *report = run.out;
         }
-        QVERIFY(WriteBytes(Path(QStringLiteral("first.json")), first_));
-        QVERIFY(WriteBytes(Path(QStringLiteral("second.json")), second_));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("first.json")), first_));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("second.json")), second_));
     }
 
     void comparesTwoRuns()
@@ -163,8 +209,8 @@ private slots:
         QStringList ranks{Row(compare.out, QStringLiteral("first"))[5], Row(compare.out, QStringLiteral("second"))[5]};
         ranks.sort();
         QCOMPARE(ranks, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-        QVERIFY(compare.out.contains("Do the two differ?"));
-        const QByteArray html = ReadBytes(page);
+        QVERIFY(compare.out.contains("How the second run differs from the first."));
+        const QByteArray html = FileBytes(page);
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
         QVERIFY(html.contains("data-series=\"2\""));
     }
@@ -206,8 +252,8 @@ private slots:
         QFETCH(int, workers);
         QFETCH(bool, throughput);
         QFETCH(QStringList, differences);
-        QVERIFY(WriteBytes(Path(QStringLiteral("a.json")), Serialize(a)));
-        QVERIFY(WriteBytes(Path(QStringLiteral("b.json")), Serialize(b)));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("a.json")), Serialize(a)));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("b.json")), Serialize(b)));
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json"))});
         QCOMPARE(compare.exitCode, 0);
         const QString text = QString::fromUtf8(compare.out);
@@ -236,7 +282,7 @@ private slots:
             const QStringList row = Row(compare.out, figure);
             QVERIFY2(row.isEmpty() != differences.contains(figure), qPrintable(figure + QLatin1Char('\n') + text));
             if (!row.isEmpty())
-                QVERIFY2(row.size() == 4 && ShowsMedian(row[1], Median(a, where.first, where.second))
+                QVERIFY2(row.size() == 7 && ShowsMedian(row[1], Median(a, where.first, where.second))
                              && ShowsMedian(row[2], Median(b, where.first, where.second)),
                          qPrintable(row.join(QLatin1Char('|'))));
         }
@@ -250,7 +296,7 @@ private slots:
         const qsizetype lone = report.indexOf("\"real_time\"", report.indexOf("Scaling/LoneWorker"));
         QVERIFY(lone > 0);
         report.replace(lone, report.indexOf(',', lone) - lone, "\"real_time\": NaN");
-        QVERIFY(WriteBytes(other, report));
+        QVERIFY(WriteFileBytes(other, report));
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
         QCOMPARE(compare.exitCode, 0);
         QVERIFY2(!Row(compare.out, QStringLiteral("nan")).isEmpty(), compare.out.constData());
@@ -267,8 +313,8 @@ private slots:
                                        << "another build";
         QTest::newRow("too few repeats") << Serialize(WithContext(report, QStringLiteral("repeats"), QStringLiteral("2")))
                                          << "too few repeats (2";
-        QTest::newRow("a busy machine") << Serialize(WithContext(report, QStringLiteral("load_avg"), QJsonArray{1e6, 1, 1}))
-                                        << "load average 1000000.00 at start";
+        QTest::newRow("beside busy neighbours") << Serialize(WithOthersLoad(report, QStringLiteral("Press/"), 99))
+                                                << "measurements beside busy neighbours (others' load up to 99.00 cores)";
         QJsonObject wrong = report;
         QJsonArray benchmarks = wrong.value(QStringLiteral("benchmarks")).toArray();
         benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
@@ -285,7 +331,7 @@ private slots:
         QFETCH(QByteArray, second);
         QFETCH(QString, reason);
         const QString other = Path(QStringLiteral("other.json"));
-        QVERIFY(WriteBytes(other, second));
+        QVERIFY(WriteFileBytes(other, second));
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
         QCOMPARE(compare.exitCode, 0);
         const QStringList row = Row(compare.out, QStringLiteral("other"));
@@ -321,7 +367,7 @@ private slots:
         const QString bad = Path(QStringLiteral("bad.json"));
         QFile::remove(bad);
         if (!content.isNull())
-            QVERIFY(WriteBytes(bad, content));
+            QVERIFY(WriteFileBytes(bad, content));
         const QString page = Path(QStringLiteral("bad.html"));
         QFile::remove(page);
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), bad,
@@ -356,7 +402,7 @@ private slots:
         QCOMPARE(files.size(), 2);
         // The saved copy is the report written to standard output.
         const QString firstSaved = data.filePath(QStringLiteral("zenthoral/results/") + files.first());
-        QCOMPARE(Parse(ReadBytes(firstSaved)).value(QStringLiteral("context")).toObject().value(QStringLiteral("date")).toString(),
+        QCOMPARE(Parse(FileBytes(firstSaved)).value(QStringLiteral("context")).toObject().value(QStringLiteral("date")).toString(),
                  dates.first());
         const Outcome history = RunBench({QStringLiteral("compare"), QStringLiteral("--history")}, environment);
         QCOMPARE(history.exitCode, 0);
@@ -367,5 +413,392 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(BenchCompareTest)
+
+// The comparison in process, on the fixtures.
+class CompareModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each expected p-value is scipy's, as Google Benchmark's compare.py asks it:
+    //   /usr/bin/python3 -c 'from scipy.stats import mannwhitneyu; print(repr(mannwhitneyu(A, B,
+    //   alternative="two-sided").pvalue))'   (scipy 1.10.1)
+    void uTestMatchesScipy_data()
+    {
+        QTest::addColumn<Samples>("first");
+        QTest::addColumn<Samples>("second");
+        QTest::addColumn<double>("pValue");
+        Samples twenty;
+        for (int i = 0; i < 20; ++i)
+            twenty.push_back(i * 1.1);
+        Samples nine;
+        Samples nineApart;
+        for (int i = 0; i < 9; ++i) {
+            nine.push_back(i);
+            nineApart.push_back(i + 100);
+        }
+        QTest::newRow("3 vs 3 apart, exact") << Samples{1, 2, 3} << Samples{4, 5, 6} << 0.1;
+        QTest::newRow("4 vs 4 apart, exact") << Samples{1, 2, 3, 4} << Samples{5, 6, 7, 8} << 0.02857142857142857;
+        QTest::newRow("5 vs 4 interleaved, exact")
+            << Samples{1.5, 3.1, 4.2, 7.7, 9.0} << Samples{2.2, 3.3, 8.1, 10.4} << 0.7301587301587302;
+        QTest::newRow("ties, normal approximation") << Samples{1, 2, 2, 3} << Samples{2, 3, 4, 4} << 0.13416918012812584;
+        QTest::newRow("10 vs 12, normal approximation")
+            << Samples{70.1, 70.5, 71.2, 69.8, 70.9, 72.3, 70.0, 71.7, 70.4, 69.9}
+            << Samples{71.9, 72.4, 70.6, 73.1, 72.8, 71.4, 74.0, 72.2, 73.5, 71.1, 72.9, 73.8} << 0.0013838653775658093;
+        QTest::newRow("every value equal") << Samples{5, 5, 5} << Samples{5, 5, 5} << 1.0;
+        QTest::newRow("9 vs 3, exact") << Samples{1, 3, 5, 7, 9, 11, 13, 15, 17} << Samples{2, 10, 18} << 0.8636363636363636;
+        QTest::newRow("20 vs 8, exact") << twenty << Samples{0.55, 4.5, 7.3, 12.6, 15.2, 19.9, 22.3, 25.0}
+                                        << 0.3811473550603986;
+        QTest::newRow("one a side") << Samples{1} << Samples{2} << 1.0;
+        QTest::newRow("9 vs 9 apart, normal approximation") << nine << nineApart << 0.00041229480206169127;
+    }
+
+    void uTestMatchesScipy()
+    {
+        QFETCH(Samples, first);
+        QFETCH(Samples, second);
+        QFETCH(double, pValue);
+        const double p = MannWhitneyPValue(first, second);
+        QVERIFY2(std::abs(p - pValue) <= 1e-12 * pValue, qPrintable(QString::number(p, 'g', 17)));
+        // Two-sided: the same p whichever run comes first.
+        QVERIFY(std::abs(MannWhitneyPValue(second, first) - p) <= 1e-12 * p);
+    }
+
+    // compare.py's rules: 4 repeats a run are the fewest that can show p below 0.05 (2/70 apart).
+    void fewestRepeats()
+    {
+        QCOMPARE(FewestRepeatsFor(SignificantBelow), 4);
+        QVERIFY(SmallestPValue(3, 3) >= SignificantBelow);
+        QVERIFY(SmallestPValue(4, 4) < SignificantBelow);
+    }
+
+    // Each shared figure's direction, size and p-value between two fixtures (the p-values scipy's over
+    // the same repeats: make_fixtures.py's reports, mannwhitneyu as above).
+    void directionsAndPValues_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<double>("change"); // percent, to 0.1
+        QTest::addColumn<double>("pValue");
+        QTest::newRow("slower: per core") << "quiet" << "slower" << "per core" << "worse" << -16.7 << 0.00041229480206169127;
+        QTest::newRow("slower: whole machine") << "quiet" << "slower" << "whole machine (8 workers)" << "worse" << -16.7
+                                               << 0.00041229480206169127;
+        QTest::newRow("slower: lag p99") << "quiet" << "slower" << "UI thread's lag p99" << "worse" << 20.0
+                                         << 0.00041229480206169127;
+        QTest::newRow("slower: ProcTime") << "quiet" << "slower" << "ProcTime" << "worse" << 20.0 << 0.00041229480206169127;
+        QTest::newRow("faster: per core") << "slower" << "quiet" << "per core" << "better" << 20.0 << 0.00041229480206169127;
+        QTest::newRow("faster: lag p99") << "slower" << "quiet" << "UI thread's lag p99" << "better" << -16.7
+                                         << 0.00041229480206169127;
+        QTest::newRow("same build: per core") << "quiet" << "same" << "per core" << "worse" << -0.9 << 0.21637300805763748;
+        QTest::newRow("same build: lag p99") << "quiet" << "same" << "UI thread's lag p99" << "worse" << 1.5
+                                             << 0.47992869214595724;
+        QTest::newRow("three repeats: per core") << "quiet" << "three" << "per core" << "better" << 0.3 << 0.30662646765002677;
+    }
+
+    void directionsAndPValues()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, figure);
+        QFETCH(QString, direction);
+        QFETCH(double, change);
+        QFETCH(double, pValue);
+        const std::vector<ComparedRun> runs = Compared({first, second});
+        const std::vector<Difference> differences = CompareTwo(runs[0].report, runs[1].report);
+        const Difference* difference = Find(differences, figure);
+        QVERIFY2(difference, qPrintable(figure));
+        QCOMPARE(Direction(*difference), direction);
+        QCOMPARE(std::round(difference->ChangePercent() * 10) / 10, change);
+        QVERIFY2(std::abs(difference->pValue - pValue) <= 1e-9 * pValue, qPrintable(QString::number(difference->pValue)));
+    }
+
+    // Comparable by each measurement's others' load, never by the load average at the start; the other
+    // reasons as they were.
+    void comparableReasons_data()
+    {
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("reason"); // empty: comparable
+        QTest::addColumn<int>("measured");
+        QTest::addColumn<int>("busy");
+        QTest::addColumn<double>("largest"); // -1: not measured
+        QTest::addColumn<QString>("neighbours"); // as the table shows them
+        const QJsonObject same = Parse(FileBytes(Fixture(QStringLiteral("same"))));
+        QTest::newRow("a quiet run") << Serialize(same) << "" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("busy neighbours") << FileBytes(Fixture(QStringLiteral("busy")))
+                                         << "2 of 8 measurements beside busy neighbours (others' load up to 14.70 cores)"
+                                         << 8 << 2 << 14.7 << "14.70 at most, 2 of 8 busy";
+        QTest::newRow("a high load average, quiet measurements")
+            << Serialize(WithContext(same, QStringLiteral("load_avg"), QJsonArray{74.0, 60.0, 40.0})) << "" << 8 << 0
+            << 0.16 << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("an earlier version's report") << Serialize(Older(same)) << "" << 0 << 0 << -1.0 << "not measured";
+        QTest::newRow("one repeat") << Serialize(WithContext(same, QStringLiteral("repeats"), QStringLiteral("1")))
+                                    << "too few repeats (1, fewer than 3)" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
+        QJsonObject wrong = same;
+        QJsonArray benchmarks = wrong.value(QStringLiteral("benchmarks")).toArray();
+        benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
+                                      {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
+                                      {QStringLiteral("run_type"), QStringLiteral("iteration")},
+                                      {QStringLiteral("error_occurred"), true},
+                                      {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
+        wrong.insert(QStringLiteral("benchmarks"), benchmarks);
+        QTest::newRow("a wrong sum") << Serialize(wrong) << "a wrong sum or a failed measurement" << 8 << 0 << 0.16
+                                     << "0.16 at most, 0 of 8 busy";
+    }
+
+    void comparableReasons()
+    {
+        QFETCH(QByteArray, second);
+        QFETCH(QString, reason);
+        QFETCH(int, measured);
+        QFETCH(int, busy);
+        QFETCH(double, largest);
+        QFETCH(QString, neighbours);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("second.json"));
+        QVERIFY(WriteFileBytes(file, second));
+        QString error;
+        auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), file}, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        const ComparedRun& run = (*runs)[1];
+        QCOMPARE(run.notComparable.join(QLatin1Char(';')), reason);
+        QVERIFY((*runs)[0].notComparable.isEmpty());
+        QCOMPARE(run.neighbours.measured, measured);
+        QCOMPARE(run.neighbours.busy, busy);
+        QCOMPARE(std::isnan(run.neighbours.largest) ? -1.0 : std::round(run.neighbours.largest * 100) / 100, largest);
+        const std::vector<QStringList> rows = ComparisonRows(*runs, RowOrder::Given);
+        QCOMPARE(rows[2][rows[0].indexOf(QStringLiteral("neighbours' load, cores"))], neighbours);
+        QCOMPARE(rows[2].last(), reason.isEmpty() ? QStringLiteral("yes") : QStringLiteral("no: ") + reason);
+    }
+
+    // The regression gate as a CI job runs it, exit code and standard error.
+    void regressionGate_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // after "compare"; a name alone is a fixture
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("messages"); // each on standard error
+        QTest::addColumn<QStringList>("absent"); // none of these there
+        const QString five = QStringLiteral("--fail-on-regression=5");
+        QTest::newRow("the same build") << QStringList{"quiet", "same", five} << 0 << QStringList{}
+                                        << QStringList{"regression"};
+        QTest::newRow("20 % slower")
+            << QStringList{"quiet", "slower", five} << 1
+            << QStringList{"regression: per core, sums/s: base 14.187, new 11.822, -16.7 % (worse by more than 5 %), U test p = 0.0004",
+                           "regression: whole machine (8 workers), sums/s:", "regression: UI thread's lag p99 (100 workers), ms:"}
+            << QStringList{"ProcTime"};
+        QTest::newRow("20 % slower, 25 % allowed") << QStringList{"quiet", "slower", "--fail-on-regression=25%"} << 0
+                                                   << QStringList{} << QStringList{"regression"};
+        QTest::newRow("20 % faster") << QStringList{"slower", "quiet", five} << 0 << QStringList{} << QStringList{"regression"};
+        QTest::newRow("slower on 3 repeats: not shown")
+            << QStringList{"three", "slower-three", five} << 0
+            << QStringList{"note: per core, sums/s: with 3 and 3 repeats the U test cannot reach p < 0.05; 4 repeats a run"}
+            << QStringList{"regression"};
+        QTest::newRow("busy neighbours") << QStringList{"quiet", "busy", five} << 2
+                                         << QStringList{"busy.json cannot be compared: 2 of 8 measurements beside busy"}
+                                         << QStringList{"regression"};
+        QTest::newRow("not a percentage") << QStringList{"quiet", "slower", "--fail-on-regression=five"} << 2
+                                          << QStringList{"--fail-on-regression: 'five' is not a percentage"} << QStringList{};
+        QTest::newRow("a negative percentage") << QStringList{"quiet", "slower", "--fail-on-regression=-5"} << 2
+                                               << QStringList{"is not a percentage"} << QStringList{};
+        QTest::newRow("three runs") << QStringList{"quiet", "same", "slower", five} << 2
+                                    << QStringList{"takes exactly two reports, BASE and NEW (3 given)"} << QStringList{};
+        QTest::newRow("one run") << QStringList{"quiet", five} << 2 << QStringList{"(1 given)"} << QStringList{};
+        QTest::newRow("no such file") << QStringList{"quiet", "missing", five} << 2 << QStringList{"missing.json: cannot read"}
+                                      << QStringList{};
+    }
+
+    void regressionGate()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, absent);
+        QStringList command{QStringLiteral("compare")};
+        for (const QString& argument : arguments)
+            command << (argument.startsWith(QLatin1Char('-')) ? argument : Fixture(argument));
+        const Outcome compare = RunBench(command, QProcessEnvironment::systemEnvironment());
+        const QString error = QString::fromUtf8(compare.err);
+        QVERIFY2(compare.exitCode == exitCode, qPrintable(QString::number(compare.exitCode) + QLatin1Char('\n') + error));
+        for (const QString& line : error.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith(QLatin1String("zenthoral-bench: ")), qPrintable(error));
+        for (const QString& message : messages)
+            QVERIFY2(error.contains(message), qPrintable(error));
+        for (const QString& word : absent)
+            QVERIFY2(!error.contains(word), qPrintable(error));
+    }
+
+    // Every run named where a reader finds it, whole and as plain text: in the chart's own legend while
+    // the names fit it, else numbered on the chart and listed beneath; beyond ten runs the lag as a line a
+    // load across the numbered runs.
+    void chartsNameEveryRun_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("pattern"); // the runs' names, %1 their number; each with a character of markup
+        QTest::addColumn<bool>("pageLegend");
+        const QString host = QStringLiteral("build-host-%1.lab.example.org <&>");
+        QTest::newRow("3 short names") << 3 << "run %1 <&>" << false;
+        QTest::newRow("3 host names") << 3 << host << true;
+        QTest::newRow("12 runs") << 12 << "r%1 <&>" << true;
+        QTest::newRow("50 runs") << 50 << host << true;
+    }
+
+    void chartsNameEveryRun()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, pattern);
+        QFETCH(bool, pageLegend);
+        QTemporaryDir dir;
+        const QJsonObject quiet = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
+        QStringList files;
+        for (int run = 1; run <= count; ++run) {
+            // Another date makes each a run of its own.
+            const QString file = dir.filePath(pattern.arg(run, 3, 10, QLatin1Char('0')) + QStringLiteral(".json"));
+            const QDateTime date = QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC).addSecs(run);
+            QVERIFY(WriteFileBytes(file, Serialize(WithContext(quiet, QStringLiteral("date"), date.toString(Qt::ISODate)))));
+            files << file;
+        }
+        QString error;
+        auto runs = LoadRuns(files, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        const QString page = ComparePage(*runs, RowOrder::Ranked);
+        const qsizetype scaling = page.indexOf(QLatin1String("id=\"chart-scaling\""));
+        const qsizetype lag = page.indexOf(QLatin1String("id=\"chart-lag\""));
+        QVERIFY(scaling > 0 && lag > scaling);
+        const QString scalingFigure = page.mid(scaling, lag - scaling);
+        QCOMPARE(scalingFigure.contains(QLatin1String("class=\"chart-legend\"")), pageLegend);
+        for (int run = 1; run <= count; ++run) {
+            const QString name = Html::Escape(pattern.arg(run, 3, 10, QLatin1Char('0')));
+            QVERIFY2(scalingFigure.contains(pageLegend ? QStringLiteral("<b>%1</b> %2</li>").arg(run).arg(name)
+                                                       : QStringLiteral(">%1</text>").arg(name)),
+                     qPrintable(name));
+        }
+        QVERIFY(!scalingFigure.contains(QLatin1String("...")));
+        QCOMPARE(page.mid(lag, 60).contains(QLatin1String("data-kind=\"lines\"")), count > 10);
+    }
+
+    // A figure spanning more than 30 times is drawn on a logarithmic axis, so that a lag p50 of 0.02 ms
+    // shows beside a max of 15 ms; a narrower one stays linear.
+    void logarithmicAxis_data()
+    {
+        QTest::addColumn<double>("smallest");
+        QTest::addColumn<bool>("logarithmic");
+        QTest::newRow("0.02 to 15 ms") << 0.02 << true;
+        QTest::newRow("1 to 15 ms") << 1.0 << false;
+    }
+
+    void logarithmicAxis()
+    {
+        QFETCH(double, smallest);
+        QFETCH(bool, logarithmic);
+        Chart chart;
+        chart.kind = Chart::Kind::Bars;
+        chart.id = QStringLiteral("lag");
+        chart.title = QStringLiteral("lag");
+        chart.yTitle = QStringLiteral("lag, ms");
+        chart.categories = {QStringLiteral("idle"), QStringLiteral("100 workers")};
+        chart.series = {{QStringLiteral("p50"), {{0, smallest}, {1, smallest * 2}}}, {QStringLiteral("max"), {{0, 3}, {1, 15}}}};
+        QCOMPARE(ChartFigure(chart).contains(QLatin1String("lag, ms (logarithmic)")), logarithmic);
+    }
+
+    // Runs ordered by the instant they ran, whatever their zones: saved in Tokyo and 2 s later in New York,
+    // or either side of a daylight-saving fall-back, where the later run's local time reads earlier.
+    void historyInTime_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("later");
+        QTest::addColumn<QDateTime>("earlierInstant");
+        QTest::newRow("Tokyo, then New York 2 s later")
+            << "2026-12-19T22:00:00+09:00" << "2026-12-19T08:00:02-05:00"
+            << QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC);
+        QTest::newRow("New York across the fall-back")
+            << "2026-11-01T01:30:00-04:00" << "2026-11-01T01:10:00-05:00"
+            << QDateTime(QDate(2026, 11, 1), QTime(5, 30), Qt::UTC);
+        QTest::newRow("UTC written as Z") << "2026-12-19T13:00:00Z" << "2026-12-19T14:00:01+01:00"
+                                          << QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC);
+    }
+
+    void historyInTime()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QString, later);
+        QFETCH(QDateTime, earlierInstant);
+        const QJsonObject quiet = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
+        std::vector<DatedRun> dated;
+        // Given later first, and under file names that sort the wrong way too.
+        for (const auto& [date, file] : {std::pair{later, QStringLiteral("a.json")}, std::pair{earlier, QStringLiteral("b.json")}}) {
+            QString error;
+            const auto report = RunReport::Parse(Serialize(WithContext(quiet, QStringLiteral("date"), date)), &error);
+            QVERIFY2(report, qPrintable(error));
+            dated.push_back(Dated(*report, file));
+            QVERIFY(!dated.back().fromFileTime);
+        }
+        OrderByInstant(dated);
+        QCOMPARE(dated[0].file, QStringLiteral("b.json"));
+        QCOMPARE(dated[0].instant, earlierInstant);
+        QVERIFY(dated[1].instant > dated[0].instant);
+    }
+
+    // A date without an offset could be any zone's: placed by its file's time, and said so.
+    void historyWithoutOffset()
+    {
+        QFile file(Fixture(QStringLiteral("no-offset")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString error;
+        const auto report = RunReport::Parse(file.readAll(), &error);
+        QVERIFY(report && !RunInstant(*report));
+        const DatedRun noOffset = Dated(*report, Fixture(QStringLiteral("no-offset")));
+        QVERIFY(noOffset.fromFileTime);
+        QCOMPARE(noOffset.instant, QFileInfo(Fixture(QStringLiteral("no-offset"))).lastModified().toUTC());
+    }
+
+    // The saved history, in the order the runs ran, though their file names sort the other way.
+    void savedHistoryInTime()
+    {
+        QTemporaryDir data;
+        const QString results = data.filePath(QStringLiteral("zenthoral/results"));
+        QVERIFY(QDir().mkpath(results));
+        const QString host = QStringLiteral("history-test-host");
+        for (const auto& [name, saved] : {std::pair{QStringLiteral("tokyo"), QStringLiteral("b.json")},
+                                          std::pair{QStringLiteral("new-york"), QStringLiteral("a.json")}}) {
+            QFile file(Fixture(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(WriteFileBytes(results + QLatin1Char('/') + saved,
+                               Serialize(WithContext(Parse(file.readAll()), QStringLiteral("host_name"), host))));
+        }
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        QString error;
+        const auto history = LoadHistory(host, &error);
+        qputenv("XDG_DATA_HOME", before);
+        QVERIFY2(history, qPrintable(error));
+        QCOMPARE(history->files, (QStringList{results + QStringLiteral("/b.json"), results + QStringLiteral("/a.json")}));
+    }
+
+    // A change of version, kernel or processor between two runs is named at the later run.
+    void changesBetweenRuns()
+    {
+        std::vector<ComparedRun> runs = Compared({QStringLiteral("quiet"), QStringLiteral("same"), QStringLiteral("slower")});
+        QJsonObject raw = runs[2].report.Raw();
+        QString error;
+        const auto changed = RunReport::Parse(Serialize(WithContext(raw, QStringLiteral("kernel"), QStringLiteral("Linux 7.0"))), &error);
+        QVERIFY(changed);
+        runs[2].report = *changed;
+        const std::vector<RunChange> changes = Changes(runs);
+        QCOMPARE(changes.size(), std::size_t(1));
+        QCOMPARE(changes[0].run, std::size_t(2));
+        QCOMPARE(changes[0].what, QStringLiteral("kernel Linux 6.18.44-fc-v3296 -> Linux 7.0"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv); // the charts are drawn by Qt Charts
+
+    CompareModelTest model;
+    BenchCompareTest runs;
+    // The fast model tests first; then the real runs.
+    return QTest::qExec(&model, argc, argv) | QTest::qExec(&runs, argc, argv);
+}
 #include "tst_benchcompare.moc"

@@ -1,28 +1,22 @@
 // The table names the rows measured while other processes kept the allowed cores busy, under the
 // table of their section, and no others.
 
-#include "cli/TableReporter.h"
+#include "cli/report/RunReport.h"
+#include "cli/writers/ReportTable.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
-
-#include <sstream>
 
 namespace {
 
-using Run = benchmark::BenchmarkReporter::Run;
-
-Run Measured(const std::string& name, double othersLoad)
+QJsonObject Measured(const QString& name, double othersLoad)
 {
-    Run run;
-    run.run_name.function_name = name;
-    run.run_type = Run::RT_Iteration;
-    run.iterations = 1;
-    run.time_unit = benchmark::kMillisecond;
-    run.real_accumulated_time = 0.06;
-    run.cpu_accumulated_time = 0.06;
-    run.counters["cores_used"] = benchmark::Counter(1.5);
+    QJsonObject run{{"name", name},       {"run_name", name},       {"run_type", "iteration"}, {"iterations", 1},
+                    {"real_time", 60.0}, {"cpu_time", 60.0},        {"time_unit", "ms"},       {"cores_used", 1.5}};
     if (!std::isnan(othersLoad))
-        run.counters["others_load"] = benchmark::Counter(othersLoad);
+        run.insert(QStringLiteral("others_load"), othersLoad);
     return run;
 }
 
@@ -43,7 +37,7 @@ void TestBusyNeighbours::busyRowsAreNamed_data()
     QTest::addColumn<double>("pressesLoad");
     QTest::addColumn<QStringList>("lines"); // the busy-neighbour lines, in the table's order
     const double none = NAN;
-    QTest::newRow("a quiet machine") << 0.1 << 0.25 << -0.05 << QStringList{};
+    QTest::newRow("a quiet machine") << 0.1 << 0.25 << 0.0 << QStringList{};
     QTest::newRow("at the threshold") << 0.5 << 0.5 << 0.5 << QStringList{};
     QTest::newRow("no figure") << none << none << none << QStringList{};
     QTest::newRow("one busy row")
@@ -62,18 +56,14 @@ void TestBusyNeighbours::busyRowsAreNamed()
     QFETCH(double, pressesLoad);
     QFETCH(QStringList, lines);
 
-    Machine machine;
-    machine.coresAllowed = machine.coresOnline = 8;
-    TableReporter reporter(machine);
-    std::ostringstream text;
-    reporter.SetOutputStream(&text);
-    reporter.SetErrorStream(&text);
-    reporter.ReportRuns({Measured("Press", pressLoad)});
-    reporter.ReportRuns({Measured("Scaling/LoneWorker", loneLoad)});
-    reporter.ReportRuns({Measured("Scaling/Presses:8", pressesLoad)});
-    reporter.Finalize();
-
-    const QString table = QString::fromStdString(text.str());
+    const QJsonObject json{
+        {"context", QJsonObject{{"zenthoral_version", "1.0.0"}, {"cores_allowed", "8"}, {"cores_online", "8"}}},
+        {"benchmarks", QJsonArray{Measured("Press", pressLoad), Measured("Scaling/LoneWorker", loneLoad),
+                                  Measured("Scaling/Presses:8", pressesLoad)}}};
+    QString error;
+    const auto report = RunReport::Parse(QJsonDocument(json).toJson(), &error);
+    QVERIFY2(report, qPrintable(error));
+    const QString table = QString::fromStdString(ReportTable(*report));
     QStringList found = table.split(QLatin1Char('\n')).filter(QStringLiteral("busy neighbours"));
     QCOMPARE(found, lines);
     // Each line is under its own section's table.

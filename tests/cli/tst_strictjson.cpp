@@ -1,7 +1,7 @@
 // The companion's JSON stays strict JSON whatever figures Google Benchmark hands it: a value that is
 // not a number is left out, never written as a bare NaN or Infinity.
 
-#include "cli/StrictJsonReporter.h"
+#include "cli/writers/StrictJsonReporter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // Thread2Result shows a sum of 0 while the other three boxes show the right one. The program must
 // report it and fail.
 
-#include "cli/BenchProgram.h"
+#include "cli/run/BenchProgram.h"
 #include "engine/Workers.h"
 #include "platform/Thread.h"
 

@@ -1,0 +1,173 @@
+#include "ComparePage.h"
+
+#include "cli/compare/History.h"
+#include "cli/writers/ChartSvg.h"
+#include "cli/writers/HtmlText.h"
+#include "cli/report/LagLoadLabel.h"
+#include "cli/report/ReportNames.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace {
+
+Chart ScalingChart(const std::vector<ComparedRun>& runs)
+{
+    Chart chart;
+    chart.id = QStringLiteral("chart-scaling");
+    chart.title = QStringLiteral("Speed-up against the number of workers, every run");
+    chart.xTitle = QStringLiteral("workers");
+    chart.yTitle = QStringLiteral("speed-up over one worker");
+    for (const ComparedRun& run : runs) {
+        ChartSeries series{run.label, {}};
+        for (const RunReport::Measurement& row : run.report.Measurements()) {
+            if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
+                continue;
+            const auto workers = run.report.Get(row.name, QLatin1String(ReportNames::Workers));
+            const auto speedup = run.report.Get(row.name, QLatin1String(ReportNames::Speedup));
+            if (workers && speedup)
+                series.points.emplace_back(workers->median, speedup->median);
+        }
+        chart.series.push_back(series);
+    }
+    return chart;
+}
+
+// The lag p99 loads any run measured, in the order the runs hold them.
+std::vector<QString> LagLoads(const std::vector<ComparedRun>& runs)
+{
+    std::vector<QString> loads;
+    for (const ComparedRun& run : runs)
+        for (const RunReport::Measurement& row : run.report.Measurements())
+            if (row.name.startsWith(QLatin1String("Lag/")) && std::find(loads.begin(), loads.end(), row.name) == loads.end()
+                && run.report.Get(row.name, QLatin1String(ReportNames::LagP99)))
+                loads.push_back(row.name);
+    return loads;
+}
+
+// Up to this many runs, a group of bars a load and a bar a run; beyond, a bar a run would be a hair's
+// width: a line a load across the runs, numbered as the legends number them.
+constexpr std::size_t MostBarredRuns = 10;
+
+Chart LagChart(const std::vector<ComparedRun>& runs)
+{
+    Chart chart;
+    chart.id = QStringLiteral("chart-lag");
+    chart.title = QStringLiteral("UI thread's lag p99 at each load, every run");
+    chart.yTitle = QStringLiteral("lag p99, ms");
+    const std::vector<QString> loads = LagLoads(runs);
+    if (loads.empty())
+        return chart;
+    if (runs.size() > MostBarredRuns) {
+        chart.xTitle = QStringLiteral("run, as numbered in the scaling chart's legend");
+        chart.wholeNumberX = true;
+        for (const QString& load : loads) {
+            ChartSeries series{LagLoadLabel(load, 0, LagLabelLength::Short), {}};
+            for (std::size_t index = 0; index < runs.size(); ++index)
+                if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::LagP99)))
+                    series.points.emplace_back(double(index + 1), p99->median);
+            chart.series.push_back(series);
+        }
+        return chart;
+    }
+    chart.kind = Chart::Kind::Bars;
+    chart.xTitle = QStringLiteral("load");
+    for (const QString& load : loads)
+        chart.categories << LagLoadLabel(load, 0, LagLabelLength::Short); // the runs may have had different cores
+    for (const ComparedRun& run : runs) {
+        ChartSeries series{run.label, {}};
+        for (std::size_t index = 0; index < loads.size(); ++index)
+            if (const auto p99 = run.report.Get(loads[index], QLatin1String(ReportNames::LagP99)))
+                series.points.emplace_back(double(index), p99->median);
+        chart.series.push_back(series);
+    }
+    return chart;
+}
+
+// One figure run after run, oldest first, with each change of version, kernel or processor marked.
+Chart HistoryChart(const std::vector<ComparedRun>& runs, double ComparedRun::*figure, const QString& id,
+                   const QString& name)
+{
+    Chart chart;
+    chart.id = id;
+    chart.title = QStringLiteral("%1: sums per second, run after run").arg(name);
+    chart.xTitle = QStringLiteral("run, oldest first (numbered as in the table)");
+    chart.yTitle = QStringLiteral("sums per second");
+    chart.wholeNumberX = true;
+    ChartSeries series{name, {}};
+    for (std::size_t index = 0; index < runs.size(); ++index)
+        if (!std::isnan(runs[index].*figure))
+            series.points.emplace_back(double(index + 1), runs[index].*figure);
+    chart.series = {series};
+    for (const RunChange& change : Changes(runs))
+        chart.markers.push_back({double(change.run) + 0.5, change.what.section(QLatin1Char(' '), 0, 0)});
+    return chart;
+}
+
+// A table that scrolls inside the page where it is wider than the page, a line a row but for the last
+// cell (the reasons a run is not comparable), so that fifty runs are fifty lines.
+const char* const ScrollingStyle = "<style>div.scrolling th[scope=row], div.scrolling td:not(:last-child) { white-space: nowrap; } div.scrolling td:last-child { min-width: 24em; }</style>\n";
+
+QString Scrolling(const QString& table)
+{
+    return QStringLiteral("<div class=\"scrolling\" style=\"overflow-x: auto\">") + table + QStringLiteral("</div>\n");
+}
+
+QString HistorySection(const std::vector<ComparedRun>& runs)
+{
+    QString html = QStringLiteral("<h2 id=\"history\">History</h2>\n");
+    const std::vector<RunChange> changes = Changes(runs);
+    if (!changes.empty()) {
+        html += QStringLiteral("<p class=\"note\">Changes between runs, marked on the charts by a dashed line before "
+                               "the run:</p>\n<ul class=\"changes\">");
+        for (const RunChange& change : changes)
+            html += QStringLiteral("<li>run %1 (%2): %3</li>")
+                        .arg(change.run + 1)
+                        .arg(Html::Escape(runs[change.run].label), Html::Escape(change.what));
+        html += QStringLiteral("</ul>\n");
+    }
+    // Per core and the whole machine on charts of their own: on one axis a per-core drop is flat.
+    html += ChartFigure(HistoryChart(runs, &ComparedRun::perCore, QStringLiteral("chart-history-per-core"),
+                                     QStringLiteral("Per core")));
+    html += ChartFigure(HistoryChart(runs, &ComparedRun::wholeMachine, QStringLiteral("chart-history-whole-machine"),
+                                     QStringLiteral("Whole machine")));
+    return html;
+}
+
+} // namespace
+
+QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
+{
+    const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
+                              .arg(runs.size())
+                              .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    QString note = QStringLiteral("Per core: sums per second of a lone worker. Whole machine: sums per second of all "
+                                  "the workers at the press count that did the most.");
+    if (AnyAllThreads(runs))
+        note += QStringLiteral(" Throughput: sums per second of the plain loop on all the allowed threads, each "
+                               "computing it again and again for a fixed time.");
+    if (std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.vsPlain); }))
+        note += QStringLiteral(" Vs plain: the program's speed-up against the same loop's on as many plain threads, "
+                               "at the largest worker count that every run which measured it has.");
+    QString body = QLatin1String(ScrollingStyle)
+                   + QStringLiteral("<p class=\"note\">%1 Rank 1 is the fastest. A run is compared with the first "
+                                    "one given.</p>\n")
+                         .arg(note);
+    body += Scrolling(Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
+                                                            : QStringLiteral("Runs, oldest first"),
+                                  ComparisonRows(runs, order), QStringLiteral("runs")));
+    if (order == RowOrder::Given)
+        body += HistorySection(runs);
+    body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));
+    const Chart lag = LagChart(runs);
+    if (!lag.series.empty())
+        body += QStringLiteral("<h2 id=\"lag\">UI thread's lag</h2>\n") + ChartFigure(lag);
+    const std::vector<QStringList> differences = DifferenceRows(runs);
+    if (differences.size() > 1)
+        body += QStringLiteral("<h2 id=\"difference\">How the second run differs from the first</h2>\n<p class=\"note\">%1 "
+                               "The first three figures are those <code>--fail-on-regression</code> judges.</p>\n")
+                    .arg(Html::Escape(UTestNote()))
+                + Scrolling(Html::Table({}, differences, QStringLiteral("differences")));
+    return Html::Page(title, body);
+}

@@ -1,0 +1,392 @@
+#include "Comparison.h"
+
+#include "cli/compare/History.h"
+#include "cli/compare/MannWhitney.h"
+#include "cli/report/BusyNeighbours.h"
+#include "cli/report/LagLoadLabel.h"
+#include "cli/report/ReportNames.h"
+#include "cli/report/ReportFile.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <set>
+
+namespace {
+
+// 1 for the highest figure; runs without the figure stay unranked.
+void Rank(std::vector<ComparedRun>& runs, double ComparedRun::*figure, int ComparedRun::*rank)
+{
+    std::vector<ComparedRun*> ranked;
+    for (ComparedRun& run : runs)
+        if (!std::isnan(run.*figure))
+            ranked.push_back(&run);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [figure](const ComparedRun* a, const ComparedRun* b) { return a->*figure > b->*figure; });
+    for (std::size_t place = 0; place < ranked.size(); ++place)
+        ranked[place]->*rank = int(place) + 1;
+}
+
+Neighbours NeighboursOf(const RunReport& report)
+{
+    Neighbours neighbours;
+    for (const RunReport::Measurement& row : report.Measurements()) {
+        const double load = report.Median(row.name, QLatin1String(ReportNames::OthersLoad));
+        if (std::isnan(load))
+            continue;
+        ++neighbours.measured;
+        neighbours.busy += BesideBusyNeighbours(load) ? 1 : 0;
+        neighbours.largest = std::isnan(neighbours.largest) ? load : std::max(neighbours.largest, load);
+    }
+    return neighbours;
+}
+
+QStringList Reasons(const ComparedRun& run, const RunReport& first)
+{
+    QStringList reasons;
+    const QString version = run.report.Context(QStringLiteral("zenthoral_version"));
+    const QString firstVersion = first.Context(QStringLiteral("zenthoral_version"));
+    if (version != firstVersion)
+        reasons << QStringLiteral("another program version (%1; the first run's %2)").arg(version, firstVersion);
+    else if (run.report.Build() != first.Build())
+        reasons << QStringLiteral("another build (compiler, flags, build type or Qt)");
+    if (!run.report.Errors().empty())
+        reasons << QStringLiteral("a wrong sum or a failed measurement");
+    if (run.report.Repeats() < FewestRepeats)
+        reasons << QStringLiteral("too few repeats (%1, fewer than %2)").arg(run.report.Repeats()).arg(FewestRepeats);
+    // Judged on what each measurement met, not on the load average at the start, which lags by a minute.
+    if (run.neighbours.busy > 0)
+        reasons << QStringLiteral("%1 of %2 measurements beside busy neighbours (others' load up to %3 cores)")
+                       .arg(run.neighbours.busy)
+                       .arg(run.neighbours.measured)
+                       .arg(QString::number(run.neighbours.largest, 'f', 2));
+    return reasons;
+}
+
+// Each worker count of the scaling section at which the run has a speed-up against the plain loop's,
+// with its row's name.
+std::map<int, QString> VsPlainRows(const RunReport& report)
+{
+    std::map<int, QString> rows;
+    for (const RunReport::Measurement& row : report.Measurements()) {
+        const double workers = report.Median(row.name, QLatin1String(ReportNames::Workers));
+        if (row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) && !std::isnan(workers)
+            && report.Get(row.name, QLatin1String(ReportNames::VsPlain)))
+            rows[int(std::lround(workers))] = row.name;
+    }
+    return rows;
+}
+
+// The loads whose lag heads a comparison, the heaviest first.
+constexpr const char* HeadlineLagLoads[] = {ReportNames::LagHundred, ReportNames::LagFourPerCore, ReportNames::LagOnePress};
+
+// Where a figure of the comparison is read: a measurement's time ("time", in ms) or counter, as sums per
+// second where sumsScale is set (sumsScale over the value: 1000 x the workers over a time in ms).
+struct FigureSource {
+    QString measurement;
+    QString counter;
+    double sumsScale = 0;
+};
+
+// The figure over the repeats; as sums per second the quartiles change places.
+std::optional<RunReport::Figure> FigureOf(const RunReport& report, const FigureSource& source)
+{
+    auto figure = report.Get(source.measurement, source.counter);
+    if (!figure || source.sumsScale <= 0)
+        return figure;
+    RunReport::Figure sums = *figure;
+    sums.median = source.sumsScale / figure->median;
+    sums.q1 = source.sumsScale / figure->q3;
+    sums.q3 = source.sumsScale / figure->q1;
+    return sums;
+}
+
+// Each repeat's value, for the U test.
+std::vector<double> Samples(const RunReport& report, const FigureSource& source)
+{
+    std::vector<double> values;
+    const RunReport::Measurement* measurement = report.Find(source.measurement);
+    if (!measurement)
+        return values;
+    for (const auto& sample : measurement->samples)
+        if (const auto found = sample.find(source.counter); found != sample.end() && !std::isnan(found->second))
+            values.push_back(source.sumsScale > 0 ? source.sumsScale / found->second : found->second);
+    return values;
+}
+
+// The whole machine's figure of two runs is compared at one press count: the one at which the first did
+// the most, of those both measured.
+QString BestPressRow(const RunReport& first, const RunReport& second)
+{
+    QString best;
+    double most = 0;
+    for (const RunReport::Measurement& row : first.Measurements()) {
+        if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) || !second.Get(row.name, QStringLiteral("time")))
+            continue;
+        const double sumsPerSecond = first.Median(row.name, QLatin1String(ReportNames::Workers)) * 1000
+                                     / first.Median(row.name, QStringLiteral("time"));
+        if (sumsPerSecond > most) {
+            most = sumsPerSecond;
+            best = row.name;
+        }
+    }
+    return best;
+}
+
+// The UI thread's lag that heads a comparison: at the heaviest load of those both runs measured.
+QString HeadlineLag(const RunReport& first, const RunReport& second)
+{
+    for (const char* load : HeadlineLagLoads)
+        if (first.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99))
+            && second.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99)))
+            return QLatin1String(load);
+    return {};
+}
+
+} // namespace
+
+std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QString* error)
+{
+    std::vector<ComparedRun> runs;
+    for (const QString& file : files) {
+        auto report = LoadReportFile(file, error);
+        if (!report)
+            return std::nullopt;
+        for (const ComparedRun& earlier : runs)
+            if (earlier.report.Raw() == report->Raw()) {
+                *error = QStringLiteral("%1: the same run as %2, given twice").arg(file, earlier.file);
+                return std::nullopt;
+            }
+        ComparedRun run;
+        run.file = file;
+        run.label = QFileInfo(file).completeBaseName();
+        run.report = std::move(*report);
+        runs.push_back(std::move(run));
+    }
+    // Labels name the runs in tables and legends, so no two may be alike.
+    for (ComparedRun& run : runs)
+        if (std::count_if(runs.begin(), runs.end(), [&run](const ComparedRun& other) { return other.label == run.label; }) > 1)
+            run.label = run.file;
+    return runs;
+}
+
+void CompareRuns(std::vector<ComparedRun>& runs)
+{
+    for (ComparedRun& run : runs) {
+        const double lone = run.report.Median(QLatin1String(ReportNames::LoneWorker), QStringLiteral("time"));
+        run.perCore = 1000 / lone;
+        for (const RunReport::Measurement& row : run.report.Measurements()) {
+            if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
+                continue;
+            const double sumsPerSecond = run.report.Median(row.name, QLatin1String(ReportNames::Workers)) * 1000
+                                         / run.report.Median(row.name, QStringLiteral("time"));
+            if (!std::isnan(sumsPerSecond))
+                run.wholeMachine = std::isnan(run.wholeMachine) ? sumsPerSecond : std::max(run.wholeMachine, sumsPerSecond);
+        }
+        run.allThreads = run.report.Median(QLatin1String(ReportNames::ThroughputAllThreads),
+                                           QLatin1String(ReportNames::SumsPerSecond));
+        run.neighbours = NeighboursOf(run.report);
+        run.notComparable = Reasons(run, runs.front().report);
+    }
+    const int workers = PlainWorkers(runs);
+    for (ComparedRun& run : runs) {
+        const std::map<int, QString> rows = VsPlainRows(run.report);
+        if (const auto row = rows.find(workers); row != rows.end())
+            run.vsPlain = run.report.Median(row->second, QLatin1String(ReportNames::VsPlain));
+    }
+    Rank(runs, &ComparedRun::perCore, &ComparedRun::perCoreRank);
+    Rank(runs, &ComparedRun::wholeMachine, &ComparedRun::wholeMachineRank);
+}
+
+bool AnyAllThreads(const std::vector<ComparedRun>& runs)
+{
+    return std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.allThreads); });
+}
+
+QString LagLoad(const std::vector<ComparedRun>& runs)
+{
+    for (const char* load : HeadlineLagLoads)
+        for (const ComparedRun& run : runs)
+            if (run.report.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99)))
+                return QLatin1String(load);
+    return {};
+}
+
+int PlainWorkers(const std::vector<ComparedRun>& runs)
+{
+    std::optional<std::set<int>> common;
+    for (const ComparedRun& run : runs) {
+        const std::map<int, QString> rows = VsPlainRows(run.report);
+        if (rows.empty())
+            continue;
+        std::set<int> counts;
+        for (const auto& [workers, row] : rows)
+            if (!common || common->count(workers))
+                counts.insert(workers);
+        common = std::move(counts);
+    }
+    return common && !common->empty() ? *common->rbegin() : 0;
+}
+
+std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second)
+{
+    std::vector<Difference> differences;
+    const auto add = [&](const QString& label, const FigureSource& source, int decimals, Better better, bool headline) {
+        const auto a = FigureOf(first, source);
+        const auto b = FigureOf(second, source);
+        if (!a || !b)
+            return;
+        Difference difference{label, RunReport::Text(a, decimals), RunReport::Text(b, decimals), a->median, b->median, better};
+        const std::vector<double> firstSamples = Samples(first, source);
+        const std::vector<double> secondSamples = Samples(second, source);
+        difference.firstRepeats = int(firstSamples.size());
+        difference.secondRepeats = int(secondSamples.size());
+        if (std::min(difference.firstRepeats, difference.secondRepeats) >= UTestFewestRepeats)
+            difference.pValue = MannWhitneyPValue(firstSamples, secondSamples);
+        difference.headline = headline;
+        differences.push_back(difference);
+    };
+    const QString time = QStringLiteral("time");
+    // The headline figures first: those a regression is judged on.
+    add(QStringLiteral("per core, sums/s"), {QLatin1String(ReportNames::LoneWorker), time, 1000}, 2, Better::Higher, true);
+    if (const QString row = BestPressRow(first, second); !row.isEmpty()) {
+        const double workers = first.Median(row, QLatin1String(ReportNames::Workers));
+        add(QStringLiteral("whole machine (%1 workers), sums/s").arg(workers), {row, time, 1000 * workers}, 2,
+            Better::Higher, true);
+    }
+    const QString headlineLag = HeadlineLag(first, second);
+    if (!headlineLag.isEmpty())
+        add(QStringLiteral("UI thread's lag p99 (%1), ms").arg(LagLoadLabel(headlineLag, 0, LagLabelLength::Short)),
+            {headlineLag, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower, true);
+    add(QStringLiteral("ProcTime, ms"), {QLatin1String(ReportNames::Press), time}, 1, Better::Lower, false);
+    add(QStringLiteral("lone worker, ms"), {QLatin1String(ReportNames::LoneWorker), time}, 1, Better::Lower, false);
+    for (const RunReport::Measurement& row : first.Measurements()) {
+        if (row.name.startsWith(QLatin1String(ReportNames::PressesPrefix))) {
+            add(row.name + QStringLiteral(" speed-up"), {row.name, QLatin1String(ReportNames::Speedup)}, 2, Better::Higher, false);
+            add(row.name + QStringLiteral(" vs plain"), {row.name, QLatin1String(ReportNames::VsPlain)}, 2, Better::Higher, false);
+        } else if (row.name.startsWith(QLatin1String("Lag/")) && row.name != headlineLag) {
+            add(row.name + QStringLiteral(" p99, ms"), {row.name, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower, false);
+        }
+    }
+    add(QStringLiteral("throughput, all threads, sums/s"),
+        {QLatin1String(ReportNames::ThroughputAllThreads), QLatin1String(ReportNames::SumsPerSecond)}, 2, Better::Higher,
+        false);
+    return differences;
+}
+
+QString Direction(const Difference& difference)
+{
+    if (difference.secondMedian == difference.firstMedian)
+        return QStringLiteral("same");
+    return difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
+}
+
+QString NeighboursText(const Neighbours& neighbours)
+{
+    if (neighbours.measured == 0)
+        return QStringLiteral("not measured");
+    return QStringLiteral("%1 at most, %2 of %3 busy")
+        .arg(QString::number(neighbours.largest, 'f', 2))
+        .arg(neighbours.busy)
+        .arg(neighbours.measured);
+}
+
+std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, RowOrder rowOrder)
+{
+    const QString lagLoad = LagLoad(runs);
+    // The figures of the throughput and of the plain loop are left out where no run has them: reports of
+    // versions that did not measure them.
+    const bool anyAllThreads = AnyAllThreads(runs);
+    const bool anyVsPlain
+        = std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !VsPlainRows(run.report).empty(); });
+    const int plainWorkers = PlainWorkers(runs);
+    QStringList header{QStringLiteral("run"), QStringLiteral("host"), QStringLiteral("cores"),
+                       QStringLiteral("version"), QStringLiteral("per core, sums/s"), QStringLiteral("rank"),
+                       QStringLiteral("whole machine, sums/s"), QStringLiteral("rank")};
+    if (anyAllThreads)
+        header << QStringLiteral("throughput, all threads, sums/s");
+    if (anyVsPlain)
+        header << (plainWorkers ? QStringLiteral("vs plain (%1 workers)").arg(plainWorkers)
+                                : QStringLiteral("vs plain (no worker count in common)"));
+    header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : LagLoadLabel(lagLoad, 0, LagLabelLength::Short))
+           << QStringLiteral("neighbours' load, cores") << QStringLiteral("comparable");
+    // A history numbers its runs, as its charts do, and says when each ran.
+    if (rowOrder == RowOrder::Given) {
+        header.insert(0, QStringLiteral("#"));
+        header.insert(2, QStringLiteral("ran, UTC"));
+    }
+    std::vector<QStringList> rows{header};
+    std::vector<const ComparedRun*> order;
+    for (const ComparedRun& run : runs)
+        order.push_back(&run);
+    // Ranked first, by the whole machine; the unranked after them, as given.
+    if (rowOrder == RowOrder::Ranked)
+        std::stable_sort(order.begin(), order.end(), [](const ComparedRun* a, const ComparedRun* b) {
+            const int rankA = a->wholeMachineRank ? a->wholeMachineRank : INT_MAX;
+            const int rankB = b->wholeMachineRank ? b->wholeMachineRank : INT_MAX;
+            return rankA < rankB;
+        });
+    const auto number = [](double value, int decimals) {
+        return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
+    };
+    const auto rank = [](int place) { return place ? QString::number(place) : QStringLiteral("-"); };
+    for (const ComparedRun* run : order) {
+        QStringList row{run->label, run->report.Host(),
+                        QStringLiteral("%1 (%2)").arg(run->report.CoresAllowed()).arg(run->report.Context(QStringLiteral("cpus"))),
+                        run->report.Context(QStringLiteral("zenthoral_version")), number(run->perCore, 2),
+                        rank(run->perCoreRank), number(run->wholeMachine, 2), rank(run->wholeMachineRank)};
+        if (anyAllThreads)
+            row << number(run->allThreads, 2);
+        if (anyVsPlain)
+            row << number(run->vsPlain, 2);
+        if (rowOrder == RowOrder::Given) {
+            const auto instant = RunInstant(run->report);
+            row.insert(0, QString::number(run - runs.data() + 1));
+            row.insert(2, instant ? instant->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                  : QStringLiteral("%1 (no time zone)").arg(run->report.Date()));
+        }
+        row << (lagLoad.isEmpty() ? QStringLiteral("-")
+                                  : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3))
+            << NeighboursText(run->neighbours)
+            << (run->notComparable.isEmpty() ? QStringLiteral("yes")
+                                             : QStringLiteral("no: ") + run->notComparable.join(QStringLiteral("; ")));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
+{
+    if (runs.size() != 2)
+        return {};
+    std::vector<QStringList> rows{{QStringLiteral("figure"), runs[0].label, runs[1].label, QStringLiteral("change"),
+                                   QStringLiteral("better or worse"), QStringLiteral("U test p"),
+                                   QStringLiteral("repeats")}};
+    for (const Difference& difference : CompareTwo(runs[0].report, runs[1].report)) {
+        const double change = difference.ChangePercent();
+        QString repeats = QStringLiteral("%1 vs %2").arg(difference.firstRepeats).arg(difference.secondRepeats);
+        if (std::isnan(difference.pValue) || SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow)
+            repeats += QStringLiteral(", too few");
+        else if (std::min(difference.firstRepeats, difference.secondRepeats) < UTestRecommendedRepeats)
+            repeats += QStringLiteral(", weak");
+        rows.push_back({difference.figure, difference.first, difference.second,
+                        std::isfinite(change) ? QString::asprintf("%+.1f%%", change) : QStringLiteral("-"),
+                        Direction(difference),
+                        std::isnan(difference.pValue) ? QStringLiteral("-") : QString::number(difference.pValue, 'f', 4),
+                        repeats});
+    }
+    return rows;
+}
+
+QString UTestNote()
+{
+    return QStringLiteral("Change: the second run's median against the first's. U test: the two-sided Mann-Whitney "
+                          "test over the repeats, as Google Benchmark's compare.py computes it; p below %1 says the "
+                          "repeats show a real difference. It cannot reach that with fewer than %2 repeats a run "
+                          "(\"too few\"), and is weak below %3 (\"weak\").")
+        .arg(SignificantBelow)
+        .arg(FewestRepeatsFor(SignificantBelow))
+        .arg(UTestRecommendedRepeats);
+}

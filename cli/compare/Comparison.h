@@ -1,0 +1,93 @@
+#pragma once
+
+#include "cli/report/RunReport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+// What other processes did beside a run: each measurement's others' load on the allowed cores, the
+// largest of them, and how many were measured beside busy neighbours. None measured in reports of
+// versions before the others' load.
+struct Neighbours {
+    int measured = 0;
+    int busy = 0;
+    double largest = NAN;
+};
+
+// Runs of zenthoral-bench set side by side: each ranked by what one core does and by what the whole
+// machine does, with the reasons a run cannot fairly be compared with the first one.
+struct ComparedRun {
+    QString file;
+    QString label; // the file's name without .json: the host's name in a fleet run
+    RunReport report;
+    double perCore = NAN; // sums per second of a lone worker
+    double wholeMachine = NAN; // sums per second of all the workers, at the best press count
+    double allThreads = NAN; // sums per second of the plain loop on all the allowed threads, for a fixed time
+    double vsPlain = NAN; // the speed-up against the plain loop's, at PlainWorkers(runs) workers
+    int perCoreRank = 0; // 1 the fastest; 0 unranked
+    int wholeMachineRank = 0;
+    Neighbours neighbours;
+    QStringList notComparable;
+};
+
+// A run is compared only with as many repeats as this; fewer give no spread worth the name.
+inline constexpr int FewestRepeats = 3;
+
+// Reads the reports. On bad input: nullopt, and in error a message that names the file.
+std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QString* error);
+
+// The figures, ranks and reasons, once all runs are loaded.
+void CompareRuns(std::vector<ComparedRun>& runs);
+
+// Whether any run measured the throughput on all threads: reports of earlier versions did not.
+bool AnyAllThreads(const std::vector<ComparedRun>& runs);
+
+// The lag p99 at the heaviest load the run measured that the other runs measured too.
+QString LagLoad(const std::vector<ComparedRun>& runs);
+
+// The largest worker count at which each run that set its speed-up against the plain loop's did so; 0
+// where none did, or where they have no count in common.
+int PlainWorkers(const std::vector<ComparedRun>& runs);
+
+// For two runs: each shared figure, which way and how far the second moved from the first, and the U
+// test over their repeats. The headline figures are those a regression is judged on.
+enum class Better { Higher, Lower };
+struct Difference {
+    QString figure;
+    QString first; // median [q1, q3]
+    QString second;
+    double firstMedian = NAN;
+    double secondMedian = NAN;
+    Better better = Better::Higher;
+    double pValue = NAN; // NaN: too few repeats for the test
+    int firstRepeats = 0;
+    int secondRepeats = 0;
+    bool headline = false;
+    // The second's median against the first's, in percent: +10 is 10 % higher.
+    double ChangePercent() const { return (secondMedian / firstMedian - 1) * 100; }
+    // How much worse the second is, in percent of the first; below 0 where it is better.
+    double WorsePercent() const { return better == Better::Higher ? -ChangePercent() : ChangePercent(); }
+};
+std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second);
+
+// "better", "worse" or "same", by the medians.
+QString Direction(const Difference& difference);
+
+// Below this p-value a difference counts as shown by the repeats.
+inline constexpr double SignificantBelow = 0.05;
+
+// What the difference columns mean, in one paragraph.
+QString UTestNote();
+
+// "0.12 at most, 0 of 12 busy": the largest others' load and the measurements beside busy neighbours.
+QString NeighboursText(const Neighbours& neighbours);
+
+// The comparison as rows, header first: the text table and the page show the same. Ranked: the best
+// whole-machine figure first; given: as the runs came, for a history, oldest first.
+enum class RowOrder { Ranked, Given };
+std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, RowOrder order);
+std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs);

@@ -1,0 +1,54 @@
+#include "History.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+std::optional<QDateTime> RunInstant(const RunReport& report)
+{
+    static const QRegularExpression offset(QStringLiteral("(Z|[+-]\\d\\d:?\\d\\d)$"));
+    const QString date = report.Date().trimmed();
+    if (!offset.match(date).hasMatch())
+        return std::nullopt;
+    const QDateTime instant = QDateTime::fromString(date, Qt::ISODate);
+    if (!instant.isValid())
+        return std::nullopt;
+    return instant.toUTC();
+}
+
+DatedRun Dated(const RunReport& report, const QString& file)
+{
+    if (const auto instant = RunInstant(report))
+        return {file, *instant, false};
+    return {file, QFileInfo(file).lastModified().toUTC(), true};
+}
+
+void OrderByInstant(std::vector<DatedRun>& runs)
+{
+    std::stable_sort(runs.begin(), runs.end(), [](const DatedRun& a, const DatedRun& b) {
+        if (a.instant != b.instant)
+            return a.instant < b.instant;
+        return a.file < b.file;
+    });
+}
+
+std::vector<RunChange> Changes(const std::vector<ComparedRun>& runs)
+{
+    const std::pair<const char*, const char*> watched[] = {
+        {"zenthoral_version", "version"}, {"kernel", "kernel"}, {"cpu_model", "processor"}};
+    std::vector<RunChange> changes;
+    for (std::size_t index = 1; index < runs.size(); ++index) {
+        QStringList what;
+        for (const auto& [key, name] : watched) {
+            const QString before = runs[index - 1].report.Context(QLatin1String(key));
+            const QString after = runs[index].report.Context(QLatin1String(key));
+            if (before != after)
+                what << QStringLiteral("%1 %2 -> %3").arg(QLatin1String(name), before.isEmpty() ? QStringLiteral("?") : before,
+                                                          after.isEmpty() ? QStringLiteral("?") : after);
+        }
+        if (!what.isEmpty())
+            changes.push_back({index, what.join(QStringLiteral("; "))});
+    }
+    return changes;
+}

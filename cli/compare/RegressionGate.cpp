@@ -1,0 +1,73 @@
+#include "RegressionGate.h"
+
+#include "cli/compare/MannWhitney.h"
+
+#include <cmath>
+
+namespace RegressionGate {
+
+std::optional<double> ParsePercent(const QString& text)
+{
+    QString number = text.trimmed();
+    if (number.endsWith(QLatin1Char('%')))
+        number.chop(1);
+    bool ok = false;
+    const double percent = number.toDouble(&ok); // QString reads the C locale's full stop, whatever the user's
+    if (!ok || !std::isfinite(percent) || percent < 0)
+        return std::nullopt;
+    return percent;
+}
+
+Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
+{
+    Verdict verdict;
+    if (runs.size() != 2) {
+        verdict.exitCode = CannotJudge;
+        verdict.messages << QStringLiteral("--fail-on-regression takes exactly two reports, BASE and NEW (%1 given)")
+                                .arg(runs.size());
+        return verdict;
+    }
+    const ComparedRun& base = runs[0];
+    const ComparedRun& latest = runs[1];
+    for (const ComparedRun* run : {&base, &latest})
+        if (!run->notComparable.isEmpty()) {
+            verdict.exitCode = CannotJudge;
+            verdict.messages << QStringLiteral("%1 cannot be compared: %2")
+                                    .arg(run->file, run->notComparable.join(QStringLiteral("; ")));
+        }
+    if (verdict.exitCode == CannotJudge)
+        return verdict;
+
+    bool anyHeadline = false;
+    for (const Difference& difference : CompareTwo(base.report, latest.report)) {
+        if (!difference.headline)
+            continue;
+        anyHeadline = true;
+        if (SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow)
+            verdict.messages << QStringLiteral("note: %1: with %2 and %3 repeats the U test cannot reach p < %4; "
+                                               "%5 repeats a run or more can")
+                                    .arg(difference.figure)
+                                    .arg(difference.firstRepeats)
+                                    .arg(difference.secondRepeats)
+                                    .arg(SignificantBelow)
+                                    .arg(FewestRepeatsFor(SignificantBelow));
+        if (difference.WorsePercent() > percent && difference.pValue < SignificantBelow) {
+            verdict.exitCode = Regressed;
+            verdict.messages << QStringLiteral("regression: %1: base %2, new %3, %4 % (worse by more than %5 %), "
+                                               "U test p = %6")
+                                    .arg(difference.figure, QString::number(difference.firstMedian, 'f', 3),
+                                         QString::number(difference.secondMedian, 'f', 3),
+                                         QString::asprintf("%+.1f", difference.ChangePercent()),
+                                         QString::number(percent), QString::number(difference.pValue, 'f', 4));
+        }
+    }
+    if (!anyHeadline) {
+        verdict.exitCode = CannotJudge;
+        verdict.messages << QStringLiteral("%1 and %2 have no headline figure in common (per core, whole machine, "
+                                           "the UI thread's lag p99)")
+                                .arg(base.file, latest.file);
+    }
+    return verdict;
+}
+
+} // namespace RegressionGate

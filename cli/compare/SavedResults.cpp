@@ -1,0 +1,147 @@
+#include "SavedResults.h"
+
+#include "cli/compare/History.h"
+#include "cli/report/ReportFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utility>
+#include <unistd.h>
+
+QString ResultsDirectory()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/zenthoral/results");
+}
+
+PendingSave::~PendingSave()
+{
+    Remove();
+}
+
+void PendingSave::Remove()
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+std::optional<std::string> PendingSave::Begin()
+{
+    const QString directory = ResultsDirectory();
+    if (!QDir().mkpath(directory))
+        return "cannot save the report: cannot make " + directory.toStdString();
+    // Hidden and without .json, so that the history never reads a save in progress.
+    std::string name = QFile::encodeName(directory).toStdString() + "/.saving-XXXXXX";
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return "cannot save the report in " + directory.toStdString() + ": " + std::strerror(errno);
+    temporary_ = name;
+    // As any new file: mkostemp makes it private.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
+    return std::nullopt;
+}
+
+void PendingSave::Keep(const std::string& json, RunErrors& errors)
+{
+    const QString directory = ResultsDirectory();
+    const auto fail = [&](const std::string& what) {
+        const int error = errno;
+        errors.Add("cannot save the report " + what + ": " + std::strerror(error));
+        Remove();
+    };
+    const char* next = json.data();
+    const char* const end = next + json.size();
+    while (next != end) {
+        const ssize_t written = write(fd_, next, std::size_t(end - next));
+        if (written >= 0)
+            next += written;
+        else if (errno != EINTR)
+            return fail("in " + directory.toStdString());
+    }
+    // On disk before it has its name, so that a saved name never holds less than the whole report.
+    if (fsync(fd_) != 0 || close(std::exchange(fd_, -1)) != 0)
+        return fail("in " + directory.toStdString());
+    const QString stem = directory + QLatin1Char('/')
+                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
+    // Named by the time to the millisecond, so that names sort as the runs ended; two runs within one
+    // millisecond keep both, the second under the next free name.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = stem + (attempt ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(".json");
+        if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, QFile::encodeName(name).constData(), RENAME_NOREPLACE) == 0) {
+            temporary_.clear();
+            return;
+        }
+        if (errno != EEXIST)
+            return fail("as " + name.toStdString());
+    }
+    errors.Add("cannot save the report: no free name under " + directory.toStdString());
+    Remove();
+}
+
+QStringList SavedResultFiles()
+{
+    const QDir directory(ResultsDirectory());
+    QStringList files;
+    // FIFOs and devices too, so that one there is named rather than passed over.
+    for (const QString& name : directory.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::System, QDir::Name))
+        files << directory.filePath(name);
+    return files;
+}
+
+std::optional<SavedHistory> LoadHistory(const QString& host, QString* error)
+{
+    struct Saved {
+        QString file;
+        RunReport report;
+    };
+    QStringList files = SavedResultFiles();
+    // Of two files that hold the same run, the copy is the one whose name is longer ("… (copy).json").
+    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    SavedHistory history;
+    std::vector<Saved> saved;
+    for (const QString& file : files) {
+        const auto text = ReadReportFile(file, error);
+        if (!text)
+            return std::nullopt;
+        QString reason;
+        auto report = RunReport::Parse(*text, &reason);
+        if (!report) {
+            history.skipped << QStringLiteral("%1: %2").arg(file, reason);
+            continue;
+        }
+        if (report->Host() != host)
+            continue;
+        const auto same = std::find_if(saved.begin(), saved.end(),
+                                       [&report](const Saved& earlier) { return earlier.report.Raw() == report->Raw(); });
+        if (same != saved.end()) {
+            history.skipped << QStringLiteral("%1: the same run as %2").arg(file, same->file);
+            continue;
+        }
+        saved.push_back({file, std::move(*report)});
+    }
+    // In the order the runs ran, whatever the time zone each was saved in.
+    std::vector<DatedRun> dated;
+    for (const Saved& run : saved)
+        dated.push_back(Dated(run.report, run.file));
+    OrderByInstant(dated);
+    for (const DatedRun& run : dated)
+        history.files << run.file;
+    history.skipped.sort();
+    return history;
+}

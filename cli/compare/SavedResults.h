@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cli/run/RunErrors.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+// This machine's saved runs: JSON reports under $XDG_DATA_HOME/zenthoral/results (~/.local/share where
+// the variable is unset or not absolute, as the XDG base directories say).
+QString ResultsDirectory();
+
+// One run's save, begun before the run so that a folder that cannot take it costs no run: a temporary
+// file in the results folder, given its dated name only once the whole report is in it. A save that
+// fails, or one never kept, leaves nothing behind, never an empty or cut-short report.
+class PendingSave {
+public:
+    PendingSave() = default;
+    PendingSave(const PendingSave&) = delete;
+    PendingSave& operator=(const PendingSave&) = delete;
+    ~PendingSave();
+
+    // Makes the folder and the temporary file; the reason when it cannot.
+    std::optional<std::string> Begin();
+    // Writes the report and gives it a new name made of the date; says what failed in errors.
+    void Keep(const std::string& json, RunErrors& errors);
+
+private:
+    void Remove();
+
+    int fd_ = -1;
+    std::string temporary_;
+};
+
+// The saved reports' files, every one whatever its host; the comparison picks this host's.
+QStringList SavedResultFiles();
+
+// This host's saved runs, oldest first, and the saved files left out of them, each with its reason:
+// one that is not a report (such as one cut short) and a copy of a run already there.
+struct SavedHistory {
+    QStringList files;
+    QStringList skipped; // "file: reason"
+};
+// nullopt, with the file named in error, where a file in the folder cannot be read at all: a device,
+// a FIFO or a file far too large to be a report.
+std::optional<SavedHistory> LoadHistory(const QString& host, QString* error);

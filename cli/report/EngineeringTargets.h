@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cli/report/RunReport.h"
+
+#include <QString>
+
+#include <cmath>
+#include <vector>
+
+// This program's own engineering targets, its developers' goals for it on a quiet machine, and which of
+// them a run's medians met. They are for the developers' benchmark (the table that make bench prints),
+// not a verdict on the machine of the person who ran it. A target whose figure the report does not hold
+// is not measured, neither met nor missed.
+struct Target {
+    enum class Status { Met, Missed, NotMeasured };
+    QString name; // "UI thread lag p99 at 100 workers"
+    QString limit; // "<= 0.5 ms"
+    double value = NAN;
+    Status status = Status::NotMeasured;
+};
+
+std::vector<Target> EngineeringTargets(const RunReport& report);
+QString StatusText(Target::Status status); // "met", "MISSED", "not measured"

@@ -1,0 +1,85 @@
+#include "ReportFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Kind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+// Closes the file however the read ends.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+} // namespace
+
+std::optional<QByteArray> ReadReportFile(const QString& file, QString* error)
+{
+    const auto fail = [&](const QString& reason) {
+        *error = QStringLiteral("%1: cannot read: %2").arg(file, reason);
+        return std::nullopt;
+    };
+    // Without blocking, so that opening a FIFO with no writer does not wait for one.
+    const Descriptor input{open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (input.fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status {};
+    if (fstat(input.fd, &status) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
+        return fail(Kind(status.st_mode) + QStringLiteral(", not a report file"));
+    const QString tooLarge = QStringLiteral("larger than %1 MiB, which no report is").arg(LargestReportFile >> 20);
+    if (status.st_size > LargestReportFile)
+        return fail(tooLarge);
+    // The size is only a hint: a file may grow while it is read, and some (in /proc) say 0.
+    QByteArray text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = read(input.fd, chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (text.size() + got > LargestReportFile)
+            return fail(tooLarge);
+        text.append(chunk, got);
+    }
+    return text;
+}
+
+std::optional<RunReport> LoadReportFile(const QString& file, QString* error)
+{
+    const auto text = ReadReportFile(file, error);
+    if (!text)
+        return std::nullopt;
+    QString reason;
+    auto report = RunReport::Parse(*text, &reason);
+    if (!report)
+        *error = QStringLiteral("%1: %2").arg(file, reason);
+    return report;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+// The names under which the measurements report, and under which the table finds them again. They are
+// the benchmark names and counter names of the JSON and CSV reports too, so they stay as they are.
+namespace ReportNames {
+
+inline constexpr const char* Press = "Press";
+inline constexpr const char* LoneWorker = "Scaling/LoneWorker";
+inline constexpr const char* PressesPrefix = "Scaling/Presses:";
+inline std::string Presses(int presses)
+{
+    return PressesPrefix + std::to_string(presses);
+}
+inline constexpr const char* LagPrefix = "Lag/";
+inline constexpr const char* LagIdle = "Lag/Idle";
+inline constexpr const char* LagOnePress = "Lag/Workers:4";
+inline constexpr const char* LagHundred = "Lag/Workers:100";
+inline constexpr const char* LagFourPerCore = "Lag/Workers:4xCores";
+// The same loads with the workers at the UI thread's priority, and a lone worker at each priority.
+inline constexpr const char* LagNiceZeroOnePress = "Lag/Nice:0/Workers:4";
+inline constexpr const char* LagNiceZeroHundred = "Lag/Nice:0/Workers:100";
+inline constexpr const char* LagNiceZeroFourPerCore = "Lag/Nice:0/Workers:4xCores";
+inline constexpr const char* PriorityThroughput = "Priority/LoneWorker";
+// A burst of presses, the workers computing at once limited as the program limits them or not, then an end.
+inline constexpr const char* BurstPrefix = "Burst/";
+inline constexpr const char* BurstLimitedPrefix = "Burst/Limited/"; // the program's own limit
+inline constexpr std::array<const char*, 4> Bursts{"Burst/Limited/Close", "Burst/Limited/SIGTERM",
+                                                   "Burst/Unlimited/Close", "Burst/Unlimited/SIGTERM"};
+inline constexpr const char* StartupFirstPaint = "Startup/FirstPaint";
+inline constexpr const char* StartupSettled = "Startup/Settled";
+// Sums completed in a fixed time on plain threads: one, and as many as the cores allowed.
+inline constexpr const char* ThroughputPrefix = "Throughput/";
+inline constexpr const char* ThroughputOneThread = "Throughput/OneThread";
+inline constexpr const char* ThroughputAllThreads = "Throughput/AllThreads";
+
+// The measurement's own time, in ms, as the report reader names it beside the counters.
+inline constexpr const char* Time = "time";
+
+// Counters, in milliseconds where the name ends in _ms, plain ratios otherwise.
+inline constexpr const char* ProcTimeShown = "ProcTime_shown_ms";
+inline constexpr const char* FirstCompletion = "first_completion_ms";
+inline constexpr const char* LastCompletion = "last_completion_ms";
+inline constexpr std::array<const char*, 4> WorkerTimes{"TSecondThread_ms", "TThirdThread_ms", "TFourthThread_ms",
+                                                        "TFifthThread_ms"};
+inline constexpr const char* Click = "click_ms";
+inline constexpr const char* FirstStart = "first_start_ms";
+inline constexpr const char* LastStart = "last_start_ms";
+inline constexpr const char* PlainLoopTime = "plain_loop_ms";
+inline constexpr const char* VsPlainLoop = "vs_plain_loop";
+inline constexpr const char* Workers = "workers";
+inline constexpr const char* LoneWorkerTime = "lone_worker_ms";
+inline constexpr const char* FirstVsLone = "first_vs_lone";
+inline constexpr const char* LastVsLone = "last_vs_lone";
+inline constexpr const char* Speedup = "speedup";
+// The label of a repeat measured on a busy machine, and what the reports say of such repeats after their
+// count.
+inline constexpr const char* MachineBusy = "the machine was busy";
+inline constexpr const char* MachineBusyLeftOut
+    = "left out of the figures against the lone worker: the machine was busy, a speed-up beyond the cores allowed";
+inline constexpr const char* PlainSpeedup = "plain_speedup";
+inline constexpr const char* VsPlain = "vs_plain";
+inline constexpr const char* LagP50 = "p50_ms";
+inline constexpr const char* LagP99 = "p99_ms";
+inline constexpr const char* LagMax = "max_ms";
+inline constexpr const char* LagSamples = "samples";
+inline constexpr const char* LoneWorkerNiceZero = "lone_worker_nice0_ms";
+inline constexpr const char* NiceVsNiceZero = "vs_nice0";
+inline constexpr const char* SendingTime = "sending_ms";
+inline constexpr const char* Notices = "notices";
+inline constexpr const char* EndTime = "end_ms";
+inline constexpr const char* FirstPaint = "first_paint_ms";
+inline constexpr const char* BareFirstPaint = "bare_first_paint_ms";
+inline constexpr const char* BareTextFirstPaint = "bare_text_first_paint_ms";
+inline constexpr const char* PaintVsBare = "first_paint_vs_bare";
+inline constexpr const char* PaintVsBareText = "first_paint_vs_bare_text";
+inline constexpr const char* CpuTime = "cpu_ms";
+inline constexpr const char* BareCpuTime = "bare_cpu_ms";
+inline constexpr const char* PeakRss = "peak_rss_mib";
+inline constexpr const char* BarePeakRss = "bare_peak_rss_mib";
+inline constexpr const char* BareTextPeakRss = "bare_text_peak_rss_mib";
+inline constexpr const char* RssVsBare = "rss_vs_bare";
+inline constexpr const char* RssVsBareText = "rss_vs_bare_text";
+inline constexpr const char* CoresUsed = "cores_used";
+inline constexpr const char* OthersLoad = "others_load";
+inline constexpr const char* SumsPerSecond = "sums_per_second";
+// Not "threads": Google Benchmark's JSON has a field of that name already, its own thread count.
+inline constexpr const char* Threads = "plain_threads";
+inline constexpr const char* VsOneThread = "vs_one_thread";
+
+// The keys of the report's context this program writes and reads; Google Benchmark writes the last three.
+namespace ContextKey {
+inline constexpr const char* Version = "zenthoral_version";
+inline constexpr const char* Format = "report_format";
+inline constexpr const char* CoresAllowed = "cores_allowed";
+inline constexpr const char* CoresOnline = "cores_online";
+inline constexpr const char* Cpus = "cpus";
+inline constexpr const char* CpuModel = "cpu_model";
+inline constexpr const char* Kernel = "kernel";
+inline constexpr const char* Repeats = "repeats";
+inline constexpr const char* ExpectedSum = "expected_sum";
+inline constexpr const char* HostName = "host_name";
+inline constexpr const char* Date = "date";
+inline constexpr const char* LoadAverage = "load_avg";
+} // namespace ContextKey
+
+} // namespace ReportNames

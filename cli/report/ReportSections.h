@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cli/report/SectionRows.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class RunReport;
+
+// What the table and the page show of a report, each section's rows with human labels, in the report's order
+// of sections; a section the report holds no measurement of is left out.
+std::vector<SectionRows> ReportSections(const RunReport& report);
+
+// The machine and the build, every field of the context in words: the page's table of them.
+SectionRows MachineRows(const RunReport& report);
+
+// Each measurement's cores and the other processes' load meanwhile: the page's table of them.
+SectionRows LoadRows(const RunReport& report);
+
+// The line on the machine and the run: "zenthoral-bench 1.0.0: 3 repeats on 8 of 8 cores (0-7)", its CPU
+// and kernel, and what each figure is over the repeats.
+QStringList RunHeading(const RunReport& report);
+QString SpreadLegend(const RunReport& report);
+
+// Every error of the report, one a line, a run of the same one counted: "x: wrong sum (3 times)".
+QStringList ErrorLines(const RunReport& report);
+// "Every worker's sum was 1332384."; empty where the report holds no measurement.
+QString SumsRightLine(const RunReport& report);

@@ -1,0 +1,336 @@
+#include "RunReport.h"
+
+#include "cli/report/ReportNames.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+
+#include <tuple>
+
+namespace {
+
+// Google Benchmark adds to each name how it timed it; the measurement's own name is what comes before.
+QString MeasurementName(QString runName)
+{
+    static const QRegularExpression added(
+        QStringLiteral("(/(process_time|manual_time|real_time|(min_time|min_warmup_time|iterations|repeats|"
+                       "threads):[^/]*))+$"));
+    return runName.remove(added);
+}
+
+// A time in the report's unit, in milliseconds.
+std::optional<double> Milliseconds(double time, const QString& unit)
+{
+    if (unit == QLatin1String("ns"))
+        return time / 1e6;
+    if (unit == QLatin1String("us"))
+        return time / 1e3;
+    if (unit == QLatin1String("ms"))
+        return time;
+    if (unit == QLatin1String("s"))
+        return time * 1e3;
+    return std::nullopt;
+}
+
+// The fields of a benchmark entry that are not figures.
+bool IsFigure(const QString& key)
+{
+    static const QStringList notFigures{
+        QStringLiteral("name"),        QStringLiteral("family_index"),     QStringLiteral("per_family_instance_index"),
+        QStringLiteral("run_name"),    QStringLiteral("run_type"),         QStringLiteral("repetitions"),
+        QStringLiteral("repetition_index"), QStringLiteral("threads"),     QStringLiteral("iterations"),
+        QStringLiteral("real_time"),   QStringLiteral("cpu_time"),         QStringLiteral("time_unit"),
+        QStringLiteral("aggregate_name"), QStringLiteral("aggregate_unit"), QStringLiteral("error_occurred"),
+        QStringLiteral("error_message"), QStringLiteral("label")};
+    return !notFigures.contains(key);
+}
+
+// The largest counts a report may hold: far above any real run, low enough for an int.
+constexpr double MostRepeats = 1e6;
+constexpr double MostCores = 1 << 16;
+
+QString Shown(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+// A count in the context, as the run wrote it: a whole number from 1 to most. What is wrong, if anything.
+std::optional<QString> CheckCount(const QJsonObject& context, const char* key, double most, bool required)
+{
+    const QJsonValue value = context.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return required ? std::optional(QStringLiteral("context.%1 is missing").arg(QLatin1String(key))) : std::nullopt;
+    bool ok = value.isDouble();
+    double number = value.toDouble();
+    if (value.isString())
+        number = value.toString().toDouble(&ok);
+    if (!ok)
+        return QStringLiteral("context.%1 is not a number").arg(QLatin1String(key));
+    if (!std::isfinite(number) || number < 1 || number > most || number != std::floor(number))
+        return QStringLiteral("context.%1 is %2, not a whole number from 1 to %3")
+            .arg(QLatin1String(key), Shown(number), Shown(most));
+    return std::nullopt;
+}
+
+// A count the context holds, checked by CheckCount; NaN where absent.
+double ContextCount(const QJsonObject& context, const char* key)
+{
+    const QJsonValue value = context.value(QLatin1String(key));
+    bool ok = value.isDouble();
+    const double number = ok ? value.toDouble() : value.toString().toDouble(&ok);
+    return ok ? number : NAN;
+}
+
+// Every figure of these reports is a time, a count, a load or a ratio of them: finite, and never below 0.
+std::optional<QString> CheckFigure(const QString& where, const QString& field, double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("%1: %2 is not a finite number").arg(where, field);
+    if (value < 0)
+        return QStringLiteral("%1: %2 is %3, below 0").arg(where, field, Shown(value));
+    return std::nullopt;
+}
+
+std::optional<QString> CheckContext(const QJsonObject& context)
+{
+    namespace Key = ReportNames::ContextKey;
+    for (const auto& [key, most, required] : {std::tuple{Key::CoresAllowed, MostCores, true},
+                                              std::tuple{Key::CoresOnline, MostCores, false},
+                                              std::tuple{Key::Repeats, MostRepeats, false}})
+        if (auto wrong = CheckCount(context, key, most, required))
+            return wrong;
+    const double allowed = ContextCount(context, Key::CoresAllowed);
+    const double online = ContextCount(context, Key::CoresOnline);
+    if (allowed > online) // NaN where absent: no comparison holds
+        return QStringLiteral("context.%1 is %2, more than context.%3, %4")
+            .arg(QLatin1String(Key::CoresAllowed), Shown(allowed), QLatin1String(Key::CoresOnline), Shown(online));
+    const QJsonValue load = context.value(QLatin1String(ReportNames::ContextKey::LoadAverage));
+    if (load.isUndefined())
+        return std::nullopt;
+    if (!load.isArray())
+        return QStringLiteral("context.load_avg is not a list of numbers");
+    const QJsonArray loads = load.toArray();
+    for (qsizetype index = 0; index < loads.size(); ++index) {
+        if (!loads[index].isDouble())
+            return QStringLiteral("context.load_avg[%1] is not a number").arg(index);
+        if (auto wrong = CheckFigure(QStringLiteral("context"), QStringLiteral("%1[%2]").arg(QLatin1String(ReportNames::ContextKey::LoadAverage)).arg(index),
+                                     loads[index].toDouble()))
+            return wrong;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error)
+{
+    const auto fail = [error](const QString& reason) {
+        *error = reason;
+        return std::nullopt;
+    };
+    // Google Benchmark writes a figure that is not a number as NaN or Infinity, which JSON lacks: such a
+    // figure is read as absent, and the rest of the report still reads.
+    static const QRegularExpression notANumber(QStringLiteral("(:\\s*)-?(NaN|Infinity)(?=\\s*[,}\\]])"));
+    QString text = QString::fromUtf8(json);
+    text.replace(notANumber, QStringLiteral("\\1null"));
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(json.trimmed().isEmpty()
+                        ? QStringLiteral("empty file, not a report")
+                        : QStringLiteral("not JSON or cut short (%1 at byte %2)")
+                              .arg(parseError.errorString())
+                              .arg(parseError.offset));
+    if (!document.isObject() || !document.object().value(QLatin1String("context")).isObject()
+        || !document.object().value(QLatin1String("benchmarks")).isArray())
+        return fail(QStringLiteral("not a benchmark report (no context and benchmarks)"));
+
+    RunReport report;
+    report.raw_ = document.object();
+    report.context_ = report.raw_.value(QLatin1String("context")).toObject();
+    if (report.Context(QLatin1String(ReportNames::ContextKey::Version)).isEmpty())
+        return fail(QStringLiteral("not a zenthoral-bench report (its context names no zenthoral_version)"));
+    const QString format = report.Context(QLatin1String(ReportNames::ContextKey::Format));
+    if (!format.isEmpty() && format != QString::number(Format))
+        return fail(QStringLiteral("report format %1 of zenthoral-bench %2, which this version (%3) cannot read")
+                        .arg(format, report.Context(QLatin1String(ReportNames::ContextKey::Version)),
+                             QStringLiteral(ZENTHORAL_VERSION)));
+    if (const auto wrong = CheckContext(report.context_))
+        return fail(*wrong);
+
+    std::map<QString, std::size_t> index;
+    const QJsonArray entries = report.raw_.value(QLatin1String("benchmarks")).toArray();
+    for (qsizetype position = 0; position < entries.size(); ++position) {
+        const QJsonObject entry = entries[position].toObject();
+        const QString runName = entry.value(QLatin1String("run_name")).toString();
+        if (!entries[position].isObject() || runName.isEmpty())
+            return fail(QStringLiteral("benchmarks[%1] is not a measurement with a run_name").arg(position));
+        const QString name = MeasurementName(runName);
+        const QString where = QStringLiteral("benchmarks[%1] (%2)").arg(position).arg(name);
+        const QString type = entry.value(QLatin1String("run_type")).toString();
+        if (type != QLatin1String("iteration") && type != QLatin1String("aggregate"))
+            return fail(where + QStringLiteral(": run_type is neither \"iteration\" nor \"aggregate\""));
+        if (!index.count(name)) {
+            index[name] = report.measurements_.size();
+            report.measurements_.push_back({name, {}, {}, {}});
+        }
+        Measurement& measurement = report.measurements_[index[name]];
+        const QJsonValue failed = entry.value(QLatin1String("error_occurred"));
+        if (!failed.isUndefined() && !failed.isBool())
+            return fail(where + QStringLiteral(": error_occurred is neither true nor false"));
+        if (failed.toBool()) {
+            measurement.errors.push_back(entry.value(QLatin1String("error_message")).toString());
+            continue;
+        }
+        std::map<QString, double> figures;
+        const QJsonValue realTime = entry.value(QLatin1String("real_time"));
+        const auto time = Milliseconds(realTime.toDouble(NAN), entry.value(QLatin1String("time_unit")).toString());
+        if (!time)
+            return fail(where + QStringLiteral(": no time in a unit this program knows (time_unit \"%1\")")
+                                    .arg(entry.value(QLatin1String("time_unit")).toString()));
+        // Absent or null: a time Google Benchmark could not give, read as absent.
+        if (!realTime.isUndefined() && !realTime.isNull() && !realTime.isDouble())
+            return fail(where + QStringLiteral(": real_time is not a number"));
+        if (realTime.isDouble())
+            if (const auto wrong = CheckFigure(where, QStringLiteral("real_time"), *time))
+                return fail(*wrong);
+        const QString aggregate = entry.value(QLatin1String("aggregate_name")).toString();
+        if (type == QLatin1String("aggregate") && aggregate.isEmpty())
+            return fail(where + QStringLiteral(": an aggregate without an aggregate_name"));
+        // The coefficient of variation is a ratio already, not a time.
+        if (!std::isnan(*time))
+            figures[QLatin1String(ReportNames::Time)] = aggregate == QLatin1String("cv")
+                                                  ? entry.value(QLatin1String("real_time")).toDouble()
+                                                  : *time;
+        for (auto field = entry.begin(); field != entry.end(); ++field) {
+            if (!IsFigure(field.key()) || !field.value().isDouble())
+                continue;
+            if (const auto wrong = CheckFigure(where, field.key(), field.value().toDouble()))
+                return fail(*wrong);
+            figures[field.key()] = field.value().toDouble();
+        }
+        if (type == QLatin1String("aggregate"))
+            measurement.aggregates[aggregate] = std::move(figures);
+        else {
+            measurement.samples.push_back(std::move(figures));
+            if (entry.value(QLatin1String("label")).toString() == QLatin1String(ReportNames::MachineBusy))
+                ++measurement.machineBusy;
+        }
+    }
+    return report;
+}
+
+QString RunReport::Context(const QString& key) const
+{
+    const QJsonValue value = context_.value(key);
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("yes") : QStringLiteral("no");
+    return {};
+}
+
+double RunReport::ContextNumber(const QString& key) const
+{
+    bool ok = false;
+    const double number = Context(key).toDouble(&ok);
+    return ok ? number : NAN;
+}
+
+const RunReport::Measurement* RunReport::Find(const QString& name) const
+{
+    for (const Measurement& measurement : measurements_)
+        if (measurement.name == name)
+            return &measurement;
+    return nullptr;
+}
+
+std::optional<RunReport::Figure> RunReport::Get(const QString& measurementName, const QString& figureName) const
+{
+    const Measurement* measurement = Find(measurementName);
+    if (!measurement)
+        return std::nullopt;
+    const auto aggregate = [&](const char* name) {
+        const auto found = measurement->aggregates.find(QLatin1String(name));
+        if (found == measurement->aggregates.end())
+            return double(NAN);
+        const auto figure = found->second.find(figureName);
+        return figure == found->second.end() ? double(NAN) : figure->second;
+    };
+    Figure figure;
+    figure.samples = 0;
+    for (const auto& sample : measurement->samples)
+        figure.samples += sample.count(figureName) ? 1 : 0;
+    if (figure.samples > 1) {
+        figure.median = aggregate("median");
+        figure.q1 = aggregate("q1");
+        figure.q3 = aggregate("q3");
+    } else if (figure.samples == 1) {
+        for (const auto& sample : measurement->samples)
+            if (sample.count(figureName))
+                figure.median = sample.at(figureName);
+    }
+    if (std::isnan(figure.median))
+        return std::nullopt;
+    return figure;
+}
+
+double RunReport::Median(const QString& measurement, const QString& figure) const
+{
+    const auto found = Get(measurement, figure);
+    return found ? found->median : NAN;
+}
+
+std::vector<QString> RunReport::Errors() const
+{
+    std::vector<QString> errors;
+    for (const Measurement& measurement : measurements_)
+        errors.insert(errors.end(), measurement.errors.begin(), measurement.errors.end());
+    return errors;
+}
+
+int RunReport::Repeats() const
+{
+    const double repeats = ContextNumber(QLatin1String(ReportNames::ContextKey::Repeats));
+    if (!std::isnan(repeats))
+        return int(repeats);
+    std::size_t most = 0;
+    for (const Measurement& measurement : measurements_)
+        most = std::max(most, measurement.samples.size() + measurement.errors.size());
+    return int(most);
+}
+
+int RunReport::CoresAllowed() const
+{
+    const double cores = ContextNumber(QLatin1String(ReportNames::ContextKey::CoresAllowed));
+    return std::isnan(cores) ? 0 : int(cores);
+}
+
+double RunReport::LoadAtStart() const
+{
+    const QJsonArray load = context_.value(QLatin1String(ReportNames::ContextKey::LoadAverage)).toArray();
+    return load.isEmpty() ? NAN : load.first().toDouble(NAN);
+}
+
+QString RunReport::Build() const
+{
+    QStringList parts;
+    for (const char* key : {ReportNames::ContextKey::Version, "compiler", "compiler_flags", "build_type", "qt_version"})
+        parts << Context(QLatin1String(key));
+    return parts.join(QLatin1Char('|'));
+}
+
+QString RunReport::Text(const std::optional<Figure>& figure, int decimals)
+{
+    if (!figure)
+        return QStringLiteral("-");
+    QString text = QString::number(figure->median, 'f', decimals);
+    if (figure->HasSpread())
+        text += QStringLiteral(" [%1, %2]")
+                    .arg(QString::number(figure->q1, 'f', decimals), QString::number(figure->q3, 'f', decimals));
+    return text;
+}

@@ -1,0 +1,95 @@
+#include "Measurements.h"
+
+#include "cli/run/Options.h"
+#include "cli/run/Progress.h"
+#include "cli/sections/BurstSection.h"
+#include "cli/sections/LagSection.h"
+#include "cli/sections/PressSection.h"
+#include "cli/sections/ScalingSection.h"
+#include "cli/sections/StartupSection.h"
+#include "cli/sections/ThroughputSection.h"
+#include "measure/Machine.h"
+#include "measure/Statistics.h"
+#include "platform/TerminationSignals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+class Registrar {
+public:
+    Registrar(const Options& options, Progress& progress)
+        : options_(options)
+        , progress_(progress)
+    {
+    }
+
+    // measure runs once for each repetition and sets the time and the counters itself.
+    void Add(const std::string& name, Measure measure)
+    {
+        // Once the first repeat of a measurement has failed, a later one that succeeds is left out too:
+        // Google Benchmark 1.7 crashes computing the spread of repeats whose first failed and two or more
+        // did not. The later repeats are still measured, so each says what it found.
+        struct Repeats {
+            int done = 0;
+            bool firstFailed = false;
+        };
+        const auto repeats = std::make_shared<Repeats>();
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [progress = &progress_, name, measure, repeats](benchmark::State& state) {
+                                         progress->Begin(name);
+                                         for (auto _ : state) {
+                                             // Once a signal has come, nothing more is measured or started.
+                                             if (TerminationSignals::Pending()) {
+                                                 state.SkipWithError("interrupted");
+                                                 break;
+                                             }
+                                             measure(state, name);
+                                             if (repeats->done++ == 0)
+                                                 repeats->firstFailed = state.error_occurred();
+                                             else if (repeats->firstFailed && !state.error_occurred())
+                                                 state.SkipWithError("left out, as the first repeat of this "
+                                                                     "measurement failed");
+                                         }
+                                     })
+            ->UseManualTime()
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("q1", &Statistics::FirstQuartile)
+            ->ComputeStatistics("q3", &Statistics::ThirdQuartile);
+        measurements_ += options_.repeats;
+    }
+
+    int Measurements() const { return measurements_; }
+
+private:
+    const Options& options_;
+    Progress& progress_;
+    int measurements_ = 0;
+};
+
+} // namespace
+
+int RegisterMeasurements(const Options& options, const Machine& machine, ProgramHarness& harness, Progress& progress,
+                         RunErrors& errors)
+{
+    Registrar registrar(options, progress);
+    const AddMeasurement add = [&registrar](const std::string& name, Measure measure) {
+        registrar.Add(name, std::move(measure));
+    };
+    if (options.press)
+        RegisterPress(add, harness, errors);
+    if (options.scaling)
+        RegisterScaling(add, options.presses, machine.coresAllowed, harness, errors);
+    if (options.lag)
+        RegisterLag(add, machine.coresAllowed, harness, errors);
+    if (options.burst)
+        RegisterBurst(add, errors);
+    if (options.startup)
+        RegisterStartup(add, errors);
+    if (options.throughput)
+        RegisterThroughput(add, std::chrono::duration<double>(options.throughputSeconds), machine.coresAllowed, errors);
+    return registrar.Measurements();
+}

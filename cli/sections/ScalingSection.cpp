@@ -1,0 +1,73 @@
+#include "ScalingSection.h"
+
+#include "cli/report/ReportNames.h"
+#include "cli/run/RunErrors.h"
+#include "cli/sections/MeasureChecks.h"
+#include "cli/sections/ScalingPair.h"
+#include "measure/PlainLoop.h"
+
+namespace {
+
+std::vector<int> DefaultPresses(int cores)
+{
+    std::vector<int> presses;
+    for (int count = 1; count < cores; count *= 2)
+        presses.push_back(count);
+    presses.push_back(cores);
+    presses.push_back(2 * cores);
+    return presses;
+}
+
+} // namespace
+
+void RegisterScaling(const AddMeasurement& add, std::vector<int> presses, int cores, ProgramHarness& harness,
+                     RunErrors& errors)
+{
+    namespace Name = ReportNames;
+    using Times = ProgramHarness::Times;
+    const auto harnessed = &harness;
+    const auto errorLog = &errors;
+    add(Name::LoneWorker, WithCoreUsage([harnessed, errorLog](benchmark::State& state, const std::string& name) {
+        const Times lone = harnessed->LoneWorker();
+        if (SumsRight(state, name, lone, *errorLog))
+            state.SetIterationTime(lone.lastEnd);
+    }));
+    if (presses.empty())
+        presses = DefaultPresses(cores);
+    for (const int count : presses) {
+        add(Name::Presses(count), WithCoreUsage([harnessed, errorLog, count, cores](benchmark::State& state,
+                                                                                  const std::string& name) {
+            // A lone worker just before, so that a slow spell of a shared machine lands on both.
+            const ScalingPair pair = MeasureScalingPair(*harnessed, count, cores);
+            const Times& lone = pair.lone;
+            const Times& run = pair.run;
+            if (!SumsRight(state, name, lone, *errorLog) || !SumsRight(state, name, run, *errorLog))
+                return;
+            state.SetIterationTime(run.lastEnd);
+            state.counters[Name::Workers] = run.workers;
+            state.counters[Name::FirstCompletion] = run.firstEnd * Milliseconds;
+            state.counters[Name::LastCompletion] = run.lastEnd * Milliseconds;
+            // A busy machine is no failure of the program: the run's own times stand, and what would be
+            // made of the lone worker is left out, the repeat marked.
+            if (pair.busy) {
+                state.SetLabel(Name::MachineBusy);
+                return;
+            }
+            state.counters[Name::LoneWorkerTime] = lone.lastEnd * Milliseconds;
+            state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
+            state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
+            state.counters[Name::Speedup] = pair.speedup;
+            // The machine's own ideal at once after, on as many plain threads.
+            const PlainLoop plainLone = PlainLoop::Run(1);
+            const PlainLoop plainRun = PlainLoop::Run(run.workers);
+            for (const PlainLoop* plain : {&plainLone, &plainRun})
+                if (!plain->failure.empty()) {
+                    state.SkipWithError(errorLog->Add(name + ": " + plain->failure));
+                    return;
+                }
+            const double plainSpeedup = run.workers * plainLone.seconds / plainRun.seconds;
+            state.counters[Name::PlainSpeedup] = plainSpeedup;
+            state.counters[Name::VsPlain] = pair.speedup / plainSpeedup;
+        }));
+    }
+}

@@ -1,0 +1,417 @@
+#include "ChartSvg.h"
+
+#include "cli/writers/HtmlText.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QBuffer>
+#include <QChart>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QGraphicsLineItem>
+#include <QGraphicsSimpleTextItem>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPainter>
+#include <QPen>
+#include <QRegularExpression>
+#include <QSvgGenerator>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <optional>
+
+namespace {
+
+constexpr int Width = 720;
+constexpr int Height = 360;
+// A bar axis's label may be as wide as the plot over one more than its groups, less its padding and its
+// text's margins: wider, the axis cuts it short.
+constexpr int PlotMargin = 100; // of the width, what the value axis and the chart's margins take
+constexpr int LabelMargins = 16;
+constexpr int LabelPixels = 12;
+
+// In pixels: point sizes would be scaled by the SVG's own resolution, not the page's.
+QFont Font(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void SetFonts(QChart& chart)
+{
+    chart.setTitleFont(Font(16, true));
+    chart.legend()->setFont(Font(13));
+    for (QAbstractAxis* axis : chart.axes()) {
+        axis->setLabelsFont(Font(LabelPixels));
+        axis->setTitleFont(Font(13));
+    }
+}
+
+// Ten colours told apart at a glance (Tableau's), then the same again with another dash.
+constexpr const char* Palette[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
+                                   "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#555555"};
+constexpr std::size_t PaletteSize = std::size(Palette);
+
+QColor SeriesColour(std::size_t index)
+{
+    return QColor(QLatin1String(Palette[index % PaletteSize]));
+}
+
+Qt::PenStyle SeriesDash(std::size_t index)
+{
+    constexpr Qt::PenStyle dashes[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+    return dashes[(index / PaletteSize) % std::size(dashes)];
+}
+
+// Past the colours and dashes, another width.
+double SeriesWidth(std::size_t index)
+{
+    constexpr double widths[] = {2, 4, 1, 3};
+    return widths[(index / (PaletteSize * 5)) % std::size(widths)];
+}
+
+// The same dash in the page's legend, as SVG's stroke-dasharray.
+QString SvgDash(Qt::PenStyle style)
+{
+    switch (style) {
+    case Qt::DashLine:
+        return QStringLiteral("6,3");
+    case Qt::DotLine:
+        return QStringLiteral("2,3");
+    case Qt::DashDotLine:
+        return QStringLiteral("6,3,2,3");
+    case Qt::DashDotDotLine:
+        return QStringLiteral("6,3,2,3,2,3");
+    default:
+        return {};
+    }
+}
+
+Qt::PenStyle LineDash(const ChartSeries& data, std::size_t index)
+{
+    switch (data.line) {
+    case ChartSeries::Line::Reference:
+        return Qt::DashLine;
+    case ChartSeries::Line::Bound:
+        return Qt::DotLine;
+    default:
+        return SeriesDash(index);
+    }
+}
+
+// Whether the chart's own legend holds every name whole in its one line; else the page names them. Past
+// the palette's colours, always the page, whose legend numbers the lines as the chart does.
+bool LegendFits(const Chart& figure)
+{
+    if (figure.series.size() > PaletteSize)
+        return false;
+    const QFontMetricsF metrics(Font(13));
+    double width = 0;
+    for (const ChartSeries& data : figure.series)
+        width += metrics.horizontalAdvance(data.name) + 32; // the marker and the spaces around it
+    return width <= Width - 40;
+}
+
+// The figures' range above 0, for a logarithmic axis: nullopt where a linear one shows them all.
+std::optional<std::pair<double, double>> LogarithmicRange(const Chart& figure)
+{
+    double low = INFINITY;
+    double high = 0;
+    for (const ChartSeries& data : figure.series)
+        for (const QPointF& point : data.points) {
+            if (point.y() <= 0 && figure.kind == Chart::Kind::Lines)
+                return std::nullopt; // a line through 0 has no logarithm
+            if (point.y() > 0) {
+                low = std::min(low, point.y());
+                high = std::max(high, point.y());
+            }
+        }
+    if (!(high > 0) || high / low <= LogarithmicAbove)
+        return std::nullopt;
+    return std::pair{std::pow(10.0, std::floor(std::log10(low))), std::pow(10.0, std::ceil(std::log10(high)))};
+}
+
+QAbstractAxis* YAxis(const Chart& figure, double high)
+{
+    if (const auto range = LogarithmicRange(figure)) {
+        auto* axis = new QLogValueAxis;
+        axis->setTitleText(figure.yTitle + QStringLiteral(" (logarithmic)"));
+        axis->setBase(10);
+        axis->setRange(range->first, range->second);
+        axis->setLabelFormat(QStringLiteral("%g"));
+        axis->setMinorTickCount(8);
+        return axis;
+    }
+    auto* axis = new QValueAxis;
+    axis->setTitleText(figure.yTitle);
+    axis->setRange(0, high > 0 ? high * 1.05 : 1);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%g"));
+    return axis;
+}
+
+// Ticks on whole numbers, at most about ten of them: 1, 2, 5, 10, 20 ... apart.
+void WholeNumberTicks(QValueAxis& axis, double high)
+{
+    double step = 1;
+    for (int factor = 0; high / step > 10; ++factor)
+        step *= factor % 3 == 1 ? 2.5 : 2;
+    axis.setRange(0.5, std::max(high, 1.0) + 0.5);
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(0);
+    axis.setTickInterval(step);
+    axis.setLabelFormat(QStringLiteral("%d"));
+}
+
+QValueAxis* ValueAxis(const QString& title, double low, double high)
+{
+    auto* axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%g"));
+    return axis;
+}
+
+void AddLines(QChart& chart, const Chart& figure)
+{
+    double xHigh = 1;
+    double yHigh = 1;
+    for (const ChartSeries& data : figure.series)
+        for (const QPointF& point : data.points) {
+            xHigh = std::max(xHigh, point.x());
+            yHigh = std::max(yHigh, point.y());
+        }
+    QValueAxis* x = ValueAxis(figure.xTitle, 0, xHigh);
+    if (figure.wholeNumberX)
+        WholeNumberTicks(*x, xHigh);
+    QAbstractAxis* y = YAxis(figure, yHigh);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    for (std::size_t index = 0; index < figure.series.size(); ++index) {
+        const ChartSeries& data = figure.series[index];
+        auto* series = new QLineSeries;
+        series->setName(Html::Escape(data.name)); // the legend reads its names as rich text
+        for (const QPointF& point : data.points)
+            series->append(point);
+        series->setPointsVisible(data.line != ChartSeries::Line::Bound);
+        chart.addSeries(series);
+        QPen pen(SeriesColour(index));
+        pen.setWidthF(SeriesWidth(index));
+        pen.setStyle(LineDash(data, index));
+        series->setPen(pen);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+}
+
+// A bar group's label in lines that fit under its group, broken between words: the axis would cut a wider
+// label short, and "100 workers" and "100 workers at nice 0" alike would read "100 wo...". The axis takes
+// its labels as rich text, one line or more.
+QString WrappedCategory(const QString& label, double width)
+{
+    const QFontMetricsF metrics(Font(LabelPixels));
+    QStringList lines;
+    for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = lines.isEmpty() ? word : lines.back() + QLatin1Char(' ') + word;
+        if (!lines.isEmpty() && metrics.horizontalAdvance(longer) <= width)
+            lines.back() = longer;
+        else
+            lines << word;
+    }
+    for (QString& line : lines)
+        line = Html::Escape(line);
+    return lines.join(QLatin1String("<br>"));
+}
+
+void AddBars(QChart& chart, const Chart& figure)
+{
+    auto* bars = new QBarSeries;
+    double yHigh = 0;
+    for (std::size_t index = 0; index < figure.series.size(); ++index) {
+        const ChartSeries& data = figure.series[index];
+        auto* set = new QBarSet(Html::Escape(data.name));
+        set->setColor(SeriesColour(index));
+        set->setBorderColor(SeriesColour(index));
+        if (index >= PaletteSize)
+            set->setBrush(QBrush(SeriesColour(index), index / PaletteSize % 2 ? Qt::BDiagPattern : Qt::Dense3Pattern));
+        std::vector<double> values(figure.categories.size(), 0.0);
+        for (const QPointF& point : data.points)
+            if (point.x() >= 0 && point.x() < values.size())
+                values[std::size_t(point.x())] = point.y();
+        for (double value : values) {
+            *set << value;
+            yHigh = std::max(yHigh, value);
+        }
+        bars->append(set);
+    }
+    chart.addSeries(bars);
+    auto* x = new QBarCategoryAxis;
+    const double labelWidth = double(Width - PlotMargin) / double(figure.categories.size() + 1) - LabelMargins;
+    for (const QString& category : figure.categories)
+        x->append(WrappedCategory(category, labelWidth));
+    x->setTitleText(figure.xTitle);
+    QAbstractAxis* y = YAxis(figure, yHigh);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    bars->attachAxis(x);
+    bars->attachAxis(y);
+}
+
+// The SVG element alone, sized by the page, with its text alternative named.
+QString InlineSvg(const QByteArray& document, const Chart& figure)
+{
+    QString svg = QString::fromUtf8(document);
+    svg.remove(0, svg.indexOf(QLatin1String("<svg")));
+    static const QRegularExpression size(QStringLiteral("\\s(width|height)=\"[^\"]*\""));
+    const int tagEnd = svg.indexOf(QLatin1Char('>'));
+    QString tag = svg.left(tagEnd);
+    tag.remove(size);
+    tag += QStringLiteral(" role=\"img\" aria-labelledby=\"%1-caption\" class=\"chart-svg\"").arg(figure.id);
+    // The generator numbers its gradients afresh in each chart: on one page the names must differ.
+    QString content = svg.mid(tagEnd);
+    static const QRegularExpression id(QStringLiteral("(id=\"|url\\(#)([A-Za-z][\\w-]*)"));
+    content.replace(id, QStringLiteral("\\1%1-\\2").arg(figure.id));
+    return tag + content;
+}
+
+// Each line's number at its last point, in its colour: the page's legend names the numbers.
+void NumberLines(QChart& chart, const Chart& figure)
+{
+    const QList<QAbstractSeries*> drawn = chart.series();
+    for (std::size_t index = 0; index < figure.series.size() && index < std::size_t(drawn.size()); ++index) {
+        if (figure.series[index].points.empty())
+            continue;
+        const QPointF end = chart.mapToPosition(figure.series[index].points.back(), drawn[int(index)]);
+        auto* number = new QGraphicsSimpleTextItem(QString::number(index + 1), &chart); // plain text
+        number->setFont(Font(10, true));
+        number->setBrush(SeriesColour(index));
+        number->setPos(end + QPointF(3, -6));
+    }
+}
+
+// A vertical dashed line at each marker, across the plot, with its label at the top.
+void DrawMarkers(QChart& chart, const Chart& figure, QAbstractSeries* series)
+{
+    const QRectF plot = chart.plotArea();
+    for (const ChartMarker& marker : figure.markers) {
+        const double x = chart.mapToPosition(QPointF(marker.x, 1), series).x();
+        auto* line = new QGraphicsLineItem(x, plot.top(), x, plot.bottom(), &chart);
+        line->setPen(QPen(QColor(QStringLiteral("#333333")), 1.5, Qt::DashLine));
+        auto* label = new QGraphicsSimpleTextItem(marker.label, &chart); // plain text
+        label->setFont(Font(11));
+        label->setPos(x + 3, plot.top() + 2);
+    }
+}
+
+// The series' names beneath the chart, numbered as the chart numbers its lines, each with its colour and
+// dash, in as many columns as the page's width holds.
+QString PageLegend(const Chart& figure)
+{
+    QString html = QStringLiteral("<ol class=\"chart-legend\" style=\"column-width: 21em; list-style: none; padding: 0; "
+                                  "margin: .5em 0; font-size: .85em\">");
+    for (std::size_t index = 0; index < figure.series.size(); ++index) {
+        const ChartSeries& data = figure.series[index];
+        const QString dash = SvgDash(figure.kind == Chart::Kind::Lines ? LineDash(data, index) : Qt::SolidLine);
+        html += QStringLiteral("<li style=\"break-inside: avoid\"><svg width=\"30\" height=\"10\" aria-hidden=\"true\">"
+                               "<line x1=\"0\" y1=\"5\" x2=\"30\" y2=\"5\" stroke=\"%1\" stroke-width=\"%2\"%3/></svg> "
+                               "<b>%4</b> %5</li>")
+                    .arg(SeriesColour(index).name(),
+                         figure.kind == Chart::Kind::Lines ? QString::number(SeriesWidth(index) + 0.5) : QStringLiteral("8"),
+                         dash.isEmpty() ? QString() : QStringLiteral(" stroke-dasharray=\"%1\"").arg(dash),
+                         QString::number(index + 1), Html::Escape(data.name));
+    }
+    return html + QStringLiteral("</ol>");
+}
+
+QString Number(double value)
+{
+    return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'g', 4);
+}
+
+// The figures drawn, one row an x value (or a category), one column a series.
+QString DataTable(const Chart& figure)
+{
+    QString html = QStringLiteral("<table class=\"chart-data\"><caption>Figures of the chart: %1</caption><thead><tr>"
+                                  "<th scope=\"col\">%2</th>")
+                       .arg(Html::Escape(figure.title), Html::Escape(figure.xTitle));
+    for (const ChartSeries& data : figure.series)
+        html += QStringLiteral("<th scope=\"col\">%1</th>").arg(Html::Escape(data.name));
+    html += QStringLiteral("</tr></thead><tbody>");
+    std::map<double, std::vector<double>> rows;
+    for (std::size_t column = 0; column < figure.series.size(); ++column)
+        for (const QPointF& point : figure.series[column].points) {
+            auto& row = rows[point.x()];
+            row.resize(figure.series.size(), NAN);
+            row[column] = point.y();
+        }
+    for (auto& [x, values] : rows) {
+        values.resize(figure.series.size(), NAN);
+        const QString label = figure.kind == Chart::Kind::Bars && x >= 0 && x < figure.categories.size()
+                                  ? figure.categories[int(x)]
+                                  : Number(x);
+        html += QStringLiteral("<tr><th scope=\"row\">%1</th>").arg(Html::Escape(label));
+        for (double value : values)
+            html += QStringLiteral("<td>%1</td>").arg(Number(value));
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</tbody></table>");
+}
+
+} // namespace
+
+QString ChartFigure(const Chart& figure)
+{
+    // The scene owns the chart, and draws it as laid out for the size asked.
+    QGraphicsScene scene;
+    auto* chart = new QChart;
+    scene.addItem(chart);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setTitle(figure.title);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    if (figure.kind == Chart::Kind::Lines)
+        AddLines(*chart, figure);
+    else
+        AddBars(*chart, figure);
+    SetFonts(*chart);
+    const bool ownLegend = LegendFits(figure);
+    chart->legend()->setVisible(ownLegend);
+    chart->resize(Width, Height);
+    chart->layout()->activate();
+    const QList<QAbstractSeries*> drawn = chart->series();
+    if (!ownLegend && figure.kind == Chart::Kind::Lines)
+        NumberLines(*chart, figure);
+    if (!drawn.isEmpty())
+        DrawMarkers(*chart, figure, drawn.first());
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(Width, Height));
+    generator.setViewBox(QRect(0, 0, Width, Height));
+    generator.setTitle(figure.title);
+    QPainter painter(&generator);
+    scene.render(&painter, QRectF(0, 0, Width, Height), QRectF(0, 0, Width, Height));
+    painter.end();
+
+    QStringList points;
+    for (const ChartSeries& data : figure.series)
+        points << QString::number(data.points.size());
+    return QStringLiteral("<figure class=\"chart\" id=\"%1\" data-kind=\"%2\" data-series=\"%3\" data-points=\"%4\">"
+                          "%5<figcaption id=\"%1-caption\">%6</figcaption>%7</figure>\n")
+        .arg(figure.id, figure.kind == Chart::Kind::Lines ? QStringLiteral("lines") : QStringLiteral("bars"),
+             QString::number(figure.series.size()), points.join(QLatin1Char(',')), InlineSvg(buffer.data(), figure),
+             Html::Escape(figure.title), (ownLegend ? QString() : PageLegend(figure))
+                 + QStringLiteral("<div style=\"overflow-x: auto\">") + DataTable(figure) + QStringLiteral("</div>"));
+}

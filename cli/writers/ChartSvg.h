@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// A chart drawn by Qt Charts and kept as inline SVG, with the figures it shows as a table beside it for
+// those who cannot see it (and for a page read as text). Needs the application object.
+struct ChartSeries {
+    // How a line is drawn. Measured: solid, each point marked. Reference: what the measurement is held
+    // against, measured too: dashed, each point marked. Bound: worked out, not measured: dotted, no points.
+    enum class Line { Measured, Reference, Bound };
+    QString name;
+    std::vector<QPointF> points; // for bars, x is the category's index
+    Line line = Line::Measured;
+};
+
+// A vertical line at x, labelled: where something changed between the points on either side.
+struct ChartMarker {
+    double x = 0;
+    QString label;
+};
+
+// Values on a chart whose largest is this many times its smallest (above 0) are drawn on a logarithmic
+// axis: on a linear one a lag p50 of 0.02 ms beside a max of 15 ms is no bar at all.
+inline constexpr double LogarithmicAbove = 30;
+
+struct Chart {
+    enum class Kind { Lines, Bars };
+    Kind kind = Kind::Lines;
+    QString id; // unique on the page
+    QString title;
+    QString xTitle;
+    QString yTitle;
+    QStringList categories; // the bars' groups
+    std::vector<ChartSeries> series;
+    std::vector<ChartMarker> markers;
+    bool wholeNumberX = false; // x counts something (runs): ticks on whole numbers only
+};
+
+// "<figure>": the SVG, a caption and the table of its figures. Each series has its own colour, and past
+// the palette's ten its own dash too. Where the series' names do not fit the chart's legend in one line,
+// the chart numbers its lines and a legend beneath it names them, in columns, as plain text.
+QString ChartFigure(const Chart& chart);

@@ -1,0 +1,290 @@
+// What zenthoral-bench and its compare take from the command line and the disk, run as separate
+// processes: an --out that would overwrite standard output's report or an input, reads of files that
+// are no report (a device, a FIFO, a huge file), a history with a copy or a cut-short file in it, a save
+// onto a full disk or into a place that cannot take it, and cores that are not allowed.
+
+#include "BenchProcess.h"
+
+#include "measure/CpuList.h"
+#include "measure/Machine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QStringList ShortRun{QStringLiteral("--sections=press"), QStringLiteral("--repeats=1"), QStringLiteral("-q")};
+
+// Enough for the program; a read without a bound ends here instead of filling the machine's memory.
+const QStringList MemoryBound{QStringLiteral("prlimit"), QStringLiteral("--as=4294967296")};
+
+QString FirstLine(const QByteArray& text)
+{
+    return QString::fromLocal8Bit(text).section(QLatin1Char('\n'), 0, 0);
+}
+
+// Every entry of a folder, the hidden ones too.
+QStringList Entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The first core at or above 99 that this process may not use.
+int CoreNotAllowed()
+{
+    const cpu_set_t allowed = AllowedCoreSet();
+    int core = 99;
+    while (core < CPU_SETSIZE - 1 && CPU_ISSET(core, &allowed))
+        ++core;
+    return core;
+}
+
+} // namespace
+
+class BenchInputsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QByteArray first_;
+    QByteArray second_;
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    // A results folder holding the two runs under the names a save gives, and what the row adds.
+    QString Results(const QString& name) const
+    {
+        const QString results = Path(name + QStringLiteral("/zenthoral/results"));
+        QDir().mkpath(results);
+        WriteFileBytes(results + QStringLiteral("/20261219T100000000Z.json"), first_);
+        WriteFileBytes(results + QStringLiteral("/20261219T110000000Z.json"), second_);
+        return results;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        for (QByteArray* report : {&first_, &second_}) {
+            const Outcome run = RunBench(ShortRun + QStringList{QStringLiteral("--format=json")});
+            QCOMPARE(run.exitCode, 0);
+            *report = run.out;
+        }
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("first.json")), first_));
+        QVERIFY(WriteFileBytes(Path(QStringLiteral("second.json")), second_));
+        QVERIFY(link(QFile::encodeName(Path(QStringLiteral("second.json"))).constData(),
+                     QFile::encodeName(Path(QStringLiteral("second-link.json"))).constData())
+                == 0);
+    }
+
+    // Refused before anything is measured or written, with exit code 2: standard output's file keeps
+    // nothing, and the inputs keep what they held.
+    void outRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // {dir}: the test's folder
+        QTest::addColumn<QString>("redirection");
+        QTest::addColumn<QString>("message"); // the first line on standard error
+
+        const QString stdoutToo = QStringLiteral(
+            "zenthoral-bench: --out=%1 is where standard output goes too, and two reports in one file would "
+            "read as neither; name another file");
+        const QStringList json{QStringLiteral("--format=json"), QStringLiteral("--out-format=csv")};
+        QTest::newRow("--out=/dev/stdout, standard output a file")
+            << ShortRun + json + QStringList{"--out=/dev/stdout"} << ">{dir}/out" << stdoutToo.arg("/dev/stdout");
+        QTest::newRow("--out=/proc/self/fd/1, standard output a file")
+            << ShortRun + json + QStringList{"--out=/proc/self/fd/1"} << ">{dir}/out"
+            << stdoutToo.arg("/proc/self/fd/1");
+        QTest::newRow("--out the file standard output goes to")
+            << ShortRun + QStringList{"--out={dir}/out"} << ">{dir}/out" << stdoutToo.arg("{dir}/out");
+        QTest::newRow("--out=/dev/stdout, standard output a pipe")
+            << ShortRun + QStringList{"--out=/dev/stdout"} << "" << stdoutToo.arg("/dev/stdout");
+        QTest::newRow("compare --out=/dev/stdout")
+            << QStringList{"compare", "{dir}/first.json", "{dir}/second.json", "--out=/dev/stdout"} << ">{dir}/out"
+            << stdoutToo.arg("/dev/stdout");
+        QTest::newRow("compare --out one of its reports")
+            << QStringList{"compare", "{dir}/first.json", "{dir}/second.json", "--out={dir}/second.json"} << ""
+            << "zenthoral-bench: --out={dir}/second.json is the report {dir}/second.json given to compare; name "
+               "another file";
+        QTest::newRow("compare --out a hard link to one of its reports")
+            << QStringList{"compare", "{dir}/first.json", "{dir}/second.json", "--out={dir}/second-link.json"} << ""
+            << "zenthoral-bench: --out={dir}/second-link.json is the report {dir}/second.json given to compare; "
+               "name another file";
+        QTest::newRow("--out empty") << ShortRun + QStringList{"--out="} << ""
+                                     << "zenthoral-bench: --out takes a file name";
+        QTest::newRow("compare --out empty") << QStringList{"compare", "{dir}/first.json", "--out="} << ""
+                                             << "zenthoral-bench: --out takes a file name";
+        QTest::newRow("--out-format without --out")
+            << ShortRun + QStringList{"--out-format=html"} << ""
+            << "zenthoral-bench: --out-format=html is the format of the --out file, and no --out is named";
+        const int core = CoreNotAllowed();
+        QTest::newRow("--cpus with a core not allowed")
+            << ShortRun + QStringList{QStringLiteral("--cpus=0,%1").arg(core)} << ""
+            << QStringLiteral("zenthoral-bench: --cpus=0,%1: core %1 is not allowed; allowed: %2")
+                   .arg(core)
+                   .arg(QString::fromStdString(CpuList::Format(AllowedCoreSet())));
+    }
+
+    void outRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, redirection);
+        QFETCH(QString, message);
+        arguments.replaceInStrings(QStringLiteral("{dir}"), dir_.path());
+        redirection.replace(QStringLiteral("{dir}"), dir_.path());
+        message.replace(QStringLiteral("{dir}"), dir_.path());
+        QFile::remove(Path(QStringLiteral("out")));
+        const Outcome run = RunBenchRedirected(arguments, redirection);
+        QCOMPARE(FirstLine(run.err), message);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(FileBytes(Path(QStringLiteral("out"))), QByteArray());
+        QCOMPARE(FileBytes(Path(QStringLiteral("first.json"))), first_);
+        QCOMPARE(FileBytes(Path(QStringLiteral("second.json"))), second_);
+    }
+
+    // Where nothing is kept, such as /dev/null, the two reports may both go.
+    void outOnADeviceBesideStandardOutput()
+    {
+        const Outcome run = RunBenchRedirected(ShortRun + QStringList{"--out=/dev/null"}, QStringLiteral(">/dev/null"));
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+    }
+
+    // Each ends at once with exit code 2 and the file named, given to compare or found in the history.
+    void readsOnlyReportFiles_data()
+    {
+        QTest::addColumn<QString>("target"); // what the file is, or links to; {dir}: the test's folder
+        QTest::addColumn<bool>("inHistory");
+        QTest::addColumn<QString>("reason");
+
+        for (const bool inHistory : {false, true}) {
+            const char* place = inHistory ? "in the history" : "given";
+            QTest::addRow("/dev/zero, %s", place) << "/dev/zero" << inHistory << "a device, not a report file";
+            QTest::addRow("/dev/urandom, %s", place) << "/dev/urandom" << inHistory << "a device, not a report file";
+            QTest::addRow("a FIFO, %s", place) << "fifo" << inHistory << "a FIFO, not a report file";
+            QTest::addRow("a file beyond the bound, %s", place)
+                << "huge" << inHistory << "larger than 64 MiB, which no report is";
+        }
+        QTest::newRow("a folder, given") << "{dir}" << false << "a folder, not a report file";
+    }
+
+    void readsOnlyReportFiles()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, inHistory);
+        QFETCH(QString, reason);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('_'));
+        const QString data = Path(QStringLiteral("data ") + tag);
+        const QString results = Results(QStringLiteral("data ") + tag);
+        const QString bad = inHistory ? results + QStringLiteral("/bad.json") : Path(tag + QStringLiteral(".json"));
+        target.replace(QStringLiteral("{dir}"), dir_.path());
+        if (target == QLatin1String("fifo")) {
+            QCOMPARE(mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+        } else if (target == QLatin1String("huge")) {
+            // Sparse: as large as it says, with no disk under it.
+            QFile huge(bad);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(64) << 20) + 1));
+        } else {
+            QVERIFY(QFile::link(target, bad));
+        }
+        const QStringList arguments = inHistory ? QStringList{"compare", "--history"} : QStringList{"compare", Path("first.json"), bad};
+        const Outcome run = RunBenchRedirected(arguments, {},
+                                               MemoryBound + QStringList{"env", QStringLiteral("XDG_DATA_HOME=") + data});
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 QStringLiteral("zenthoral-bench: %1: cannot read: %2\n").arg(bad, reason));
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+    }
+
+    // The history goes on without a file that holds no new run, and names it, where the table is and on
+    // standard error.
+    void historySkipsWhatIsNoRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason"); // how the reason begins; {results}: the results folder
+
+        QTest::newRow("a copy of a saved run")
+            << "20261219T100000000Z (copy).json" << first_
+            << "the same run as {results}/20261219T100000000Z.json";
+        QTest::newRow("a cut-short file") << "20261219T120000000Z.json" << first_.left(first_.size() / 2)
+                                          << "not JSON or cut short";
+    }
+
+    void historySkipsWhatIsNoRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString results = Results(QStringLiteral("history ") + tag);
+        QVERIFY(WriteFileBytes(results + QLatin1Char('/') + name, content));
+        reason.replace(QStringLiteral("{results}"), results);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("history ") + tag));
+        const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), {"compare", "--history"}, environment);
+        QCOMPARE(run.exitCode, 0);
+        const QString skipped = QStringLiteral("skipped %1/%2: %3").arg(results, name, reason);
+        QVERIFY2(FirstLine(run.err).startsWith(QStringLiteral("zenthoral-bench: ") + skipped), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+        const QString table = QString::fromUtf8(run.out);
+        QVERIFY2(table.contains(QStringLiteral("\n") + skipped), qPrintable(table));
+        QVERIFY2(table.contains(QStringLiteral("20261219T100000000Z ")) && table.contains(QStringLiteral("20261219T110000000Z ")),
+                 qPrintable(table));
+    }
+
+    // A save that fails says so and leaves no file behind, not even an empty one.
+    void saveOnAFullDiskLeavesNothing()
+    {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system takes root");
+        const QString data = Path(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(data));
+        if (mount("tmpfs", QFile::encodeName(data).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("no tmpfs can be mounted here");
+        const auto unmount = qScopeGuard([&] { umount(QFile::encodeName(data).constData()); });
+        const QString results = data + QStringLiteral("/zenthoral/results");
+        QVERIFY(QDir().mkpath(results));
+        // Filled to the last byte.
+        QFile filler(data + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) == 4096 && filler.flush()) {
+        }
+        filler.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), ShortRun + QStringList{"--save", "--format=json"},
+                                environment);
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 QStringLiteral("zenthoral-bench: cannot save the report in %1: No space left on device\n").arg(results));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(Entries(results), QStringList());
+    }
+
+    // Found before the run, as an --out file that cannot be written is: no report, no --out file.
+    void unwritableSaveLocationIsFoundFirst()
+    {
+        const QString notAFolder = Path(QStringLiteral("not-a-folder"));
+        QVERIFY(WriteFileBytes(notAFolder, "x"));
+        const QString out = Path(QStringLiteral("never.json"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), notAFolder);
+        const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM),
+                                ShortRun + QStringList{"--save", "--format=json", QStringLiteral("--out=") + out}, environment);
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 QStringLiteral("zenthoral-bench: cannot save the report: cannot make %1/zenthoral/results\n").arg(notAFolder));
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(!QFile::exists(out));
+    }
+};
+
+QTEST_GUILESS_MAIN(BenchInputsTest)
+#include "tst_benchinputs.moc"
