@@ -133,7 +133,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         const QString more = QString(
             "\nCommands:\n"
             "  zenthoral-bench compare [--out=FILE.html] [--history] [report.json...]\n"
-            "                              Compare the JSON reports of runs side by side (compare --help).\n"
+            "  zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n"
+            "                              Compare the JSON reports of runs side by side, or fail on a\n"
+            "                              regression (compare --help).\n"
             "\nSaved runs: --save keeps each report in %1\n"
             "($XDG_DATA_HOME/zenthoral/results, else ~/.local/share/zenthoral/results), where compare --history\n"
             "reads them.\n"

@@ -12,8 +12,9 @@ OPTION = re.compile(r"--[a-z][a-z-]*")
 
 def help_options(bench, *command):
     text = subprocess.run([bench, *command, "--help"], capture_output=True, text=True, check=True).stdout
-    # An option's line: indented, its short form (if any) first, then the long one.
-    return text, {m.group(1) for m in re.finditer(r"^\s+(?:-[A-Za-z], )?(--[a-z][a-z-]*)", text, re.MULTILINE)}
+    # An option's line: indented by two, its short form (if any) first, then the long one; a description's
+    # continuation lines are indented further.
+    return text, {m.group(1) for m in re.finditer(r"^  (?:-[A-Za-z], )?(--[a-z][a-z-]*)", text, re.MULTILINE)}
 
 
 def page_entries(page, section):
