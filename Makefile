@@ -1,5 +1,6 @@
 # The two commands: `make run` starts the program, `make test` runs the whole test suite.
-# Both install what is missing (Debian packages, through sudo when not root), configure and build.
+# Both install what is missing (Debian packages, through sudo when not root), configure and build: `make run`,
+# `make install` and `make package` what the program needs, `make test` that and what the tests need on top.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -8,23 +9,26 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test bench deps build install package clean
+.PHONY: run test bench deps test-deps build install package clean
 
 deps:
 	./tools/install-deps
 
+test-deps:
+	./tools/install-deps --tests
+
 build: deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DZENTHORAL_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BUILD)
 
 run: build
 	./$(BUILD)/app/zenthoral
 
-test: deps
+test: test-deps
 	./tools/run-tests
 
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTHORAL_BENCH=ON
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTHORAL_BENCH=ON -DZENTHORAL_TESTS=OFF
 	cmake --build build-bench
 	./tools/run-bench build-bench
 

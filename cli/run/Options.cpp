@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "cli/compare/SavedResults.h"
 #include "cli/run/OutputFile.h"
 #include "cli/run/OutputTarget.h"
 #include "measure/Machine.h"
@@ -128,8 +129,22 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {
-        return Say(parser.helpText()
-                       .replace(QStringLiteral("<executable_name>"), QStringLiteral("zenthoral-bench"))
+        // What the option list cannot say: the other command, where saved runs go, and the exit codes.
+        const QString more = QString(
+            "\nCommands:\n"
+            "  zenthoral-bench compare [--out=FILE.html] [--history] [report.json...]\n"
+            "  zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n"
+            "                              Compare the JSON reports of runs side by side, or fail on a\n"
+            "                              regression (compare --help).\n"
+            "\nSaved runs: --save keeps each report in %1\n"
+            "($XDG_DATA_HOME/zenthoral/results, else ~/.local/share/zenthoral/results), where compare --history\n"
+            "reads them.\n"
+            "\nExit codes: 0 every measurement ran and every sum was right; 1 a wrong sum, another error in a\n"
+            "measurement, or a report that could not be written; 2 a mistake in the command line, or an --out file\n"
+            "that cannot be written; 130 after SIGINT, 143 after SIGTERM.\n")
+                                 .arg(ResultsDirectory());
+        QString text = parser.helpText() + more;
+        return Say(text.replace(QStringLiteral("<executable_name>"), QStringLiteral("zenthoral-bench"))
                        .toStdString());
     }
     if (parser.isSet(version))

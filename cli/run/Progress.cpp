@@ -19,6 +19,18 @@ int TerminalColumns()
     return DefaultColumns;
 }
 
+// 0:07, 12:34, 1:02:03.
+std::string Duration(std::chrono::steady_clock::duration duration)
+{
+    const long seconds = long(std::chrono::duration_cast<std::chrono::seconds>(duration).count());
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
+    return text;
+}
+
 } // namespace
 
 Progress::Progress(bool wanted)
@@ -34,6 +46,7 @@ Progress::~Progress()
 void Progress::Plan(int steps)
 {
     steps_ = std::max(1, steps);
+    start_ = std::chrono::steady_clock::now();
 }
 
 void Progress::Begin(const std::string& what)
@@ -65,7 +78,12 @@ void Progress::Draw(int done, const std::string& what)
         const int filled = done * bar / steps_;
         line = '[' + std::string(std::size_t(filled), '#') + std::string(std::size_t(bar - filled), '.') + "] ";
     }
-    line += std::string(std::max(0, 4 - int(percent.size())), ' ') + percent + "  " + what;
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    line += std::string(std::max(0, 4 - int(percent.size())), ' ') + percent + "  " + Duration(elapsed) + " elapsed";
+    // Left, as the steps done so far took; nothing before the first is done.
+    if (done > 0 && done < steps_)
+        line += ", ~" + Duration(elapsed * (steps_ - done) / done) + " left";
+    line += "  " + what;
     line.resize(std::size_t(std::max(0, std::min(int(line.size()), room))));
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

@@ -70,7 +70,7 @@ private slots:
     void initTestCase()
     {
         if (!XServer::Available())
-            QSKIP("Xvfb is missing (tools/install-deps installs it)");
+            QSKIP("Xvfb is missing (tools/install-deps --tests installs it)");
         xServer = std::make_unique<XServer>();
         QVERIFY(!xServer->Display().isEmpty());
     }
@@ -114,7 +114,7 @@ private slots:
     {
         QFETCH(bool, waitForThePaste);
         if (!Installed("xclip"))
-            QSKIP("xclip is missing (tools/install-deps installs it)");
+            QSKIP("xclip is missing (tools/install-deps --tests installs it)");
         QTemporaryFile text;
         QVERIFY(text.open());
         const qint64 size = 4 * 1024 * 1024;
@@ -165,7 +165,7 @@ private slots:
         QSKIP("the sanitizers' own checks need descriptors: with none left they report the program's memory unreadable");
 #endif
         if (!Installed("xdotool"))
-            QSKIP("xdotool is missing (tools/install-deps installs it)");
+            QSKIP("xdotool is missing (tools/install-deps --tests installs it)");
         QProcess program;
         program.setProcessEnvironment(xServer->ProgramEnvironment());
         program.setChildProcessModifier([limit] {

@@ -28,7 +28,7 @@ private slots:
         sumText = QString::number(CountSineAboveHalf(BenchmarkSum::Steps).count);
         RunBoundMs(0); // the loop it is measured by runs now, alone
         if (!XServer::Available())
-            QSKIP("Xvfb is missing (tools/install-deps installs it)");
+            QSKIP("Xvfb is missing (tools/install-deps --tests installs it)");
         xServer = std::make_unique<XServer>();
         QVERIFY(!xServer->Display().isEmpty());
         // No runtime folder either, so that the toolkit warns about it.

@@ -75,7 +75,7 @@ private slots:
     void initTestCase()
     {
         if (!XServer::Available())
-            QSKIP("Xvfb is missing (tools/install-deps installs it)");
+            QSKIP("Xvfb is missing (tools/install-deps --tests installs it)");
     }
 
     void lostDisplayEndsTheSession_data()

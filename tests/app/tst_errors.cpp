@@ -293,7 +293,7 @@ private slots:
         environment.insert("DISPLAY", ":65000"); // no server answers there
         if (!screen.isEmpty()) {
             if (!XServer::Available())
-                QSKIP("Xvfb is missing (tools/install-deps installs it)");
+                QSKIP("Xvfb is missing (tools/install-deps --tests installs it)");
             server.emplace(screen);
             QVERIFY(!server->Display().isEmpty());
             environment = server->ProgramEnvironment();

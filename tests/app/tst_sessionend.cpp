@@ -204,7 +204,7 @@ private slots:
     void initTestCase()
     {
         if (!XServer::Available())
-            QSKIP("Xvfb is missing (tools/install-deps installs it)");
+            QSKIP("Xvfb is missing (tools/install-deps --tests installs it)");
     }
 
     void theSessionsEndEndsTheProgram_data()
@@ -309,7 +309,7 @@ private slots:
     void xsmsShutdownEndsTheProgram()
     {
         if (!XsmSession::Available())
-            QSKIP("xsm or iceauth is missing (tools/install-deps installs x11-session-utils and x11-xserver-utils)");
+            QSKIP("xsm or iceauth is missing (tools/install-deps --tests installs x11-session-utils and x11-xserver-utils)");
         QFETCH(bool, duringARun);
         for (const int presses : LongerRuns(duringARun ? 16 : 0)) {
             XsmSession session(presses);
@@ -333,7 +333,7 @@ private slots:
     void xsmsCheckpointLeavesTheProgramRunning()
     {
         if (!XsmSession::Available())
-            QSKIP("xsm or iceauth is missing (tools/install-deps installs x11-session-utils and x11-xserver-utils)");
+            QSKIP("xsm or iceauth is missing (tools/install-deps --tests installs x11-session-utils and x11-xserver-utils)");
         XsmSession session(0);
         QVERIFY2(session.AwaitLine(QStringLiteral("PRESSED"), StartBoundMs), qPrintable(session.Describe()));
         QVERIFY2(QTest::qWaitFor([&] { return session.SavesDone() > 0; }, StartBoundMs), qPrintable(session.Describe()));

@@ -262,7 +262,7 @@ private slots:
     void initTestCase()
     {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-            QFAIL("Xvfb or xdotool is missing (tools/install-deps installs them)");
+            QFAIL("Xvfb or xdotool is missing (tools/install-deps --tests installs them)");
         // The server writes its display number to standard output, and ends with this test.
         xServer_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         xServer_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});

@@ -66,7 +66,7 @@ private:
     {
         const QString missing = Compositor::Missing(kind);
         if (!missing.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("not installed here: %1 (tools/install-deps installs it)").arg(missing)));
+            QSKIP(qPrintable(QStringLiteral("not installed here: %1 (tools/install-deps --tests installs it)").arg(missing)));
     }
 
 private slots:

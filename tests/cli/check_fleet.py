@@ -34,8 +34,10 @@ BENCH_ARGS = ["--repeats=1", "--sections=press"]
 
 
 def sshd_binary():
-    """The sshd to start the test hosts with, or None."""
-    return shutil.which("/usr/sbin/sshd")
+    """The sshd to start the test hosts with, or None: the system's, else the one tools/install-deps --tests
+    unpacks from its package without installing its service."""
+    return next((p for p in ("/usr/sbin/sshd", "/var/cache/zenthoral-test/openssh-server/usr/sbin/sshd")
+                 if os.access(p, os.X_OK)), None)
 
 
 def end_with_this_test():
@@ -231,11 +233,11 @@ def main():
     bench_args = args.bench_args.split()
     sshd = sshd_binary()
     if not sshd:
-        print("skipped: no sshd to start the test hosts with (tools/install-deps installs openssh-server)")
+        print("skipped: no sshd to start the test hosts with (tools/install-deps --tests unpacks one)")
         sys.exit(SKIP)
     for tool in ("ssh-keygen", "ansible-playbook", "setpriv"):
         if not shutil.which(tool):
-            print(f"skipped: {tool} is not installed (tools/install-deps installs it)")
+            print(f"skipped: {tool} is not installed (tools/install-deps --tests installs it)")
             sys.exit(SKIP)
     sets = cpu_sets()
     if sets is None:

@@ -192,7 +192,7 @@ void TestBenchOutputs::progressBarKeepsToItsLine()
     QFETCH(int, resizedTo);
     const QString tmuxProgram = QStandardPaths::findExecutable(QStringLiteral("tmux"));
     if (tmuxProgram.isEmpty())
-        QSKIP("NOT TESTED: tmux is not installed (tools/install-deps installs it)");
+        QSKIP("NOT TESTED: tmux is not installed (tools/install-deps --tests installs it)");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString go = folder.filePath(QStringLiteral("go"));
@@ -245,6 +245,17 @@ void TestBenchOutputs::progressBarKeepsToItsLine()
     for (const QString& drawn : drawings)
         QVERIFY2(drawn.size() < widest, qPrintable(drawn));
     QVERIFY2(drawings.last().contains(QLatin1String("100%")), qPrintable(drawings.last()));
+    // Where the line has room: the time since the start in each drawing, the time left only once a step is
+    // done (the very first drawing, at 0 %, is not preceded by an erasure and so not recorded), not when all are.
+    if (columns == 200 && !resizedTo) {
+        static const QRegularExpression elapsed(QStringLiteral("%  [0-9]+:[0-9]{2} elapsed"));
+        static const QRegularExpression left(QStringLiteral("elapsed, ~[0-9]+:[0-9]{2} left  "));
+        for (const QString& drawn : drawings) {
+            QVERIFY2(drawn.contains(elapsed), qPrintable(drawn));
+            const bool between = !drawn.contains(QLatin1String(" 0%")) && !drawn.contains(QLatin1String("100%"));
+            QVERIFY2(drawn.contains(left) == between, qPrintable(drawn));
+        }
+    }
     const int finalWidth = resizedTo ? resizedTo : columns;
     QVERIFY2(drawings.last().size() < finalWidth, qPrintable(drawings.last()));
 }

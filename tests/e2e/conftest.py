@@ -40,11 +40,11 @@ def pytest_sessionstart(session):
     desktop = DESKTOPS[config.getoption("--desktop")]
     missing = [t for t in desktop.tools if shutil.which(t) is None]
     if missing and not desktop.required:
-        pytest.exit(f"{desktop.name}: not installed here: {' '.join(missing)} (tools/install-deps installs it)",
+        pytest.exit(f"{desktop.name}: not installed here: {' '.join(missing)} (tools/install-deps --tests installs it)",
                     returncode=SKIPPED)
     missing += [t for t in TOOLS if shutil.which(t) is None]
     if missing:
-        pytest.exit(f"tools missing: {' '.join(missing)} (tools/install-deps installs them)", returncode=1)
+        pytest.exit(f"tools missing: {' '.join(missing)} (tools/install-deps --tests installs them)", returncode=1)
     if not os.access(os.path.abspath(config.getoption("--app")), os.X_OK):
         pytest.exit(f"no program at {config.getoption('--app')}", returncode=1)
 

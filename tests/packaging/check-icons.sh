@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the committed theme icons are the program's picture: each must equal a fresh nearest-neighbour
-# rendering of ui/MAINICON.xpm, pixel for pixel (transparency included), and no size may be missing or extra.
+# Checks that the committed theme icons are the program's picture: each must equal a fresh rendering by
+# render-icons.py, pixel for pixel (transparency included), the scalable one byte for byte; no size may be
+# missing or extra; and the sizes drawn as pixel art (up to 24) must have no half-transparent pixel, which
+# would be the blur of a scaled picture.
 # Usage: check-icons.sh RENDER_SCRIPT PICTURE ICON_DIR SIZE...
 set -euo pipefail
 render=$1 picture=$2 icons=$3
@@ -21,8 +23,13 @@ for size in "$@"; do
   [ "$geometry" = "${size}x${size}" ] || fail "$committed is $geometry, not ${size}x${size}"
   # compare prints the number of differing pixels and exits 1 when there are any.
   differing=$(compare -metric AE "$committed" "$work/zenthoral-$size.png" null: 2>&1) || true
-  [ "$differing" = 0 ] || fail "$committed differs from the picture in $differing pixels: run packaging/render-icons.sh"
+  [ "$differing" = 0 ] || fail "$committed differs from the picture in $differing pixels: run packaging/render-icons.py"
+  if [ "$size" -le 24 ]; then
+    partial=$(convert "$committed" -alpha extract -fx '(u > 0 && u < 1) ? 1 : 0' -format '%[fx:mean * w * h]' info:)
+    [ "$partial" = 0 ] || fail "$committed has $partial half-transparent pixels: not drawn on its pixel grid"
+  fi
 done
+cmp -s "$icons/zenthoral.svg" "$work/zenthoral.svg" || fail "$icons/zenthoral.svg differs: run packaging/render-icons.py"
 for file in "$icons"/*.png; do
   size=${file##*-}
   size=${size%.png}
@@ -30,4 +37,4 @@ for file in "$icons"/*.png; do
 done
 
 [ "$failures" -eq 0 ] || exit 1
-echo "icons ok: $*"
+echo "icons ok: $* and scalable"

@@ -35,6 +35,10 @@ if [ -f "$desktop" ]; then
       fail "no ${size}x${size} icon named $(key Icon) in the hicolor theme"
     fi
   done
+  scalable=$root/share/icons/hicolor/scalable/apps/$(key Icon).svg
+  /usr/bin/python3 -c 'import sys, xml.etree.ElementTree as tree
+sys.exit(tree.parse(sys.argv[1]).getroot().tag != "{http://www.w3.org/2000/svg}svg")' "$scalable" 2>/dev/null \
+    || fail "no scalable SVG icon named $(key Icon)"
 else
   fail "no desktop entry $id.desktop"
 fi

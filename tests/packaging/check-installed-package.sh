@@ -4,11 +4,13 @@
 # the window's WM_CLASS is the desktop entry's StartupWMClass, closes the window as a user would and expects
 # exit code 0; runs the installed zenthoral-bench with no display at all and reads its JSON; then removes the package
 # again. Needs root (or sudo without a password); a machine that already
-# has the package installed is left alone.
+# has the package installed is left alone. apt-get waits for a dpkg lock held by another program (an unattended
+# upgrade) for ZENTHORAL_DPKG_LOCK_TIMEOUT seconds (apt-get-waiting.sh).
 # Usage: check-installed-package.sh DEB APP_ID
 set -euo pipefail
 deb=$1 id=$2
 skip=77
+apt=(env ZENTHORAL_DPKG_LOCK_TIMEOUT="${ZENTHORAL_DPKG_LOCK_TIMEOUT:-300}" "$(dirname "$(realpath "$0")")/apt-get-waiting.sh")
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -33,14 +35,14 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  installed && "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q zenthoral >/dev/null
+  installed && "${as_root[@]}" "${apt[@]}" remove -y -q zenthoral >/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$(realpath "$deb")"
+"${as_root[@]}" "${apt[@]}" install -y -q --no-install-recommends "$(realpath "$deb")"
 installed || { echo "FAIL: apt-get did not install zenthoral" >&2; exit 1; }
 [ "$(command -v zenthoral)" = /usr/bin/zenthoral ] || fail "zenthoral on PATH is '$(command -v zenthoral)'"
 desktop=/usr/share/applications/$id.desktop
@@ -97,7 +99,7 @@ else
   fail "the installed zenthoral-bench failed without a display"
 fi
 
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q zenthoral >/dev/null
+"${as_root[@]}" "${apt[@]}" remove -y -q zenthoral >/dev/null
 installed && fail "apt-get remove left zenthoral installed"
 for program in zenthoral zenthoral-bench; do
   [ -e /usr/bin/$program ] && fail "/usr/bin/$program is still there after removal"
