@@ -94,7 +94,8 @@ void TestBenchOutputs::figuresHaveAFullStopInEveryLocale()
         {QStringLiteral("--sections=press,lag"), QStringLiteral("--repeats=2"), QStringLiteral("-q"),
             QStringLiteral("--format=") + format},
         environment);
-    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(run.exitCode)
+                                              .arg(QString::fromUtf8(run.err))));
     const QString text = QString::fromUtf8(run.out);
     static const QRegularExpression decimalComma(QStringLiteral("[0-9],[0-9]"));
     static const QRegularExpression decimalPoint(QStringLiteral("[0-9]\\.[0-9]"));
