@@ -283,6 +283,11 @@ QString Direction(const Difference& difference)
     return difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
 }
 
+bool TooFewRepeats(const Difference& difference)
+{
+    return std::isnan(difference.pValue) || SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow;
+}
+
 QString NeighboursText(const Neighbours& neighbours)
 {
     if (neighbours.measured == 0)
@@ -367,7 +372,7 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
     for (const Difference& difference : CompareTwo(runs[0].report, runs[1].report)) {
         const double change = difference.ChangePercent();
         QString repeats = QStringLiteral("%1 vs %2").arg(difference.firstRepeats).arg(difference.secondRepeats);
-        if (std::isnan(difference.pValue) || SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow)
+        if (TooFewRepeats(difference))
             repeats += QStringLiteral(", too few");
         else if (std::min(difference.firstRepeats, difference.secondRepeats) < UTestRecommendedRepeats)
             repeats += QStringLiteral(", weak");

@@ -80,6 +80,10 @@ QString Direction(const Difference& difference);
 // Below this p-value a difference counts as shown by the repeats.
 inline constexpr double SignificantBelow = 0.05;
 
+// Whether the U test, with so many repeats a side, cannot reach p below SignificantBelow at all (or had
+// too few repeats to run): such a difference can never be shown by the repeats.
+bool TooFewRepeats(const Difference& difference);
+
 // What the difference columns mean, in one paragraph.
 QString UTestNote();
 

@@ -39,18 +39,22 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
         return verdict;
 
     bool anyHeadline = false;
+    bool tooFew = false;
     for (const Difference& difference : CompareTwo(base.report, latest.report)) {
         if (!difference.headline)
             continue;
         anyHeadline = true;
-        if (SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow)
-            verdict.messages << QStringLiteral("note: %1: with %2 and %3 repeats the U test cannot reach p < %4; "
-                                               "%5 repeats a run or more can")
+        // A regression there could never be shown: passing it would be a pass no repeat could earn.
+        if (TooFewRepeats(difference)) {
+            tooFew = true;
+            verdict.messages << QStringLiteral("%1: with %2 and %3 repeats the U test cannot reach p < %4, so no "
+                                               "regression can be shown; run %5 repeats or more (--repeats=%5)")
                                     .arg(difference.figure)
                                     .arg(difference.firstRepeats)
                                     .arg(difference.secondRepeats)
                                     .arg(SignificantBelow)
                                     .arg(FewestRepeatsFor(SignificantBelow));
+        }
         if (difference.WorsePercent() > percent && difference.pValue < SignificantBelow) {
             verdict.exitCode = Regressed;
             verdict.messages << QStringLiteral("regression: %1: base %2, new %3, %4 % (worse by more than %5 %), "
@@ -61,6 +65,8 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
                                          QString::number(percent), QString::number(difference.pValue, 'f', 4));
         }
     }
+    if (tooFew)
+        verdict.exitCode = CannotJudge;
     if (!anyHeadline) {
         verdict.exitCode = CannotJudge;
         verdict.messages << QStringLiteral("%1 and %2 have no headline figure in common (per core, whole machine, "

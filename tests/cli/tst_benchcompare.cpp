@@ -590,10 +590,11 @@ private slots:
         QTest::newRow("20 % slower, 25 % allowed") << QStringList{"quiet", "slower", "--fail-on-regression=25%"} << 0
                                                    << QStringList{} << QStringList{"regression"};
         QTest::newRow("20 % faster") << QStringList{"slower", "quiet", five} << 0 << QStringList{} << QStringList{"regression"};
-        QTest::newRow("slower on 3 repeats: not shown")
-            << QStringList{"three", "slower-three", five} << 0
-            << QStringList{"note: per core, sums/s: with 3 and 3 repeats the U test cannot reach p < 0.05; 4 repeats a run"}
-            << QStringList{"regression"};
+        QTest::newRow("slower on 3 repeats: cannot judge")
+            << QStringList{"three", "slower-three", five} << 2
+            << QStringList{"per core, sums/s: with 3 and 3 repeats the U test cannot reach p < 0.05, so no regression "
+                           "can be shown; run 4 repeats or more (--repeats=4)"}
+            << QStringList{"regression:"};
         QTest::newRow("busy neighbours") << QStringList{"quiet", "busy", five} << 2
                                          << QStringList{"busy.json cannot be compared: 2 of 8 measurements beside busy"}
                                          << QStringList{"regression"};
