@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <optional>
 #include <sstream>
 
@@ -95,9 +97,7 @@ QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order, cons
     return QByteArray::fromStdString(out.str());
 }
 
-} // namespace
-
-int RunCompareProgram(int argc, char** argv)
+int Compare(int argc, char** argv)
 {
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
@@ -190,4 +190,18 @@ int RunCompareProgram(int argc, char** argv)
         return gate->exitCode;
     };
     return StartProgram(1, argv, hooks);
+}
+
+} // namespace
+
+int RunCompareProgram(int argc, char** argv)
+{
+    // A command-line tool ends with its reason on standard error: never with a box that no one sees.
+    try {
+        return Compare(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(QStringLiteral("cannot compare: out of memory"));
+    } catch (const std::exception& error) {
+        return Fail(QStringLiteral("cannot compare: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
 }

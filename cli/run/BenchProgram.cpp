@@ -26,6 +26,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -104,16 +106,24 @@ int RunBenchProgram(int argc, char** argv)
                 QCoreApplication::quit();
                 return;
             }
-            ProgramHarness harness(*MainForm, ExpectedSum);
-            // The first press pays for pages and caches that no later one does.
-            harness.Press();
+            // Said on standard error as any failure of the run: the toolkit would show it in a box, which
+            // offscreen no one can close.
+            try {
+                ProgramHarness harness(*MainForm, ExpectedSum);
+                // The first press pays for pages and caches that no later one does.
+                harness.Press();
 
-            // Gone from the terminal before the report is written there.
-            Progress progress(options.progress);
-            progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
-            benchmark::RunSpecifiedBenchmarks(outputs.Reporter(options));
-            if (!TerminationSignals::Pending())
-                progress.Finish();
+                // Gone from the terminal before the report is written there.
+                Progress progress(options.progress);
+                progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
+                benchmark::RunSpecifiedBenchmarks(outputs.Reporter(options));
+                if (!TerminationSignals::Pending())
+                    progress.Finish();
+            } catch (const std::bad_alloc&) {
+                errors.Add("the run ran out of memory");
+            } catch (const std::exception& error) {
+                errors.Add(std::string("the run failed: ") + error.what());
+            }
             QCoreApplication::quit();
         });
     };

@@ -449,6 +449,11 @@ private slots:
         QTest::newRow("20 vs 8, exact") << twenty << Samples{0.55, 4.5, 7.3, 12.6, 15.2, 19.9, 22.3, 25.0}
                                         << 0.3811473550603986;
         QTest::newRow("one a side") << Samples{1} << Samples{2} << 1.0;
+        // Twice 1 / C(20003, 3), as scipy gives it: the exact test with one side of thousands of repeats.
+        Samples thousands;
+        for (int i = 0; i < 20000; ++i)
+            thousands.push_back(10 + i);
+        QTest::newRow("3 vs 20000 apart, exact") << Samples{1, 2, 3} << thousands << 12.0 / (20003.0 * 20002.0 * 20001.0);
         QTest::newRow("9 vs 9 apart, normal approximation") << nine << nineApart << 0.00041229480206169127;
     }
 
