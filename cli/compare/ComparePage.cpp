@@ -165,8 +165,7 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
         body += QStringLiteral("<h2 id=\"lag\">UI thread's lag</h2>\n") + ChartFigure(lag);
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1)
-        body += QStringLiteral("<h2 id=\"difference\">How the second run differs from the first</h2>\n<p class=\"note\">%1 "
-                               "The first three figures are those <code>--fail-on-regression</code> judges.</p>\n")
+        body += QStringLiteral("<h2 id=\"difference\">How the second run differs from the first</h2>\n<p class=\"note\">%1</p>\n")
                     .arg(Html::Escape(UTestNote()))
                 + Scrolling(Html::Table({}, differences, QStringLiteral("differences")));
     return Html::Page(title, body);

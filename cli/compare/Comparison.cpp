@@ -135,14 +135,25 @@ QString BestPressRow(const RunReport& first, const RunReport& second)
     return best;
 }
 
+bool HasLagP99(const RunReport& report, const QString& load)
+{
+    return bool(report.Get(load, QLatin1String(ReportNames::LagP99)));
+}
+
+// The heaviest of the loads that head the lag for which measured(load) holds; empty for none.
+template <typename Measured>
+QString HeaviestLagLoad(Measured measured)
+{
+    for (const char* load : HeadlineLagLoads)
+        if (measured(QLatin1String(load)))
+            return QLatin1String(load);
+    return {};
+}
+
 // The UI thread's lag that heads a comparison: at the heaviest load of those both runs measured.
 QString HeadlineLag(const RunReport& first, const RunReport& second)
 {
-    for (const char* load : HeadlineLagLoads)
-        if (first.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99))
-            && second.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99)))
-            return QLatin1String(load);
-    return {};
+    return HeaviestLagLoad([&](const QString& load) { return HasLagP99(first, load) && HasLagP99(second, load); });
 }
 
 } // namespace
@@ -207,11 +218,43 @@ bool AnyAllThreads(const std::vector<ComparedRun>& runs)
 
 QString LagLoad(const std::vector<ComparedRun>& runs)
 {
-    for (const char* load : HeadlineLagLoads)
-        for (const ComparedRun& run : runs)
-            if (run.report.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99)))
-                return QLatin1String(load);
+    return HeaviestLagLoad([&](const QString& load) {
+        return std::any_of(runs.begin(), runs.end(), [&](const ComparedRun& run) { return HasLagP99(run.report, load); });
+    });
+}
+
+QString HeadlineName(Headline headline)
+{
+    switch (headline) {
+    case Headline::PerCore:
+        return QStringLiteral("per core, sums/s");
+    case Headline::WholeMachine:
+        return QStringLiteral("whole machine, sums/s");
+    case Headline::Lag:
+        return QStringLiteral("UI thread's lag p99, ms");
+    case Headline::None:
+        break;
+    }
     return {};
+}
+
+bool Holds(const RunReport& report, Headline headline)
+{
+    switch (headline) {
+    case Headline::PerCore:
+        return bool(report.Get(QLatin1String(ReportNames::LoneWorker), QStringLiteral("time")));
+    case Headline::WholeMachine: {
+        const auto& rows = report.Measurements();
+        return std::any_of(rows.begin(), rows.end(), [&](const RunReport::Measurement& row) {
+            return row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) && report.Get(row.name, QStringLiteral("time"));
+        });
+    }
+    case Headline::Lag:
+        return !HeaviestLagLoad([&](const QString& load) { return HasLagP99(report, load); }).isEmpty();
+    case Headline::None:
+        break;
+    }
+    return false;
 }
 
 int PlainWorkers(const std::vector<ComparedRun>& runs)
@@ -233,7 +276,8 @@ int PlainWorkers(const std::vector<ComparedRun>& runs)
 std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second)
 {
     std::vector<Difference> differences;
-    const auto add = [&](const QString& label, const FigureSource& source, int decimals, Better better, bool headline) {
+    const auto add = [&](const QString& label, const FigureSource& source, int decimals, Better better,
+                         Headline headline = Headline::None) {
         const auto a = FigureOf(first, source);
         const auto b = FigureOf(second, source);
         if (!a || !b)
@@ -250,29 +294,29 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
     };
     const QString time = QStringLiteral("time");
     // The headline figures first: those a regression is judged on.
-    add(QStringLiteral("per core, sums/s"), {QLatin1String(ReportNames::LoneWorker), time, 1000}, 2, Better::Higher, true);
+    add(QStringLiteral("per core, sums/s"), {QLatin1String(ReportNames::LoneWorker), time, 1000}, 2, Better::Higher,
+        Headline::PerCore);
     if (const QString row = BestPressRow(first, second); !row.isEmpty()) {
         const double workers = first.Median(row, QLatin1String(ReportNames::Workers));
         add(QStringLiteral("whole machine (%1 workers), sums/s").arg(workers), {row, time, 1000 * workers}, 2,
-            Better::Higher, true);
+            Better::Higher, Headline::WholeMachine);
     }
     const QString headlineLag = HeadlineLag(first, second);
     if (!headlineLag.isEmpty())
         add(QStringLiteral("UI thread's lag p99 (%1), ms").arg(LagLoadLabel(headlineLag, 0, LagLabelLength::Short)),
-            {headlineLag, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower, true);
-    add(QStringLiteral("ProcTime, ms"), {QLatin1String(ReportNames::Press), time}, 1, Better::Lower, false);
-    add(QStringLiteral("lone worker, ms"), {QLatin1String(ReportNames::LoneWorker), time}, 1, Better::Lower, false);
+            {headlineLag, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower, Headline::Lag);
+    add(QStringLiteral("ProcTime, ms"), {QLatin1String(ReportNames::Press), time}, 1, Better::Lower);
+    add(QStringLiteral("lone worker, ms"), {QLatin1String(ReportNames::LoneWorker), time}, 1, Better::Lower);
     for (const RunReport::Measurement& row : first.Measurements()) {
         if (row.name.startsWith(QLatin1String(ReportNames::PressesPrefix))) {
-            add(row.name + QStringLiteral(" speed-up"), {row.name, QLatin1String(ReportNames::Speedup)}, 2, Better::Higher, false);
-            add(row.name + QStringLiteral(" vs plain"), {row.name, QLatin1String(ReportNames::VsPlain)}, 2, Better::Higher, false);
+            add(row.name + QStringLiteral(" speed-up"), {row.name, QLatin1String(ReportNames::Speedup)}, 2, Better::Higher);
+            add(row.name + QStringLiteral(" vs plain"), {row.name, QLatin1String(ReportNames::VsPlain)}, 2, Better::Higher);
         } else if (row.name.startsWith(QLatin1String("Lag/")) && row.name != headlineLag) {
-            add(row.name + QStringLiteral(" p99, ms"), {row.name, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower, false);
+            add(row.name + QStringLiteral(" p99, ms"), {row.name, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower);
         }
     }
     add(QStringLiteral("throughput, all threads, sums/s"),
-        {QLatin1String(ReportNames::ThroughputAllThreads), QLatin1String(ReportNames::SumsPerSecond)}, 2, Better::Higher,
-        false);
+        {QLatin1String(ReportNames::ThroughputAllThreads), QLatin1String(ReportNames::SumsPerSecond)}, 2, Better::Higher);
     return differences;
 }
 
@@ -368,7 +412,7 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
         return {};
     std::vector<QStringList> rows{{QStringLiteral("figure"), runs[0].label, runs[1].label, QStringLiteral("change"),
                                    QStringLiteral("better or worse"), QStringLiteral("U test p"),
-                                   QStringLiteral("repeats")}};
+                                   QStringLiteral("repeats"), QStringLiteral("gate")}};
     for (const Difference& difference : CompareTwo(runs[0].report, runs[1].report)) {
         const double change = difference.ChangePercent();
         QString repeats = QStringLiteral("%1 vs %2").arg(difference.firstRepeats).arg(difference.secondRepeats);
@@ -380,7 +424,8 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
                         std::isfinite(change) ? QString::asprintf("%+.1f%%", change) : QStringLiteral("-"),
                         Direction(difference),
                         std::isnan(difference.pValue) ? QStringLiteral("-") : QString::number(difference.pValue, 'f', 4),
-                        repeats});
+                        repeats,
+                        difference.headline == Headline::None ? QStringLiteral("-") : QStringLiteral("judged")});
     }
     return rows;
 }
@@ -390,7 +435,8 @@ QString UTestNote()
     return QStringLiteral("Change: the second run's median against the first's. U test: the two-sided Mann-Whitney "
                           "test over the repeats, as Google Benchmark's compare.py computes it; p below %1 says the "
                           "repeats show a real difference. It cannot reach that with fewer than %2 repeats a run "
-                          "(\"too few\"), and is weak below %3 (\"weak\").")
+                          "(\"too few\"), and is weak below %3 (\"weak\"). Gate: \"judged\" marks the headline figures, those "
+                          "--fail-on-regression judges.")
         .arg(SignificantBelow)
         .arg(FewestRepeatsFor(SignificantBelow))
         .arg(UTestRecommendedRepeats);

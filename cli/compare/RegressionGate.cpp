@@ -2,6 +2,7 @@
 
 #include "cli/compare/MannWhitney.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RegressionGate {
@@ -38,15 +39,33 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
     if (verdict.exitCode == CannotJudge)
         return verdict;
 
+    bool unjudged = false; // a headline figure missing, or one no repeats could show worse
+    const std::vector<Difference> differences = CompareTwo(base.report, latest.report);
+    // A headline figure left out of the comparison would pass whatever it did.
+    for (const Headline headline : Headlines) {
+        if (std::any_of(differences.begin(), differences.end(),
+                        [headline](const Difference& difference) { return difference.headline == headline; }))
+            continue;
+        const bool inBase = Holds(base.report, headline);
+        const bool inLatest = Holds(latest.report, headline);
+        if (!inBase && !inLatest)
+            continue;
+        unjudged = true;
+        verdict.messages << (inBase && inLatest
+                                 ? QStringLiteral("%1: %2 and %3 measured it at no press count or load in common")
+                                       .arg(HeadlineName(headline), base.file, latest.file)
+                                 : QStringLiteral("%1: %2 has it and %3 has not")
+                                       .arg(HeadlineName(headline), inBase ? base.file : latest.file,
+                                            inBase ? latest.file : base.file));
+    }
     bool anyHeadline = false;
-    bool tooFew = false;
-    for (const Difference& difference : CompareTwo(base.report, latest.report)) {
-        if (!difference.headline)
+    for (const Difference& difference : differences) {
+        if (difference.headline == Headline::None)
             continue;
         anyHeadline = true;
         // A regression there could never be shown: passing it would be a pass no repeat could earn.
         if (TooFewRepeats(difference)) {
-            tooFew = true;
+            unjudged = true;
             verdict.messages << QStringLiteral("%1: with %2 and %3 repeats the U test cannot reach p < %4, so no "
                                                "regression can be shown; run %5 repeats or more (--repeats=%5)")
                                     .arg(difference.figure)
@@ -65,7 +84,8 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
                                          QString::number(percent), QString::number(difference.pValue, 'f', 4));
         }
     }
-    if (tooFew)
+    // A regression shown elsewhere is still named, but the gate has not judged every headline figure.
+    if (unjudged)
         verdict.exitCode = CannotJudge;
     if (!anyHeadline) {
         verdict.exitCode = CannotJudge;

@@ -96,19 +96,25 @@ QJsonObject Older(QJsonObject report)
     return report;
 }
 
-// The report with the others' load of the measurements whose names start so set to this, in every repeat
-// and aggregate.
-QJsonObject WithOthersLoad(QJsonObject report, const QString& prefix, double load)
+// The report with a counter of the measurements whose names start so changed, in every repeat and
+// aggregate that has it.
+QJsonObject WithCounter(QJsonObject report, const QString& prefix, const QString& counter,
+                        const std::function<double(double)>& change)
 {
     QJsonArray benchmarks;
     for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
         QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("run_name")).toString().startsWith(prefix) && entry.contains(QStringLiteral("others_load")))
-            entry.insert(QStringLiteral("others_load"), load);
+        if (entry.value(QStringLiteral("run_name")).toString().startsWith(prefix) && entry.contains(counter))
+            entry.insert(counter, change(entry.value(counter).toDouble()));
         benchmarks.append(entry);
     }
     report.insert(QStringLiteral("benchmarks"), benchmarks);
     return report;
+}
+
+QJsonObject WithOthersLoad(const QJsonObject& report, const QString& prefix, double load)
+{
+    return WithCounter(report, prefix, QStringLiteral("others_load"), [load](double) { return load; });
 }
 
 // A figure as the comparison's table shows it: two decimals, "-" for none.
@@ -282,7 +288,7 @@ private slots:
             const QStringList row = Row(compare.out, figure);
             QVERIFY2(row.isEmpty() != differences.contains(figure), qPrintable(figure + QLatin1Char('\n') + text));
             if (!row.isEmpty())
-                QVERIFY2(row.size() == 7 && ShowsMedian(row[1], Median(a, where.first, where.second))
+                QVERIFY2(row.size() == 8 && ShowsMedian(row[1], Median(a, where.first, where.second))
                              && ShowsMedian(row[2], Median(b, where.first, where.second)),
                          qPrintable(row.join(QLatin1Char('|'))));
         }
@@ -417,6 +423,17 @@ private slots:
 // The comparison in process, on the fixtures.
 class CompareModelTest : public QObject {
     Q_OBJECT
+
+    QTemporaryDir made_;
+
+    // A report made from the fixtures, written where a command line can name it.
+    QString Made(const QString& name, const QJsonObject& report)
+    {
+        const QString file = made_.filePath(name + QStringLiteral(".json"));
+        if (!WriteFileBytes(file, Serialize(report)))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
 
 private slots:
     // Each expected p-value is scipy's, as Google Benchmark's compare.py asks it:
@@ -612,6 +629,32 @@ private slots:
         QTest::newRow("one run") << QStringList{"quiet", five} << 2 << QStringList{"(1 given)"} << QStringList{};
         QTest::newRow("no such file") << QStringList{"quiet", "missing", five} << 2 << QStringList{"missing.json: cannot read"}
                                       << QStringList{};
+        // A headline figure one run lacks would pass whatever it did: named, and the runs left unjudged.
+        const QJsonObject quiet = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
+        const QJsonObject slower = Parse(FileBytes(Fixture(QStringLiteral("slower"))));
+        const QString noLag = Made(QStringLiteral("no-lag"), Without(slower, QStringLiteral("Lag/")));
+        QTest::newRow("new without lag") << QStringList{"quiet", noLag, five} << 2
+                                         << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and "
+                                                        + noLag + " has not"}
+                                         << QStringList{};
+        QTest::newRow("base without lag") << QStringList{noLag, "quiet", five} << 2
+                                          << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and "
+                                                         + noLag + " has not"}
+                                          << QStringList{};
+        const QString idleOnly = Made(QStringLiteral("idle-only"),
+                                      WithCounter(Without(Parse(FileBytes(Fixture(QStringLiteral("same")))),
+                                                          QStringLiteral("Lag/Workers")),
+                                                  QStringLiteral("Lag/Idle"), QStringLiteral("p99_ms"),
+                                                  [](double p99) { return p99 * 3; }));
+        QTest::newRow("new with idle lag alone, 3 times slower")
+            << QStringList{"quiet", idleOnly, five} << 2
+            << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and " + idleOnly + " has not"}
+            << QStringList{};
+        const QString noPresses = Made(QStringLiteral("no-presses"), Without(quiet, QStringLiteral("Scaling/Presses")));
+        QTest::newRow("new without the whole machine")
+            << QStringList{"quiet", noPresses, five} << 2
+            << QStringList{"whole machine, sums/s: " + Fixture("quiet") + " has it and " + noPresses + " has not"}
+            << QStringList{"lag"};
     }
 
     void regressionGate()
@@ -622,7 +665,7 @@ private slots:
         QFETCH(QStringList, absent);
         QStringList command{QStringLiteral("compare")};
         for (const QString& argument : arguments)
-            command << (argument.startsWith(QLatin1Char('-')) ? argument : Fixture(argument));
+            command << (argument.startsWith(QLatin1Char('-')) || QDir::isAbsolutePath(argument) ? argument : Fixture(argument));
         const Outcome compare = RunBench(command, QProcessEnvironment::systemEnvironment());
         const QString error = QString::fromUtf8(compare.err);
         QVERIFY2(compare.exitCode == exitCode, qPrintable(QString::number(compare.exitCode) + QLatin1Char('\n') + error));
