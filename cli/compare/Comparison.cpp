@@ -82,24 +82,43 @@ std::map<int, QString> VsPlainRows(const RunReport& report)
 // The loads whose lag heads a comparison, the heaviest first.
 constexpr const char* HeadlineLagLoads[] = {ReportNames::LagHundred, ReportNames::LagFourPerCore, ReportNames::LagOnePress};
 
-// Where a figure of the comparison is read: a measurement's time ("time", in ms) or counter, as sums per
-// second where sumsScale is set (sumsScale over the value: 1000 x the workers over a time in ms).
+// What turns a press count's time in ms into the whole machine's sums per second: 1000 x the workers
+// that ran at once, in this report.
+double SumsScale(const RunReport& report, const QString& row)
+{
+    return 1000 * report.Median(row, QLatin1String(ReportNames::Workers));
+}
+
+// The whole machine's sums per second at one press count, each report by its own worker count.
+double SumsPerSecond(const RunReport& report, const QString& row)
+{
+    return SumsScale(report, row) / report.Median(row, QStringLiteral("time"));
+}
+
+// Where a figure of the comparison is read: a measurement's time ("time", in ms) or counter; or its time
+// as sums per second, of one worker or of all the press count's workers.
 struct FigureSource {
+    enum class Sums { No, OneWorker, AllWorkers };
     QString measurement;
     QString counter;
-    double sumsScale = 0;
+    Sums sums = Sums::No;
+    double Scale(const RunReport& report) const
+    {
+        return sums == Sums::AllWorkers ? SumsScale(report, measurement) : sums == Sums::OneWorker ? 1000 : 0;
+    }
 };
 
 // The figure over the repeats; as sums per second the quartiles change places.
 std::optional<RunReport::Figure> FigureOf(const RunReport& report, const FigureSource& source)
 {
     auto figure = report.Get(source.measurement, source.counter);
-    if (!figure || source.sumsScale <= 0)
+    const double scale = source.Scale(report);
+    if (!figure || source.sums == FigureSource::Sums::No)
         return figure;
     RunReport::Figure sums = *figure;
-    sums.median = source.sumsScale / figure->median;
-    sums.q1 = source.sumsScale / figure->q3;
-    sums.q3 = source.sumsScale / figure->q1;
+    sums.median = scale / figure->median;
+    sums.q1 = scale / figure->q3;
+    sums.q3 = scale / figure->q1;
     return sums;
 }
 
@@ -110,9 +129,10 @@ std::vector<double> Samples(const RunReport& report, const FigureSource& source)
     const RunReport::Measurement* measurement = report.Find(source.measurement);
     if (!measurement)
         return values;
+    const double scale = source.Scale(report);
     for (const auto& sample : measurement->samples)
         if (const auto found = sample.find(source.counter); found != sample.end() && !std::isnan(found->second))
-            values.push_back(source.sumsScale > 0 ? source.sumsScale / found->second : found->second);
+            values.push_back(source.sums != FigureSource::Sums::No ? scale / found->second : found->second);
     return values;
 }
 
@@ -125,8 +145,7 @@ QString BestPressRow(const RunReport& first, const RunReport& second)
     for (const RunReport::Measurement& row : first.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) || !second.Get(row.name, QStringLiteral("time")))
             continue;
-        const double sumsPerSecond = first.Median(row.name, QLatin1String(ReportNames::Workers)) * 1000
-                                     / first.Median(row.name, QStringLiteral("time"));
+        const double sumsPerSecond = SumsPerSecond(first, row.name);
         if (sumsPerSecond > most) {
             most = sumsPerSecond;
             best = row.name;
@@ -191,8 +210,7 @@ void CompareRuns(std::vector<ComparedRun>& runs)
         for (const RunReport::Measurement& row : run.report.Measurements()) {
             if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
                 continue;
-            const double sumsPerSecond = run.report.Median(row.name, QLatin1String(ReportNames::Workers)) * 1000
-                                         / run.report.Median(row.name, QStringLiteral("time"));
+            const double sumsPerSecond = SumsPerSecond(run.report, row.name);
             if (!std::isnan(sumsPerSecond))
                 run.wholeMachine = std::isnan(run.wholeMachine) ? sumsPerSecond : std::max(run.wholeMachine, sumsPerSecond);
         }
@@ -294,12 +312,15 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
     };
     const QString time = QStringLiteral("time");
     // The headline figures first: those a regression is judged on.
-    add(QStringLiteral("per core, sums/s"), {QLatin1String(ReportNames::LoneWorker), time, 1000}, 2, Better::Higher,
+    add(QStringLiteral("per core, sums/s"), {QLatin1String(ReportNames::LoneWorker), time, FigureSource::Sums::OneWorker}, 2, Better::Higher,
         Headline::PerCore);
     if (const QString row = BestPressRow(first, second); !row.isEmpty()) {
         const double workers = first.Median(row, QLatin1String(ReportNames::Workers));
-        add(QStringLiteral("whole machine (%1 workers), sums/s").arg(workers), {row, time, 1000 * workers}, 2,
-            Better::Higher, Headline::WholeMachine);
+        const double secondWorkers = second.Median(row, QLatin1String(ReportNames::Workers));
+        const QString counts = workers == secondWorkers ? QString::number(workers)
+                                                        : QStringLiteral("%1 and %2").arg(workers).arg(secondWorkers);
+        add(QStringLiteral("whole machine (%1 workers), sums/s").arg(counts), {row, time, FigureSource::Sums::AllWorkers},
+            2, Better::Higher, Headline::WholeMachine);
     }
     const QString headlineLag = HeadlineLag(first, second);
     if (!headlineLag.isEmpty())

@@ -535,6 +535,27 @@ private slots:
         QVERIFY2(std::abs(difference->pValue - pValue) <= 1e-9 * pValue, qPrintable(QString::number(difference->pValue)));
     }
 
+    // The whole machine's figure is each run's own: by its own worker count, in the table and in the
+    // differences alike, though the second ran twice the workers at each press count.
+    void wholeMachineByEachRunsWorkers()
+    {
+        QTemporaryDir dir;
+        const QString doubled = dir.filePath(QStringLiteral("doubled.json"));
+        QVERIFY(WriteFileBytes(doubled, Serialize(WithCounter(Parse(FileBytes(Fixture(QStringLiteral("same")))),
+                                                             QStringLiteral("Scaling/Presses"), QStringLiteral("workers"),
+                                                             [](double workers) { return workers * 2; }))));
+        QString error;
+        auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), doubled}, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        const std::vector<Difference> differences = CompareTwo((*runs)[0].report, (*runs)[1].report);
+        const Difference* wholeMachine = Find(differences, QStringLiteral("whole machine (8 and 16 workers)"));
+        QVERIFY(wholeMachine);
+        QCOMPARE(Cell(wholeMachine->firstMedian), Cell((*runs)[0].wholeMachine));
+        QCOMPARE(Cell(wholeMachine->secondMedian), Cell((*runs)[1].wholeMachine));
+        QVERIFY(wholeMachine->secondMedian > 1.9 * wholeMachine->firstMedian);
+    }
+
     // Comparable by each measurement's others' load, never by the load average at the start; the other
     // reasons as they were.
     void comparableReasons_data()
