@@ -25,8 +25,10 @@ void Rank(std::vector<ComparedRun>& runs, double ComparedRun::*figure, int Compa
             ranked.push_back(&run);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [figure](const ComparedRun* a, const ComparedRun* b) { return a->*figure > b->*figure; });
+    // Equal figures share a rank; the next figure's rank counts every run above it (1, 1, 3).
     for (std::size_t place = 0; place < ranked.size(); ++place)
-        ranked[place]->*rank = int(place) + 1;
+        ranked[place]->*rank = place > 0 && ranked[place]->*figure == ranked[place - 1]->*figure ? ranked[place - 1]->*rank
+                                                                                                 : int(place) + 1;
 }
 
 Neighbours NeighboursOf(const RunReport& report)
@@ -345,7 +347,20 @@ QString Direction(const Difference& difference)
 {
     if (difference.secondMedian == difference.firstMedian)
         return QStringLiteral("same");
-    return difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
+    const QString direction = difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
+    // The direction stays visible, but a move the repeats do not show is not called a change.
+    if (TooFewRepeats(difference) || !(difference.pValue < SignificantBelow))
+        return direction + QStringLiteral(", within noise");
+    return direction;
+}
+
+QString PValueText(double pValue)
+{
+    if (std::isnan(pValue))
+        return QStringLiteral("-");
+    if (pValue < 0.0001)
+        return QStringLiteral("< 0.0001"); // four decimals would say 0.0000
+    return QString::number(pValue, 'f', 4);
 }
 
 bool TooFewRepeats(const Difference& difference)
@@ -444,7 +459,7 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
         rows.push_back({difference.figure, difference.first, difference.second,
                         std::isfinite(change) ? QString::asprintf("%+.1f%%", change) : QStringLiteral("-"),
                         Direction(difference),
-                        std::isnan(difference.pValue) ? QStringLiteral("-") : QString::number(difference.pValue, 'f', 4),
+                        PValueText(difference.pValue),
                         repeats,
                         difference.headline == Headline::None ? QStringLiteral("-") : QStringLiteral("judged")});
     }

@@ -81,8 +81,11 @@ struct Difference {
 };
 std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second);
 
-// "better", "worse" or "same", by the medians.
+// "better", "worse" or "same", by the medians; "worse, within noise" where the U test does not show it.
 QString Direction(const Difference& difference);
+
+// A p-value as the tables show it: four decimals, "< 0.0001" below them, "-" for none.
+QString PValueText(double pValue);
 
 // Below this p-value a difference counts as shown by the repeats.
 inline constexpr double SignificantBelow = 0.05;

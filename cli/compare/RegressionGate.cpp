@@ -19,6 +19,13 @@ std::optional<double> ParsePercent(const QString& text)
     return percent;
 }
 
+// "= 0.0004", "< 0.0001".
+QString PValueShown(double pValue)
+{
+    const QString text = PValueText(pValue);
+    return text.startsWith(QLatin1Char('<')) ? text : QStringLiteral("= ") + text;
+}
+
 Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
 {
     Verdict verdict;
@@ -77,11 +84,11 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
         if (difference.WorsePercent() > percent && difference.pValue < SignificantBelow) {
             verdict.exitCode = Regressed;
             verdict.messages << QStringLiteral("regression: %1: base %2, new %3, %4 % (worse by more than %5 %), "
-                                               "U test p = %6")
+                                               "U test p %6")
                                     .arg(difference.figure, QString::number(difference.firstMedian, 'f', 3),
                                          QString::number(difference.secondMedian, 'f', 3),
                                          QString::asprintf("%+.1f", difference.ChangePercent()),
-                                         QString::number(percent), QString::number(difference.pValue, 'f', 4));
+                                         QString::number(percent), PValueShown(difference.pValue));
         }
     }
     // A regression shown elsewhere is still named, but the gate has not judged every headline figure.

@@ -512,10 +512,12 @@ private slots:
         QTest::newRow("faster: per core") << "slower" << "quiet" << "per core" << "better" << 20.0 << 0.00041229480206169127;
         QTest::newRow("faster: lag p99") << "slower" << "quiet" << "UI thread's lag p99" << "better" << -16.7
                                          << 0.00041229480206169127;
-        QTest::newRow("same build: per core") << "quiet" << "same" << "per core" << "worse" << -0.9 << 0.21637300805763748;
-        QTest::newRow("same build: lag p99") << "quiet" << "same" << "UI thread's lag p99" << "worse" << 1.5
+        QTest::newRow("same build: per core") << "quiet" << "same" << "per core" << "worse, within noise" << -0.9
+                                              << 0.21637300805763748;
+        QTest::newRow("same build: lag p99") << "quiet" << "same" << "UI thread's lag p99" << "worse, within noise" << 1.5
                                              << 0.47992869214595724;
-        QTest::newRow("three repeats: per core") << "quiet" << "three" << "per core" << "better" << 0.3 << 0.30662646765002677;
+        QTest::newRow("three repeats: per core") << "quiet" << "three" << "per core" << "better, within noise" << 0.3
+                                                 << 0.30662646765002677;
     }
 
     void directionsAndPValues()
@@ -554,6 +556,43 @@ private slots:
         QCOMPARE(Cell(wholeMachine->firstMedian), Cell((*runs)[0].wholeMachine));
         QCOMPARE(Cell(wholeMachine->secondMedian), Cell((*runs)[1].wholeMachine));
         QVERIFY(wholeMachine->secondMedian > 1.9 * wholeMachine->firstMedian);
+    }
+
+    // Four decimals would show a p-value below them as 0.0000.
+    void pValueText_data()
+    {
+        QTest::addColumn<double>("pValue");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("below four decimals") << 0.00004 << "< 0.0001";
+        QTest::newRow("at four decimals") << 0.00041229480206169127 << "0.0004";
+        QTest::newRow("none") << double(NAN) << "-";
+    }
+
+    void pValueText()
+    {
+        QFETCH(double, pValue);
+        QFETCH(QString, text);
+        QCOMPARE(PValueText(pValue), text);
+    }
+
+    // Runs with equal figures share their rank; the run after them counts them all.
+    void equalFiguresShareARank()
+    {
+        QTemporaryDir dir;
+        const QJsonObject quiet = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
+        QStringList files;
+        for (int run = 0; run < 2; ++run) {
+            files << dir.filePath(QStringLiteral("copy%1.json").arg(run));
+            QVERIFY(WriteFileBytes(files.last(), Serialize(WithContext(quiet, QStringLiteral("date"),
+                                                                       QStringLiteral("2026-12-19T13:0%1:00Z").arg(run)))));
+        }
+        files << Fixture(QStringLiteral("slower"));
+        QString error;
+        auto runs = LoadRuns(files, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        for (int ComparedRun::*rank : {&ComparedRun::perCoreRank, &ComparedRun::wholeMachineRank})
+            QCOMPARE((std::vector<int>{(*runs)[0].*rank, (*runs)[1].*rank, (*runs)[2].*rank}), (std::vector<int>{1, 1, 3}));
     }
 
     // Comparable by each measurement's others' load, never by the load average at the start; the other
