@@ -69,14 +69,17 @@ int RunBenchProgram(int argc, char** argv)
     Options options;
     if (const auto exitCode = ParseCommandLine(argc, argv, options))
         return *exitCode;
-    PendingSave save;
-    if (const auto failed = options.save ? save.Begin() : std::nullopt) {
-        std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
-        return 2;
-    }
+    // The outputs first: where standard output is closed, the save's file would otherwise be given its
+    // descriptor, and the report meant for standard output would go into the save.
     ReportOutputs outputs;
     if (const auto exitCode = outputs.Open(options))
         return *exitCode;
+    PendingSave save;
+    if (const auto failed = options.save ? save.Begin() : std::nullopt) {
+        outputs.Discard();
+        std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
+        return 2;
+    }
 
     // Before any thread starts, the toolkit's included, so that every thread inherits the cores.
     if (options.cpus && sched_setaffinity(0, sizeof *options.cpus, &*options.cpus) != 0) {

@@ -123,6 +123,15 @@ private slots:
         QTest::newRow("--out-format without --out")
             << ShortRun + QStringList{"--out-format=html"} << ""
             << "zenthoral-bench: --out-format=html is the format of the --out file, and no --out is named";
+        QTest::newRow("compare --out a folder")
+            << QStringList{"compare", "{dir}/first.json", "{dir}/second.json", "--out={dir}"} << ""
+            << "zenthoral-bench: cannot write {dir}: Is a directory";
+        QTest::newRow("compare --fail-on-regression twice")
+            << QStringList{"compare", "{dir}/first.json", "{dir}/second.json", "--fail-on-regression=5",
+                           "--fail-on-regression=50"}
+            << "" << "zenthoral-bench: --fail-on-regression is given 2 times; give it once";
+        QTest::newRow("compare -o and --out") << QStringList{"compare", "{dir}/first.json", "-o", "{dir}/a.html", "--out={dir}/b.html"}
+                                              << "" << "zenthoral-bench: --out is given 2 times; give it once";
         const int core = CoreNotAllowed();
         QTest::newRow("--cpus with a core not allowed")
             << ShortRun + QStringList{QStringLiteral("--cpus=0,%1").arg(core)} << ""
@@ -147,6 +156,60 @@ private slots:
         QCOMPARE(FileBytes(Path(QStringLiteral("out"))), QByteArray());
         QCOMPARE(FileBytes(Path(QStringLiteral("first.json"))), first_);
         QCOMPARE(FileBytes(Path(QStringLiteral("second.json"))), second_);
+    }
+
+    // A standard output that is closed or full is said, with the exit code a write failure has (2 under
+    // the gate, whose 1 says "regressed"), never passed over in silence.
+    void standardOutputThatTakesNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("redirection");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString quiet = QStringLiteral(COMPARE_FIXTURES "/quiet.json");
+        const QString same = QStringLiteral(COMPARE_FIXTURES "/same.json");
+        const QString closed = QStringLiteral("zenthoral-bench: cannot write standard output: Bad file descriptor");
+        const QString full = QStringLiteral("zenthoral-bench: cannot write standard output: No space left on device");
+        QTest::newRow("compare, closed") << QStringList{"compare", quiet, same} << ">&-" << 1 << closed;
+        QTest::newRow("compare under the gate, closed")
+            << QStringList{"compare", quiet, same, "--fail-on-regression=5"} << ">&-" << 2 << closed;
+        QTest::newRow("compare, full") << QStringList{"compare", quiet, same} << ">/dev/full" << 1 << full;
+        QTest::newRow("compare --help, full") << QStringList{"compare", "--help"} << ">/dev/full" << 1 << full;
+        QTest::newRow("compare --help, closed") << QStringList{"compare", "--help"} << ">&-" << 1 << closed;
+    }
+
+    void standardOutputThatTakesNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, redirection);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const Outcome run = RunBenchRedirected(arguments, redirection);
+        QCOMPARE(QString::fromLocal8Bit(run.err), message + QLatin1Char('\n'));
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    // With standard output closed, the save's file must not take its place: no report goes into the save
+    // as standard output's, and nothing is saved of a run that could not write its report.
+    void closedStandardOutputKeepsNoSave()
+    {
+        const QString data = Path(QStringLiteral("closed-stdout"));
+        const Outcome run = RunBenchRedirected(ShortRun + QStringList{"--save", "--format=json"}, QStringLiteral(">&-"),
+                                               {QStringLiteral("env"), QStringLiteral("XDG_DATA_HOME=") + data});
+        QCOMPARE(QString::fromLocal8Bit(run.err), QStringLiteral("zenthoral-bench: cannot write standard output: Bad file descriptor\n"));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(Entries(data + QStringLiteral("/zenthoral/results")), QStringList());
+    }
+
+    // compare --help says what its exit codes mean, as the manual page does.
+    void compareHelpNamesExitCodes()
+    {
+        const Outcome run = RunBench({QStringLiteral("compare"), QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        const QString help = QString::fromUtf8(run.out);
+        QVERIFY2(help.contains(QLatin1String("Exit status:\n  0  ")) && help.contains(QLatin1String("\n  1  "))
+                     && help.contains(QLatin1String("\n  2  ")),
+                 qPrintable(help));
     }
 
     // Where nothing is kept, such as /dev/null, the two reports may both go.
