@@ -135,9 +135,20 @@ QString HistorySection(const std::vector<ComparedRun>& runs)
     return html;
 }
 
+// The files the history left out, as the table says them, so that the page alone shows the whole story.
+QString SkippedSection(const QStringList& skipped)
+{
+    if (skipped.isEmpty())
+        return {};
+    QString html = QStringLiteral("<h2 id=\"skipped\">Saved files left out</h2>\n<ul class=\"skipped\">");
+    for (const QString& file : skipped)
+        html += QStringLiteral("<li>%1</li>").arg(Html::Escape(file));
+    return html + QStringLiteral("</ul>\n");
+}
+
 } // namespace
 
-QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
+QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const QStringList& skipped)
 {
     const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
                               .arg(runs.size())
@@ -159,6 +170,7 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order)
                                   ComparisonRows(runs, order), QStringLiteral("runs")));
     if (order == RowOrder::Given)
         body += HistorySection(runs);
+    body += SkippedSection(skipped);
     body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));
     const Chart lag = LagChart(runs);
     if (!lag.series.empty())

@@ -205,7 +205,7 @@ int Compare(int argc, char** argv)
                 page->Discard();
             return writeFailed;
         }
-        if (page && !Send(*page, ComparePage(*runs, order).toUtf8()))
+        if (page && !Send(*page, ComparePage(*runs, order, skipped).toUtf8()))
             return writeFailed;
         if (!gate)
             return 0;

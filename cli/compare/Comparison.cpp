@@ -183,7 +183,7 @@ std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QStri
 {
     std::vector<ComparedRun> runs;
     for (const QString& file : files) {
-        auto report = LoadReportFile(file, error);
+        auto report = LoadReportFile(file, ReportSource::Named, error);
         if (!report)
             return std::nullopt;
         for (const ComparedRun& earlier : runs)

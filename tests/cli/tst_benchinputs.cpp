@@ -231,10 +231,10 @@ private slots:
             const char* place = inHistory ? "in the history" : "given";
             QTest::addRow("/dev/zero, %s", place) << "/dev/zero" << inHistory << "a device, not a report file";
             QTest::addRow("/dev/urandom, %s", place) << "/dev/urandom" << inHistory << "a device, not a report file";
-            QTest::addRow("a FIFO, %s", place) << "fifo" << inHistory << "a FIFO, not a report file";
             QTest::addRow("a file beyond the bound, %s", place)
                 << "huge" << inHistory << "larger than 64 MiB, which no report is";
         }
+        QTest::newRow("a FIFO, in the history") << "fifo" << true << "a FIFO, not a report file";
         QTest::newRow("a folder, given") << "{dir}" << false << "a folder, not a report file";
     }
 
@@ -266,6 +266,27 @@ private slots:
         QCOMPARE(run.out, QByteArray());
     }
 
+    // A FIFO or pipe named on the command line is read as its writer writes it: process substitution
+    // works, as with any tool that reads files.
+    void readsPipesNamedOnTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("command"); // for bash; {bench}, {dir}
+        QTest::newRow("process substitution") << "{bench} compare <(cat {dir}/first.json) {dir}/second.json";
+        QTest::newRow("a FIFO") << "rm -f {dir}/pipe.json; mkfifo {dir}/pipe.json; "
+                                   "(sleep 0.2; cat {dir}/first.json > {dir}/pipe.json) & "
+                                   "{bench} compare {dir}/pipe.json {dir}/second.json";
+    }
+
+    void readsPipesNamedOnTheCommandLine()
+    {
+        QFETCH(QString, command);
+        command.replace(QStringLiteral("{bench}"), QStringLiteral(ZENTHORAL_BENCH_PROGRAM)).replace(QStringLiteral("{dir}"), dir_.path());
+        const Outcome run = Run(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), command});
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("2 runs"), run.out.constData());
+    }
+
     // The history goes on without a file that holds no new run, and names it, where the table is and on
     // standard error.
     void historySkipsWhatIsNoRun_data()
@@ -279,6 +300,11 @@ private slots:
             << "the same run as {results}/20261219T100000000Z.json";
         QTest::newRow("a cut-short file") << "20261219T120000000Z.json" << first_.left(first_.size() / 2)
                                           << "not JSON or cut short";
+        QTest::newRow("a copy under a shorter name")
+            << "a.json" << first_ << "the same run as {results}/20261219T100000000Z.json";
+        // Null content: a link to a file that is not there.
+        QTest::newRow("a link to nothing") << "20261219T120000000Z.json" << QByteArray()
+                                           << "a link to {results}/gone.json, which does not exist";
     }
 
     void historySkipsWhatIsNoRun()
@@ -288,17 +314,26 @@ private slots:
         QFETCH(QString, reason);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QString results = Results(QStringLiteral("history ") + tag);
-        QVERIFY(WriteFileBytes(results + QLatin1Char('/') + name, content));
+        if (content.isNull())
+            QVERIFY(QFile::link(results + QStringLiteral("/gone.json"), results + QLatin1Char('/') + name));
+        else
+            QVERIFY(WriteFileBytes(results + QLatin1Char('/') + name, content));
         reason.replace(QStringLiteral("{results}"), results);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("history ") + tag));
-        const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), {"compare", "--history"}, environment);
+        const QString page = Path(QStringLiteral("history ") + tag + QStringLiteral(".html"));
+        const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), {"compare", "--history", "--out=" + page}, environment);
         QCOMPARE(run.exitCode, 0);
         const QString skipped = QStringLiteral("skipped %1/%2: %3").arg(results, name, reason);
         QVERIFY2(FirstLine(run.err).startsWith(QStringLiteral("zenthoral-bench: ") + skipped), run.err.constData());
         QCOMPARE(run.err.count('\n'), 1);
         const QString table = QString::fromUtf8(run.out);
         QVERIFY2(table.contains(QStringLiteral("\n") + skipped), qPrintable(table));
+        // And on the page, among the saved files left out.
+        const QString html = QString::fromUtf8(FileBytes(page));
+        const qsizetype section = html.indexOf(QLatin1String("<h2 id=\"skipped\">"));
+        QVERIFY2(section > 0 && html.indexOf(QStringLiteral("<li>") + QStringLiteral("%1/%2: ").arg(results, name).toHtmlEscaped(), section) > section,
+                 qPrintable(html.mid(section)));
         QVERIFY2(table.contains(QStringLiteral("20261219T100000000Z ")) && table.contains(QStringLiteral("20261219T110000000Z ")),
                  qPrintable(table));
     }
