@@ -23,6 +23,21 @@ namespace {
 // A saved run's name: the time it ended, then a number where two ended in one millisecond (IsSavedName).
 constexpr const char* SavedNameDate = "yyyyMMdd'T'HHmmsszzz'Z'";
 
+// Gives the file the new name unless a file has it. renameat2's RENAME_NOREPLACE is refused by some
+// file systems (NFS, SMB: EINVAL) and old kernels (ENOSYS); a hard link, then, fails as it would where
+// the name is taken (EEXIST).
+bool RenameNoReplace(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (link(from, to) != 0)
+        return false;
+    unlink(from);
+    return true;
+}
+
 } // namespace
 
 QString ResultsDirectory()
@@ -91,7 +106,7 @@ void PendingSave::Keep(const std::string& json, RunErrors& errors)
     // millisecond keep both, the second under the next free name.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = stem + (attempt ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(".json");
-        if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, QFile::encodeName(name).constData(), RENAME_NOREPLACE) == 0) {
+        if (RenameNoReplace(temporary_.c_str(), QFile::encodeName(name).constData())) {
             temporary_.clear();
             return;
         }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -364,6 +365,25 @@ private slots:
                  QStringLiteral("zenthoral-bench: cannot save the report in %1: No space left on device\n").arg(results));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(Entries(results), QStringList());
+    }
+
+    // Where the file system refuses a rename that replaces nothing (NFS, SMB), the save is still kept,
+    // under its dated name, holding the report standard output had, and nothing else is left behind.
+    void saveWithoutRenameNoReplace()
+    {
+        const QString data = Path(QStringLiteral("no-replace"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        const Outcome run = Run(QStringLiteral(NO_REPLACE_BENCH_PROGRAM), ShortRun + QStringList{"--save", "--format=json"},
+                                environment);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(run.exitCode, 0);
+        const QString results = data + QStringLiteral("/zenthoral/results");
+        const QStringList saved = Entries(results);
+        QCOMPARE(saved.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}T\\d{9}Z\\.json$")).match(saved.first()).hasMatch(),
+                 qPrintable(saved.first()));
+        QCOMPARE(FileBytes(results + QLatin1Char('/') + saved.first()), run.out);
     }
 
     // Found before the run, as an --out file that cannot be written is: no report, no --out file.
