@@ -117,6 +117,19 @@ QJsonObject WithOthersLoad(const QJsonObject& report, const QString& prefix, dou
     return WithCounter(report, prefix, QStringLiteral("others_load"), [load](double) { return load; });
 }
 
+// The report with a measurement that failed on a wrong sum, as the run writes one.
+QJsonObject WithWrongSum(QJsonObject report)
+{
+    QJsonArray benchmarks = report.value(QStringLiteral("benchmarks")).toArray();
+    benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
+                                  {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
+                                  {QStringLiteral("run_type"), QStringLiteral("iteration")},
+                                  {QStringLiteral("error_occurred"), true},
+                                  {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
+    report.insert(QStringLiteral("benchmarks"), benchmarks);
+    return report;
+}
+
 // A figure as the comparison's table shows it: two decimals, "-" for none.
 QString Cell(double figure)
 {
@@ -306,43 +319,6 @@ private slots:
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
         QCOMPARE(compare.exitCode, 0);
         QVERIFY2(!Row(compare.out, QStringLiteral("nan")).isEmpty(), compare.out.constData());
-    }
-
-    void marksRunsNotComparable_data()
-    {
-        QTest::addColumn<QByteArray>("second");
-        QTest::addColumn<QString>("reason");
-        const QJsonObject report = Parse(second_);
-        QTest::newRow("another version") << Serialize(WithContext(report, QStringLiteral("zenthoral_version"), QStringLiteral("0.9.0")))
-                                         << "another program version (0.9.0";
-        QTest::newRow("another build") << Serialize(WithContext(report, QStringLiteral("compiler_flags"), QStringLiteral("-O0")))
-                                       << "another build";
-        QTest::newRow("too few repeats") << Serialize(WithContext(report, QStringLiteral("repeats"), QStringLiteral("2")))
-                                         << "too few repeats (2";
-        QTest::newRow("beside busy neighbours") << Serialize(WithOthersLoad(report, QStringLiteral("Press/"), 99))
-                                                << "measurements beside busy neighbours (others' load up to 99.00 cores)";
-        QJsonObject wrong = report;
-        QJsonArray benchmarks = wrong.value(QStringLiteral("benchmarks")).toArray();
-        benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
-                                      {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
-                                      {QStringLiteral("run_type"), QStringLiteral("iteration")},
-                                      {QStringLiteral("error_occurred"), true},
-                                      {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
-        wrong.insert(QStringLiteral("benchmarks"), benchmarks);
-        QTest::newRow("a wrong sum") << Serialize(wrong) << "a wrong sum";
-    }
-
-    void marksRunsNotComparable()
-    {
-        QFETCH(QByteArray, second);
-        QFETCH(QString, reason);
-        const QString other = Path(QStringLiteral("other.json"));
-        QVERIFY(WriteFileBytes(other, second));
-        const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
-        QCOMPARE(compare.exitCode, 0);
-        const QStringList row = Row(compare.out, QStringLiteral("other"));
-        QVERIFY2(!row.isEmpty() && row.last().startsWith(QLatin1String("no: ")) && row.last().contains(reason),
-                 qPrintable(QString::fromUtf8(compare.out)));
     }
 
     void refusesBadInput_data()
@@ -616,16 +592,17 @@ private slots:
         QTest::newRow("an earlier version's report") << Serialize(Older(same)) << "" << 0 << 0 << -1.0 << "not measured";
         QTest::newRow("one repeat") << Serialize(WithContext(same, QStringLiteral("repeats"), QStringLiteral("1")))
                                     << "too few repeats (1, fewer than 3)" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
-        QJsonObject wrong = same;
-        QJsonArray benchmarks = wrong.value(QStringLiteral("benchmarks")).toArray();
-        benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
-                                      {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
-                                      {QStringLiteral("run_type"), QStringLiteral("iteration")},
-                                      {QStringLiteral("error_occurred"), true},
-                                      {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
-        wrong.insert(QStringLiteral("benchmarks"), benchmarks);
-        QTest::newRow("a wrong sum") << Serialize(wrong) << "a wrong sum or a failed measurement" << 8 << 0 << 0.16
-                                     << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("a wrong sum") << Serialize(WithWrongSum(same)) << "a wrong sum or a failed measurement" << 8 << 0
+                                     << 0.16 << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("another version")
+            << Serialize(WithContext(same, QStringLiteral("zenthoral_version"), QStringLiteral("0.9.0")))
+            << "another program version (0.9.0; the first run's 1.0.0)" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("another build") << Serialize(WithContext(same, QStringLiteral("compiler_flags"), QStringLiteral("-O0")))
+                                       << "another build (compiler, flags, build type or Qt)" << 8 << 0 << 0.16
+                                       << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("beside busy neighbours") << Serialize(WithOthersLoad(same, QStringLiteral("Press/"), 99))
+                                                << "1 of 8 measurements beside busy neighbours (others' load up to 99.00 cores)"
+                                                << 8 << 1 << 99.0 << "99.00 at most, 1 of 8 busy";
     }
 
     void comparableReasons()
