@@ -7,7 +7,7 @@
 #include "cli/compare/SavedResults.h"
 #include "cli/run/OutputFile.h"
 #include "cli/run/OutputTarget.h"
-#include "cli/writers/TextTable.h"
+#include "cli/writers/ReportTable.h"
 #include "app/Startup.h"
 
 #include <QCommandLineParser>
@@ -74,23 +74,13 @@ QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order, cons
     std::ostringstream out;
     out << "zenthoral-bench compare: " << runs.size() << (runs.size() == 1 ? " run" : " runs")
         << "; per core: sums per second of a lone worker; whole machine: of all the workers\n";
-    const auto print = [&out](const std::vector<QStringList>& rows) {
-        TextTable table;
-        for (const QStringList& row : rows) {
-            std::vector<std::string> cells;
-            for (const QString& cell : row)
-                cells.push_back(cell.toStdString());
-            table.Add(std::move(cells));
-        }
-        table.Print(out, "  ");
-    };
-    print(ComparisonRows(runs, order));
+    PrintRows(out, ComparisonRows(runs, order));
     if (order == RowOrder::Given)
         out << HistoryNotes(runs);
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1) {
         out << "\nHow the second run differs from the first. " << UTestNote().toStdString() << '\n';
-        print(differences);
+        PrintRows(out, differences);
     }
     for (const QString& file : skipped)
         out << "skipped " << file.toStdString() << '\n';
