@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -286,6 +289,38 @@ private slots:
         QVERIFY2(run.err.isEmpty(), run.err.constData());
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains("2 runs"), run.out.constData());
+    }
+
+    // The exact U test over a run of 3 repeats and one of 20000 (the exact test takes any side of 8 or
+    // fewer without ties) needs no more than a few counts a repeat: it ends, within the memory bound, with
+    // the comparison, and never on a box no one can see.
+    void uTestOverThousandsOfRepeats()
+    {
+        QJsonObject report = QJsonDocument::fromJson(FileBytes(QStringLiteral(COMPARE_FIXTURES "/quiet.json"))).object();
+        QJsonArray benchmarks;
+        for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            const bool lone = entry.value(QStringLiteral("run_name")).toString().startsWith(QLatin1String("Scaling/LoneWorker"))
+                              && entry.value(QStringLiteral("run_type")).toString() == QLatin1String("iteration");
+            if (!lone) {
+                benchmarks.append(entry);
+            } else if (entry.value(QStringLiteral("repetition_index")).toInt() == 0) {
+                for (int repeat = 0; repeat < 20000; ++repeat) {
+                    QJsonObject copy = entry;
+                    copy.insert(QStringLiteral("repetition_index"), repeat);
+                    copy.insert(QStringLiteral("real_time"), entry.value(QStringLiteral("real_time")).toDouble() * (1 + repeat * 1e-6));
+                    benchmarks.append(copy);
+                }
+            }
+        }
+        report.insert(QStringLiteral("benchmarks"), benchmarks);
+        const QString many = Path(QStringLiteral("many-repeats.json"));
+        QVERIFY(WriteFileBytes(many, QJsonDocument(report).toJson(QJsonDocument::Compact)));
+        const Outcome run = RunBenchRedirected({QStringLiteral("compare"), QStringLiteral(COMPARE_FIXTURES "/three.json"), many},
+                                               {}, QStringList{QStringLiteral("timeout"), QStringLiteral("300")} + MemoryBound);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("3 vs 20000"), run.out.constData());
     }
 
     // The history goes on without a file that holds no new run, and names it, where the table is and on
