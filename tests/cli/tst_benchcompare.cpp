@@ -534,6 +534,19 @@ private slots:
         QVERIFY(wholeMachine->secondMedian > 1.9 * wholeMachine->firstMedian);
     }
 
+    // The gate column marks the headline figures, and only them, whatever their order.
+    void gateColumnMarksHeadlines()
+    {
+        const std::vector<QStringList> rows = DifferenceRows(Compared({QStringLiteral("quiet"), QStringLiteral("slower")}));
+        QCOMPARE(rows[0].last(), QStringLiteral("gate"));
+        QStringList judged;
+        for (std::size_t row = 1; row < rows.size(); ++row)
+            if (rows[row].last() == QLatin1String("judged"))
+                judged << rows[row].first();
+        QCOMPARE(judged, (QStringList{QStringLiteral("per core, sums/s"), QStringLiteral("whole machine (8 workers), sums/s"),
+                                      QStringLiteral("UI thread's lag p99 (100 workers), ms")}));
+    }
+
     // Four decimals would show a p-value below them as 0.0000.
     void pValueText_data()
     {

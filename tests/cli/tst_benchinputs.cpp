@@ -162,9 +162,9 @@ private slots:
         QCOMPARE(FileBytes(Path(QStringLiteral("second.json"))), second_);
     }
 
-    // A standard output that is closed or full is said, with the exit code a write failure has (2 under
+    // A standard output or page that is closed or full is said, with the exit code a write failure has (2 under
     // the gate, whose 1 says "regressed"), never passed over in silence.
-    void standardOutputThatTakesNothing_data()
+    void outputThatTakesNothing_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("redirection");
@@ -180,9 +180,14 @@ private slots:
         QTest::newRow("compare, full") << QStringList{"compare", quiet, same} << ">/dev/full" << 1 << full;
         QTest::newRow("compare --help, full") << QStringList{"compare", "--help"} << ">/dev/full" << 1 << full;
         QTest::newRow("compare --help, closed") << QStringList{"compare", "--help"} << ">&-" << 1 << closed;
+        QTest::newRow("compare --out, full") << QStringList{"compare", quiet, same, "--out=/dev/full"} << ">/dev/null" << 1
+                                             << "zenthoral-bench: cannot write /dev/full: No space left on device";
+        QTest::newRow("compare under the gate, --out full")
+            << QStringList{"compare", quiet, same, "--out=/dev/full", "--fail-on-regression=5"} << ">/dev/null" << 2
+            << "zenthoral-bench: cannot write /dev/full: No space left on device";
     }
 
-    void standardOutputThatTakesNothing()
+    void outputThatTakesNothing()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, redirection);
