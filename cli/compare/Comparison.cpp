@@ -314,7 +314,7 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
     };
     const QString time = QStringLiteral("time");
     // The headline figures first: those a regression is judged on.
-    add(QStringLiteral("per core, sums/s"), {QLatin1String(ReportNames::LoneWorker), time, FigureSource::Sums::OneWorker}, 2, Better::Higher,
+    add(HeadlineName(Headline::PerCore), {QLatin1String(ReportNames::LoneWorker), time, FigureSource::Sums::OneWorker}, 2, Better::Higher,
         Headline::PerCore);
     if (const QString row = BestPressRow(first, second); !row.isEmpty()) {
         const double workers = first.Median(row, QLatin1String(ReportNames::Workers));
