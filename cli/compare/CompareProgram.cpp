@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -179,6 +180,12 @@ int Compare(int argc, char** argv)
     if (parser.isSet(out))
         if (const auto failed = OutputFile::Create(QFile::encodeName(parser.value(out)).toStdString(), page))
             return Fail(QString::fromLocal8Bit(failed->c_str()));
+    // A page made here and never written whole, whatever ended the comparison, is not left behind.
+    bool pageWritten = false;
+    const auto leaveNoPage = qScopeGuard([&] {
+        if (page && !pageWritten)
+            page->Discard();
+    });
 
     // As for a run: over SSH there is often no runtime directory, and the toolkit would warn of it.
     QTemporaryDir runtimeDirectory;
@@ -190,12 +197,9 @@ int Compare(int argc, char** argv)
     hooks.platform = "offscreen";
     hooks.createForm = NoMainForm;
     hooks.run = [&](TApplication&) {
-        if (!Send(*standardOutput, TextReport(*runs, order, skipped))) {
-            if (page)
-                page->Discard();
+        if (!Send(*standardOutput, TextReport(*runs, order, skipped)))
             return writeFailed;
-        }
-        if (page && !Send(*page, ComparePage(*runs, order, skipped).toUtf8()))
+        if (page && !(pageWritten = Send(*page, ComparePage(*runs, order, skipped).toUtf8())))
             return writeFailed;
         if (!gate)
             return 0;
