@@ -135,9 +135,21 @@ QString HistorySection(const std::vector<ComparedRun>& runs)
     return html;
 }
 
+// The files the history left out, as the table says them, so that the page alone shows the whole story.
+QString SkippedSection(const QStringList& skipped)
+{
+    if (skipped.isEmpty())
+        return {};
+    QString html = QStringLiteral("<h2 id=\"skipped\">Saved files left out</h2>\n<ul class=\"skipped\">");
+    for (const QString& file : skipped)
+        html += QStringLiteral("<li>%1</li>").arg(Html::Escape(file));
+    return html + QStringLiteral("</ul>\n");
+}
+
 } // namespace
 
-QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const std::vector<FailedHost>& failed)
+QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const std::vector<FailedHost>& failed,
+                    const QStringList& skipped)
 {
     const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
                               .arg(runs.size())
@@ -160,14 +172,14 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
     body += FailedHostsSection(failed, runs);
     if (order == RowOrder::Given)
         body += HistorySection(runs);
+    body += SkippedSection(skipped);
     body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));
     const Chart lag = LagChart(runs);
     if (!lag.series.empty())
         body += QStringLiteral("<h2 id=\"lag\">UI thread's lag</h2>\n") + ChartFigure(lag);
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1)
-        body += QStringLiteral("<h2 id=\"difference\">How the second run differs from the first</h2>\n<p class=\"note\">%1 "
-                               "The first three figures are those <code>--fail-on-regression</code> judges.</p>\n")
+        body += QStringLiteral("<h2 id=\"difference\">How the second run differs from the first</h2>\n<p class=\"note\">%1</p>\n")
                     .arg(Html::Escape(UTestNote()))
                 + Scrolling(Html::Table({}, differences, QStringLiteral("differences")));
     return Html::Page(title, body);

@@ -6,18 +6,22 @@
 #include "cli/compare/History.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
+#include "cli/run/OutputFile.h"
 #include "cli/run/OutputTarget.h"
-#include "cli/writers/TextTable.h"
+#include "cli/writers/ReportTable.h"
 #include "app/Startup.h"
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <exception>
+#include <new>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -29,29 +33,28 @@ int Fail(const QString& reason)
     return 2;
 }
 
-bool Write(std::FILE* stream, const QByteArray& text, const QString& name)
+// Writes the text whole and closes the output, as every write of the program is checked; false, with the
+// reason on standard error, where any of it failed.
+bool Send(OutputFile& output, const QByteArray& text)
 {
-    errno = 0;
-    if (std::fwrite(text.constData(), 1, std::size_t(text.size()), stream) == std::size_t(text.size())
-        && std::fflush(stream) == 0)
-        return true;
-    std::fprintf(stderr, "zenthoral-bench: cannot write %s: %s\n", qPrintable(name), std::strerror(errno ? errno : EIO));
-    return false;
+    output.Stream().write(text.constData(), std::streamsize(text.size()));
+    if (const auto failed = output.Close()) {
+        std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
+        return false;
+    }
+    return true;
 }
 
-bool WriteFile(const QString& name, const QByteArray& text)
+// An option given twice would leave one of its values unused, unsaid which.
+std::optional<QString> RepeatedOption(const QCommandLineParser& parser, const QList<QCommandLineOption>& options)
 {
-    std::FILE* const file = std::fopen(QFile::encodeName(name).constData(), "w");
-    if (!file) {
-        std::fprintf(stderr, "zenthoral-bench: cannot write %s: %s\n", qPrintable(name), std::strerror(errno));
-        return false;
+    const QStringList found = parser.optionNames();
+    for (const QCommandLineOption& option : options) {
+        const auto times = std::count_if(found.begin(), found.end(), [&](const QString& name) { return option.names().contains(name); });
+        if (times > 1)
+            return QStringLiteral("--%1 is given %2 times; give it once").arg(option.names().last()).arg(times);
     }
-    const bool written = Write(file, text, name);
-    if (std::fclose(file) != 0 && written) {
-        std::fprintf(stderr, "zenthoral-bench: cannot write %s: %s\n", qPrintable(name), std::strerror(errno));
-        return false;
-    }
-    return written;
+    return std::nullopt;
 }
 
 // What a history's table cannot show: the changes between runs, and the runs placed by their files' time.
@@ -73,32 +76,20 @@ QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order, cons
     std::ostringstream out;
     out << "zenthoral-bench compare: " << runs.size() << (runs.size() == 1 ? " run" : " runs")
         << "; per core: sums per second of a lone worker; whole machine: of all the workers\n";
-    const auto print = [&out](const std::vector<QStringList>& rows) {
-        TextTable table;
-        for (const QStringList& row : rows) {
-            std::vector<std::string> cells;
-            for (const QString& cell : row)
-                cells.push_back(cell.toStdString());
-            table.Add(std::move(cells));
-        }
-        table.Print(out, "  ");
-    };
-    print(ComparisonRows(runs, order));
+    PrintRows(out, ComparisonRows(runs, order));
     if (order == RowOrder::Given)
         out << HistoryNotes(runs);
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1) {
         out << "\nHow the second run differs from the first. " << UTestNote().toStdString() << '\n';
-        print(differences);
+        PrintRows(out, differences);
     }
     for (const QString& file : skipped)
         out << "skipped " << file.toStdString() << '\n';
     return QByteArray::fromStdString(out.str());
 }
 
-} // namespace
-
-int RunCompareProgram(int argc, char** argv)
+int Compare(int argc, char** argv)
 {
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
@@ -124,15 +115,33 @@ int RunCompareProgram(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     if (!parser.parse(arguments))
         return Fail(parser.errorText() + QStringLiteral("\nTry 'zenthoral-bench compare --help' for more information."));
-    if (parser.isSet(help)) {
-        std::fputs(qPrintable(QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] "
-                                             "[--failed-host='NAME: REASON']... [report.json...]\n"
-                                             "       zenthoral-bench compare BASE.json NEW.json "
-                                             "--fail-on-regression=PERCENT\n\n")
-                              + parser.helpText().section(QLatin1Char('\n'), 2)),
-                   stdout);
-        return 0;
+    // --failed-host alone may come again: once for each host.
+    if (const auto repeated = RepeatedOption(parser, {help, out, history, failOnRegression}))
+        return Fail(*repeated);
+    // Under the gate exit code 1 says "regressed": a failed write is not that.
+    const int writeFailed = parser.isSet(failOnRegression) ? RegressionGate::CannotJudge : 1;
+    // Checked before anything is done: the start-up would give a closed standard output /dev/null.
+    std::unique_ptr<OutputFile> standardOutput;
+    if (const auto closed = OutputFile::StandardOutput(standardOutput)) {
+        std::fprintf(stderr, "zenthoral-bench: %s\n", closed->c_str());
+        return writeFailed;
     }
+    if (parser.isSet(help))
+        return Send(*standardOutput,
+                    QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] "
+                                   "[--failed-host='NAME: REASON']... [report.json...]\n"
+                                   "       zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n\n"
+                                   "%1\n"
+                                   "Exit status:\n"
+                                   "  0  compared; under --fail-on-regression, no regression\n"
+                                   "  1  a regression under --fail-on-regression, named on standard error; without it,\n"
+                                   "     a write that failed\n"
+                                   "  2  a mistake in the command line, a report that cannot be read, runs that cannot\n"
+                                   "     be compared, or too few repeats for the gate to judge\n")
+                        .arg(parser.helpText().section(QLatin1Char('\n'), 2).trimmed() + QLatin1Char('\n'))
+                        .toUtf8())
+                   ? 0
+                   : 1;
     std::optional<double> regressionPercent;
     if (parser.isSet(failOnRegression)) {
         regressionPercent = RegressionGate::ParsePercent(parser.value(failOnRegression));
@@ -179,6 +188,17 @@ int RunCompareProgram(int argc, char** argv)
         if (runs->size() != 2) // nothing to show of a mistake in the command line
             return Fail(gate->messages.join(QLatin1Char('\n')));
     }
+    // Opened before anything is printed, so that a page that cannot be written is known first.
+    std::unique_ptr<OutputFile> page;
+    if (parser.isSet(out))
+        if (const auto refused = OutputFile::Create(QFile::encodeName(parser.value(out)).toStdString(), page))
+            return Fail(QString::fromLocal8Bit(refused->c_str()));
+    // A page made here and never written whole, whatever ended the comparison, is not left behind.
+    bool pageWritten = false;
+    const auto leaveNoPage = qScopeGuard([&] {
+        if (page && !pageWritten)
+            page->Discard();
+    });
 
     // As for a run: over SSH there is often no runtime directory, and the toolkit would warn of it.
     QTemporaryDir runtimeDirectory;
@@ -190,12 +210,10 @@ int RunCompareProgram(int argc, char** argv)
     hooks.platform = "offscreen";
     hooks.createForm = NoMainForm;
     hooks.run = [&](TApplication&) {
-        // Under the gate exit code 1 says "regressed": a failed write is not that.
-        if (!Write(stdout, TextReport(*runs, order, skipped) + FailedHostsText(failed, *runs).toUtf8(),
-                   QStringLiteral("standard output")))
-            return gate ? RegressionGate::CannotJudge : 1;
-        if (parser.isSet(out) && !WriteFile(parser.value(out), ComparePage(*runs, order, failed).toUtf8()))
-            return gate ? RegressionGate::CannotJudge : 1;
+        if (!Send(*standardOutput, TextReport(*runs, order, skipped) + FailedHostsText(failed, *runs).toUtf8()))
+            return writeFailed;
+        if (page && !(pageWritten = Send(*page, ComparePage(*runs, order, failed, skipped).toUtf8())))
+            return writeFailed;
         if (!gate)
             return 0;
         for (const QString& message : gate->messages)
@@ -203,4 +221,18 @@ int RunCompareProgram(int argc, char** argv)
         return gate->exitCode;
     };
     return StartProgram(1, argv, hooks);
+}
+
+} // namespace
+
+int RunCompareProgram(int argc, char** argv)
+{
+    // A command-line tool ends with its reason on standard error: never with a box that no one sees.
+    try {
+        return Compare(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail(QStringLiteral("cannot compare: out of memory"));
+    } catch (const std::exception& error) {
+        return Fail(QStringLiteral("cannot compare: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
 }

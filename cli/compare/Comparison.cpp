@@ -25,8 +25,10 @@ void Rank(std::vector<ComparedRun>& runs, double ComparedRun::*figure, int Compa
             ranked.push_back(&run);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [figure](const ComparedRun* a, const ComparedRun* b) { return a->*figure > b->*figure; });
+    // Equal figures share a rank; the next figure's rank counts every run above it (1, 1, 3).
     for (std::size_t place = 0; place < ranked.size(); ++place)
-        ranked[place]->*rank = int(place) + 1;
+        ranked[place]->*rank = place > 0 && ranked[place]->*figure == ranked[place - 1]->*figure ? ranked[place - 1]->*rank
+                                                                                                 : int(place) + 1;
 }
 
 Neighbours NeighboursOf(const RunReport& report)
@@ -82,24 +84,43 @@ std::map<int, QString> VsPlainRows(const RunReport& report)
 // The loads whose lag heads a comparison, the heaviest first.
 constexpr const char* HeadlineLagLoads[] = {ReportNames::LagHundred, ReportNames::LagFourPerCore, ReportNames::LagOnePress};
 
-// Where a figure of the comparison is read: a measurement's time ("time", in ms) or counter, as sums per
-// second where sumsScale is set (sumsScale over the value: 1000 x the workers over a time in ms).
+// What turns a press count's time in ms into the whole machine's sums per second: 1000 x the workers
+// that ran at once, in this report.
+double SumsScale(const RunReport& report, const QString& row)
+{
+    return 1000 * report.Median(row, QLatin1String(ReportNames::Workers));
+}
+
+// The whole machine's sums per second at one press count, each report by its own worker count.
+double SumsPerSecond(const RunReport& report, const QString& row)
+{
+    return SumsScale(report, row) / report.Median(row, QStringLiteral("time"));
+}
+
+// Where a figure of the comparison is read: a measurement's time ("time", in ms) or counter; or its time
+// as sums per second, of one worker or of all the press count's workers.
 struct FigureSource {
+    enum class Sums { No, OneWorker, AllWorkers };
     QString measurement;
     QString counter;
-    double sumsScale = 0;
+    Sums sums = Sums::No;
+    double Scale(const RunReport& report) const
+    {
+        return sums == Sums::AllWorkers ? SumsScale(report, measurement) : sums == Sums::OneWorker ? 1000 : 0;
+    }
 };
 
 // The figure over the repeats; as sums per second the quartiles change places.
 std::optional<RunReport::Figure> FigureOf(const RunReport& report, const FigureSource& source)
 {
     auto figure = report.Get(source.measurement, source.counter);
-    if (!figure || source.sumsScale <= 0)
+    const double scale = source.Scale(report);
+    if (!figure || source.sums == FigureSource::Sums::No)
         return figure;
     RunReport::Figure sums = *figure;
-    sums.median = source.sumsScale / figure->median;
-    sums.q1 = source.sumsScale / figure->q3;
-    sums.q3 = source.sumsScale / figure->q1;
+    sums.median = scale / figure->median;
+    sums.q1 = scale / figure->q3;
+    sums.q3 = scale / figure->q1;
     return sums;
 }
 
@@ -110,9 +131,10 @@ std::vector<double> Samples(const RunReport& report, const FigureSource& source)
     const RunReport::Measurement* measurement = report.Find(source.measurement);
     if (!measurement)
         return values;
+    const double scale = source.Scale(report);
     for (const auto& sample : measurement->samples)
         if (const auto found = sample.find(source.counter); found != sample.end() && !std::isnan(found->second))
-            values.push_back(source.sumsScale > 0 ? source.sumsScale / found->second : found->second);
+            values.push_back(source.sums != FigureSource::Sums::No ? scale / found->second : found->second);
     return values;
 }
 
@@ -125,8 +147,7 @@ QString BestPressRow(const RunReport& first, const RunReport& second)
     for (const RunReport::Measurement& row : first.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) || !second.Get(row.name, QStringLiteral("time")))
             continue;
-        const double sumsPerSecond = first.Median(row.name, QLatin1String(ReportNames::Workers)) * 1000
-                                     / first.Median(row.name, QStringLiteral("time"));
+        const double sumsPerSecond = SumsPerSecond(first, row.name);
         if (sumsPerSecond > most) {
             most = sumsPerSecond;
             best = row.name;
@@ -135,14 +156,25 @@ QString BestPressRow(const RunReport& first, const RunReport& second)
     return best;
 }
 
+bool HasLagP99(const RunReport& report, const QString& load)
+{
+    return bool(report.Get(load, QLatin1String(ReportNames::LagP99)));
+}
+
+// The heaviest of the loads that head the lag for which measured(load) holds; empty for none.
+template <typename Measured>
+QString HeaviestLagLoad(Measured measured)
+{
+    for (const char* load : HeadlineLagLoads)
+        if (measured(QLatin1String(load)))
+            return QLatin1String(load);
+    return {};
+}
+
 // The UI thread's lag that heads a comparison: at the heaviest load of those both runs measured.
 QString HeadlineLag(const RunReport& first, const RunReport& second)
 {
-    for (const char* load : HeadlineLagLoads)
-        if (first.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99))
-            && second.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99)))
-            return QLatin1String(load);
-    return {};
+    return HeaviestLagLoad([&](const QString& load) { return HasLagP99(first, load) && HasLagP99(second, load); });
 }
 
 } // namespace
@@ -151,7 +183,7 @@ std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QStri
 {
     std::vector<ComparedRun> runs;
     for (const QString& file : files) {
-        auto report = LoadReportFile(file, error);
+        auto report = LoadReportFile(file, ReportSource::Named, error);
         if (!report)
             return std::nullopt;
         for (const ComparedRun& earlier : runs)
@@ -180,8 +212,7 @@ void CompareRuns(std::vector<ComparedRun>& runs)
         for (const RunReport::Measurement& row : run.report.Measurements()) {
             if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
                 continue;
-            const double sumsPerSecond = run.report.Median(row.name, QLatin1String(ReportNames::Workers)) * 1000
-                                         / run.report.Median(row.name, QStringLiteral("time"));
+            const double sumsPerSecond = SumsPerSecond(run.report, row.name);
             if (!std::isnan(sumsPerSecond))
                 run.wholeMachine = std::isnan(run.wholeMachine) ? sumsPerSecond : std::max(run.wholeMachine, sumsPerSecond);
         }
@@ -207,11 +238,43 @@ bool AnyAllThreads(const std::vector<ComparedRun>& runs)
 
 QString LagLoad(const std::vector<ComparedRun>& runs)
 {
-    for (const char* load : HeadlineLagLoads)
-        for (const ComparedRun& run : runs)
-            if (run.report.Get(QLatin1String(load), QLatin1String(ReportNames::LagP99)))
-                return QLatin1String(load);
+    return HeaviestLagLoad([&](const QString& load) {
+        return std::any_of(runs.begin(), runs.end(), [&](const ComparedRun& run) { return HasLagP99(run.report, load); });
+    });
+}
+
+QString HeadlineName(Headline headline)
+{
+    switch (headline) {
+    case Headline::PerCore:
+        return QStringLiteral("per core, sums/s");
+    case Headline::WholeMachine:
+        return QStringLiteral("whole machine, sums/s");
+    case Headline::Lag:
+        return QStringLiteral("UI thread's lag p99, ms");
+    case Headline::None:
+        break;
+    }
     return {};
+}
+
+bool Holds(const RunReport& report, Headline headline)
+{
+    switch (headline) {
+    case Headline::PerCore:
+        return bool(report.Get(QLatin1String(ReportNames::LoneWorker), QStringLiteral("time")));
+    case Headline::WholeMachine: {
+        const auto& rows = report.Measurements();
+        return std::any_of(rows.begin(), rows.end(), [&](const RunReport::Measurement& row) {
+            return row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) && report.Get(row.name, QStringLiteral("time"));
+        });
+    }
+    case Headline::Lag:
+        return !HeaviestLagLoad([&](const QString& load) { return HasLagP99(report, load); }).isEmpty();
+    case Headline::None:
+        break;
+    }
+    return false;
 }
 
 int PlainWorkers(const std::vector<ComparedRun>& runs)
@@ -233,7 +296,8 @@ int PlainWorkers(const std::vector<ComparedRun>& runs)
 std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second)
 {
     std::vector<Difference> differences;
-    const auto add = [&](const QString& label, const FigureSource& source, int decimals, Better better, bool headline) {
+    const auto add = [&](const QString& label, const FigureSource& source, int decimals, Better better,
+                         Headline headline = Headline::None) {
         const auto a = FigureOf(first, source);
         const auto b = FigureOf(second, source);
         if (!a || !b)
@@ -250,29 +314,32 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
     };
     const QString time = QStringLiteral("time");
     // The headline figures first: those a regression is judged on.
-    add(QStringLiteral("per core, sums/s"), {QLatin1String(ReportNames::LoneWorker), time, 1000}, 2, Better::Higher, true);
+    add(HeadlineName(Headline::PerCore), {QLatin1String(ReportNames::LoneWorker), time, FigureSource::Sums::OneWorker}, 2, Better::Higher,
+        Headline::PerCore);
     if (const QString row = BestPressRow(first, second); !row.isEmpty()) {
         const double workers = first.Median(row, QLatin1String(ReportNames::Workers));
-        add(QStringLiteral("whole machine (%1 workers), sums/s").arg(workers), {row, time, 1000 * workers}, 2,
-            Better::Higher, true);
+        const double secondWorkers = second.Median(row, QLatin1String(ReportNames::Workers));
+        const QString counts = workers == secondWorkers ? QString::number(workers)
+                                                        : QStringLiteral("%1 and %2").arg(workers).arg(secondWorkers);
+        add(QStringLiteral("whole machine (%1 workers), sums/s").arg(counts), {row, time, FigureSource::Sums::AllWorkers},
+            2, Better::Higher, Headline::WholeMachine);
     }
     const QString headlineLag = HeadlineLag(first, second);
     if (!headlineLag.isEmpty())
         add(QStringLiteral("UI thread's lag p99 (%1), ms").arg(LagLoadLabel(headlineLag, 0, LagLabelLength::Short)),
-            {headlineLag, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower, true);
-    add(QStringLiteral("ProcTime, ms"), {QLatin1String(ReportNames::Press), time}, 1, Better::Lower, false);
-    add(QStringLiteral("lone worker, ms"), {QLatin1String(ReportNames::LoneWorker), time}, 1, Better::Lower, false);
+            {headlineLag, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower, Headline::Lag);
+    add(QStringLiteral("ProcTime, ms"), {QLatin1String(ReportNames::Press), time}, 1, Better::Lower);
+    add(QStringLiteral("lone worker, ms"), {QLatin1String(ReportNames::LoneWorker), time}, 1, Better::Lower);
     for (const RunReport::Measurement& row : first.Measurements()) {
         if (row.name.startsWith(QLatin1String(ReportNames::PressesPrefix))) {
-            add(row.name + QStringLiteral(" speed-up"), {row.name, QLatin1String(ReportNames::Speedup)}, 2, Better::Higher, false);
-            add(row.name + QStringLiteral(" vs plain"), {row.name, QLatin1String(ReportNames::VsPlain)}, 2, Better::Higher, false);
+            add(row.name + QStringLiteral(" speed-up"), {row.name, QLatin1String(ReportNames::Speedup)}, 2, Better::Higher);
+            add(row.name + QStringLiteral(" vs plain"), {row.name, QLatin1String(ReportNames::VsPlain)}, 2, Better::Higher);
         } else if (row.name.startsWith(QLatin1String("Lag/")) && row.name != headlineLag) {
-            add(row.name + QStringLiteral(" p99, ms"), {row.name, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower, false);
+            add(row.name + QStringLiteral(" p99, ms"), {row.name, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower);
         }
     }
     add(QStringLiteral("throughput, all threads, sums/s"),
-        {QLatin1String(ReportNames::ThroughputAllThreads), QLatin1String(ReportNames::SumsPerSecond)}, 2, Better::Higher,
-        false);
+        {QLatin1String(ReportNames::ThroughputAllThreads), QLatin1String(ReportNames::SumsPerSecond)}, 2, Better::Higher);
     return differences;
 }
 
@@ -280,7 +347,25 @@ QString Direction(const Difference& difference)
 {
     if (difference.secondMedian == difference.firstMedian)
         return QStringLiteral("same");
-    return difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
+    const QString direction = difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
+    // The direction stays visible, but a move the repeats do not show is not called a change.
+    if (TooFewRepeats(difference) || !(difference.pValue < SignificantBelow))
+        return direction + QStringLiteral(", within noise");
+    return direction;
+}
+
+QString PValueText(double pValue)
+{
+    if (std::isnan(pValue))
+        return QStringLiteral("-");
+    if (pValue < 0.0001)
+        return QStringLiteral("< 0.0001"); // four decimals would say 0.0000
+    return QString::number(pValue, 'f', 4);
+}
+
+bool TooFewRepeats(const Difference& difference)
+{
+    return std::isnan(difference.pValue) || SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow;
 }
 
 QString NeighboursText(const Neighbours& neighbours)
@@ -363,19 +448,20 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
         return {};
     std::vector<QStringList> rows{{QStringLiteral("figure"), runs[0].label, runs[1].label, QStringLiteral("change"),
                                    QStringLiteral("better or worse"), QStringLiteral("U test p"),
-                                   QStringLiteral("repeats")}};
+                                   QStringLiteral("repeats"), QStringLiteral("gate")}};
     for (const Difference& difference : CompareTwo(runs[0].report, runs[1].report)) {
         const double change = difference.ChangePercent();
         QString repeats = QStringLiteral("%1 vs %2").arg(difference.firstRepeats).arg(difference.secondRepeats);
-        if (std::isnan(difference.pValue) || SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow)
+        if (TooFewRepeats(difference))
             repeats += QStringLiteral(", too few");
         else if (std::min(difference.firstRepeats, difference.secondRepeats) < UTestRecommendedRepeats)
             repeats += QStringLiteral(", weak");
         rows.push_back({difference.figure, difference.first, difference.second,
                         std::isfinite(change) ? QString::asprintf("%+.1f%%", change) : QStringLiteral("-"),
                         Direction(difference),
-                        std::isnan(difference.pValue) ? QStringLiteral("-") : QString::number(difference.pValue, 'f', 4),
-                        repeats});
+                        PValueText(difference.pValue),
+                        repeats,
+                        difference.headline == Headline::None ? QStringLiteral("-") : QStringLiteral("judged")});
     }
     return rows;
 }
@@ -385,7 +471,8 @@ QString UTestNote()
     return QStringLiteral("Change: the second run's median against the first's. U test: the two-sided Mann-Whitney "
                           "test over the repeats, as Google Benchmark's compare.py computes it; p below %1 says the "
                           "repeats show a real difference. It cannot reach that with fewer than %2 repeats a run "
-                          "(\"too few\"), and is weak below %3 (\"weak\").")
+                          "(\"too few\"), and is weak below %3 (\"weak\"). Gate: \"judged\" marks the headline figures, those "
+                          "--fail-on-regression judges.")
         .arg(SignificantBelow)
         .arg(FewestRepeatsFor(SignificantBelow))
         .arg(UTestRecommendedRepeats);

@@ -56,6 +56,13 @@ int PlainWorkers(const std::vector<ComparedRun>& runs);
 // For two runs: each shared figure, which way and how far the second moved from the first, and the U
 // test over their repeats. The headline figures are those a regression is judged on.
 enum class Better { Higher, Lower };
+// The figures a regression is judged on.
+enum class Headline { None, PerCore, WholeMachine, Lag };
+inline constexpr Headline Headlines[] = {Headline::PerCore, Headline::WholeMachine, Headline::Lag};
+// "per core, sums/s", as the gate names a headline figure a run lacks.
+QString HeadlineName(Headline headline);
+// Whether the report holds the figure at all: at any press count, at any load that heads the lag.
+bool Holds(const RunReport& report, Headline headline);
 struct Difference {
     QString figure;
     QString first; // median [q1, q3]
@@ -66,7 +73,7 @@ struct Difference {
     double pValue = NAN; // NaN: too few repeats for the test
     int firstRepeats = 0;
     int secondRepeats = 0;
-    bool headline = false;
+    Headline headline = Headline::None;
     // The second's median against the first's, in percent: +10 is 10 % higher.
     double ChangePercent() const { return (secondMedian / firstMedian - 1) * 100; }
     // How much worse the second is, in percent of the first; below 0 where it is better.
@@ -74,11 +81,18 @@ struct Difference {
 };
 std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second);
 
-// "better", "worse" or "same", by the medians.
+// "better", "worse" or "same", by the medians; "worse, within noise" where the U test does not show it.
 QString Direction(const Difference& difference);
+
+// A p-value as the tables show it: four decimals, "< 0.0001" below them, "-" for none.
+QString PValueText(double pValue);
 
 // Below this p-value a difference counts as shown by the repeats.
 inline constexpr double SignificantBelow = 0.05;
+
+// Whether the U test, with so many repeats a side, cannot reach p below SignificantBelow at all (or had
+// too few repeats to run): such a difference can never be shown by the repeats.
+bool TooFewRepeats(const Difference& difference);
 
 // What the difference columns mean, in one paragraph.
 QString UTestNote();
@@ -90,4 +104,5 @@ QString NeighboursText(const Neighbours& neighbours);
 // whole-machine figure first; given: as the runs came, for a history, oldest first.
 enum class RowOrder { Ranked, Given };
 std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, RowOrder order);
+// The differences' rows: their "gate" column marks the headline figures, those --fail-on-regression judges.
 std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs);

@@ -41,31 +41,31 @@ double TieTerm(std::vector<double> values)
     return term;
 }
 
-// P(U <= k) under the null hypothesis, from the count of arrangements with each U: f(m, n, k) =
-// f(m - 1, n, k - n) + f(m, n - 1, k).
+// P(U <= k) under the null hypothesis. The count of arrangements with each U is the coefficient of q^U in
+// the Gaussian binomial [m + n choose s], s the smaller sample: the product over i = 1..s of
+// (1 - q^(l + i)) / (1 - q^i), l the larger. Built up over the smaller sample in one array of m n + 1
+// counts, so that a side of thousands of repeats costs thousands of counts, not millions.
 double ExactCdf(int m, int n, int k)
 {
-    // counts[j][u]: arrangements of i values of the first sample and j of the second with U = u, built
-    // up over i.
-    const int most = m * n;
-    std::vector<std::vector<double>> previous(std::size_t(n) + 1, std::vector<double>(std::size_t(most) + 1, 0));
-    for (int j = 0; j <= n; ++j)
-        previous[std::size_t(j)][0] = 1; // i = 0: U is 0
-    for (int i = 1; i <= m; ++i) {
-        std::vector<std::vector<double>> current(std::size_t(n) + 1, std::vector<double>(std::size_t(most) + 1, 0));
-        current[0][0] = 1; // j = 0: U is 0
-        for (int j = 1; j <= n; ++j)
-            for (int u = 0; u <= i * j; ++u)
-                current[std::size_t(j)][std::size_t(u)]
-                    = (u >= j ? previous[std::size_t(j)][std::size_t(u - j)] : 0) + current[std::size_t(j - 1)][std::size_t(u)];
-        previous = std::move(current);
+    const std::size_t smaller = std::size_t(std::min(m, n));
+    const std::size_t larger = std::size_t(std::max(m, n));
+    const std::size_t most = smaller * larger;
+    std::vector<double> counts(most + 1, 0);
+    counts[0] = 1;
+    for (std::size_t i = 1; i <= smaller; ++i) {
+        // Each step leaves [l + i choose i], whose highest power is i l: the rest of the array is still 0.
+        const std::size_t top = i * larger;
+        for (std::size_t u = top; u >= larger + i; --u) // times (1 - q^(l + i))
+            counts[u] -= counts[u - larger - i];
+        for (std::size_t u = i; u <= top; ++u) // over (1 - q^i)
+            counts[u] += counts[u - i];
     }
     double below = 0;
     double all = 0;
-    for (int u = 0; u <= most; ++u) {
-        all += previous[std::size_t(n)][std::size_t(u)];
-        if (u <= k)
-            below += previous[std::size_t(n)][std::size_t(u)];
+    for (std::size_t u = 0; u <= most; ++u) {
+        all += counts[u];
+        if (u <= std::size_t(std::max(k, 0)))
+            below += counts[u];
     }
     return below / all;
 }

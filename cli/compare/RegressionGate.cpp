@@ -2,6 +2,7 @@
 
 #include "cli/compare/MannWhitney.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RegressionGate {
@@ -16,6 +17,13 @@ std::optional<double> ParsePercent(const QString& text)
     if (!ok || !std::isfinite(percent) || percent < 0)
         return std::nullopt;
     return percent;
+}
+
+// "= 0.0004", "< 0.0001".
+QString PValueShown(double pValue)
+{
+    const QString text = PValueText(pValue);
+    return text.startsWith(QLatin1Char('<')) ? text : QStringLiteral("= ") + text;
 }
 
 Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
@@ -38,29 +46,54 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
     if (verdict.exitCode == CannotJudge)
         return verdict;
 
+    bool unjudged = false; // a headline figure missing, or one no repeats could show worse
+    const std::vector<Difference> differences = CompareTwo(base.report, latest.report);
+    // A headline figure left out of the comparison would pass whatever it did.
+    for (const Headline headline : Headlines) {
+        if (std::any_of(differences.begin(), differences.end(),
+                        [headline](const Difference& difference) { return difference.headline == headline; }))
+            continue;
+        const bool inBase = Holds(base.report, headline);
+        const bool inLatest = Holds(latest.report, headline);
+        if (!inBase && !inLatest)
+            continue;
+        unjudged = true;
+        verdict.messages << (inBase && inLatest
+                                 ? QStringLiteral("%1: %2 and %3 measured it at no press count or load in common")
+                                       .arg(HeadlineName(headline), base.file, latest.file)
+                                 : QStringLiteral("%1: %2 has it and %3 has not")
+                                       .arg(HeadlineName(headline), inBase ? base.file : latest.file,
+                                            inBase ? latest.file : base.file));
+    }
     bool anyHeadline = false;
-    for (const Difference& difference : CompareTwo(base.report, latest.report)) {
-        if (!difference.headline)
+    for (const Difference& difference : differences) {
+        if (difference.headline == Headline::None)
             continue;
         anyHeadline = true;
-        if (SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow)
-            verdict.messages << QStringLiteral("note: %1: with %2 and %3 repeats the U test cannot reach p < %4; "
-                                               "%5 repeats a run or more can")
+        // A regression there could never be shown: passing it would be a pass no repeat could earn.
+        if (TooFewRepeats(difference)) {
+            unjudged = true;
+            verdict.messages << QStringLiteral("%1: with %2 and %3 repeats the U test cannot reach p < %4, so no "
+                                               "regression can be shown; run %5 repeats or more (--repeats=%5)")
                                     .arg(difference.figure)
                                     .arg(difference.firstRepeats)
                                     .arg(difference.secondRepeats)
                                     .arg(SignificantBelow)
                                     .arg(FewestRepeatsFor(SignificantBelow));
+        }
         if (difference.WorsePercent() > percent && difference.pValue < SignificantBelow) {
             verdict.exitCode = Regressed;
             verdict.messages << QStringLiteral("regression: %1: base %2, new %3, %4 % (worse by more than %5 %), "
-                                               "U test p = %6")
+                                               "U test p %6")
                                     .arg(difference.figure, QString::number(difference.firstMedian, 'f', 3),
                                          QString::number(difference.secondMedian, 'f', 3),
                                          QString::asprintf("%+.1f", difference.ChangePercent()),
-                                         QString::number(percent), QString::number(difference.pValue, 'f', 4));
+                                         QString::number(percent), PValueShown(difference.pValue));
         }
     }
+    // A regression shown elsewhere is still named, but the gate has not judged every headline figure.
+    if (unjudged)
+        verdict.exitCode = CannotJudge;
     if (!anyHeadline) {
         verdict.exitCode = CannotJudge;
         verdict.messages << QStringLiteral("%1 and %2 have no headline figure in common (per core, whole machine, "

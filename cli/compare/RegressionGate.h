@@ -14,7 +14,7 @@ namespace RegressionGate {
 
 inline constexpr int NoRegression = 0;
 inline constexpr int Regressed = 1;
-inline constexpr int CannotJudge = 2; // bad input, or runs that cannot be compared
+inline constexpr int CannotJudge = 2; // bad input, runs that cannot be compared, or too few repeats to tell
 
 // The percentage as the option gives it ("5", "2.5", "5%"); nullopt unless a finite number, 0 or more.
 std::optional<double> ParsePercent(const QString& text);

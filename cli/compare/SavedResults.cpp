@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +17,28 @@
 #include <sys/stat.h>
 #include <utility>
 #include <unistd.h>
+
+namespace {
+
+// A saved run's name: the time it ended, then a number where two ended in one millisecond (IsSavedName).
+constexpr const char* SavedNameDate = "yyyyMMdd'T'HHmmsszzz'Z'";
+
+// Gives the file the new name unless a file has it. renameat2's RENAME_NOREPLACE is refused by some
+// file systems (NFS, SMB: EINVAL) and old kernels (ENOSYS); a hard link, then, fails as it would where
+// the name is taken (EEXIST).
+bool RenameNoReplace(const char* from, const char* to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (link(from, to) != 0)
+        return false;
+    unlink(from);
+    return true;
+}
+
+} // namespace
 
 QString ResultsDirectory()
 {
@@ -77,13 +101,12 @@ void PendingSave::Keep(const std::string& json, RunErrors& errors)
     // On disk before it has its name, so that a saved name never holds less than the whole report.
     if (fsync(fd_) != 0 || close(std::exchange(fd_, -1)) != 0)
         return fail("in " + directory.toStdString());
-    const QString stem = directory + QLatin1Char('/')
-                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
+    const QString stem = directory + QLatin1Char('/') + QDateTime::currentDateTimeUtc().toString(QLatin1String(SavedNameDate));
     // Named by the time to the millisecond, so that names sort as the runs ended; two runs within one
     // millisecond keep both, the second under the next free name.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = stem + (attempt ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(".json");
-        if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, QFile::encodeName(name).constData(), RENAME_NOREPLACE) == 0) {
+        if (RenameNoReplace(temporary_.c_str(), QFile::encodeName(name).constData())) {
             temporary_.clear();
             return;
         }
@@ -92,6 +115,14 @@ void PendingSave::Keep(const std::string& json, RunErrors& errors)
     }
     errors.Add("cannot save the report: no free name under " + directory.toStdString());
     Remove();
+}
+
+namespace {
+
+bool IsSavedName(const QString& file)
+{
+    static const QRegularExpression saved(QStringLiteral("^\\d{8}T\\d{9}Z(-\\d+)?\\.json$"));
+    return saved.match(QFileInfo(file).fileName()).hasMatch();
 }
 
 QStringList SavedResultFiles()
@@ -104,6 +135,8 @@ QStringList SavedResultFiles()
     return files;
 }
 
+} // namespace
+
 std::optional<SavedHistory> LoadHistory(const QString& host, QString* error)
 {
     struct Saved {
@@ -111,18 +144,26 @@ std::optional<SavedHistory> LoadHistory(const QString& host, QString* error)
         RunReport report;
     };
     QStringList files = SavedResultFiles();
-    // Of two files that hold the same run, the copy is the one whose name is longer ("… (copy).json").
-    std::stable_sort(files.begin(), files.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    // Of two files that hold the same run, the one kept is the one a save named ("… (copy).json" is not).
+    std::stable_sort(files.begin(), files.end(),
+                     [](const QString& a, const QString& b) { return IsSavedName(a) && !IsSavedName(b); });
     SavedHistory history;
     std::vector<Saved> saved;
     for (const QString& file : files) {
-        const auto text = ReadReportFile(file, error);
-        if (!text)
-            return std::nullopt;
+        const QFileInfo info(file);
+        if (info.isSymLink() && !info.exists()) {
+            history.skipped << QStringLiteral("%1: a link to %2, which does not exist").arg(file, info.symLinkTarget());
+            continue;
+        }
         QString reason;
-        auto report = RunReport::Parse(*text, &reason);
+        bool cannotRead = false;
+        auto report = LoadReportFile(file, ReportSource::InFolder, &reason, &cannotRead);
+        if (cannotRead) {
+            *error = reason;
+            return std::nullopt;
+        }
         if (!report) {
-            history.skipped << QStringLiteral("%1: %2").arg(file, reason);
+            history.skipped << reason;
             continue;
         }
         if (report->Host() != host)

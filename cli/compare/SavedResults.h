@@ -34,11 +34,8 @@ private:
     std::string temporary_;
 };
 
-// The saved reports' files, every one whatever its host; the comparison picks this host's.
-QStringList SavedResultFiles();
-
 // This host's saved runs, oldest first, and the saved files left out of them, each with its reason:
-// one that is not a report (such as one cut short) and a copy of a run already there.
+// one that is not a report (such as one cut short), a link to nothing, and a copy of a run already there.
 struct SavedHistory {
     QStringList files;
     QStringList skipped; // "file: reason"

@@ -35,20 +35,23 @@ struct Descriptor {
 
 } // namespace
 
-std::optional<QByteArray> ReadReportFile(const QString& file, QString* error)
+std::optional<QByteArray> ReadReportFile(const QString& file, ReportSource source, QString* error)
 {
     const auto fail = [&](const QString& reason) {
         *error = QStringLiteral("%1: cannot read: %2").arg(file, reason);
         return std::nullopt;
     };
-    // Without blocking, so that opening a FIFO with no writer does not wait for one.
-    const Descriptor input{open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    // In a folder without blocking, so that opening a FIFO with no writer does not wait for one; named,
+    // a FIFO waits for its writer as any reader of a pipe does. Never the controlling terminal.
+    const int blocking = source == ReportSource::InFolder ? O_NONBLOCK : 0;
+    const Descriptor input{open(QFile::encodeName(file).constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC | blocking)};
     if (input.fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat status {};
     if (fstat(input.fd, &status) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(status.st_mode))
+    const bool namedPipe = source == ReportSource::Named && S_ISFIFO(status.st_mode);
+    if (!S_ISREG(status.st_mode) && !namedPipe)
         return fail(Kind(status.st_mode) + QStringLiteral(", not a report file"));
     const QString tooLarge = QStringLiteral("larger than %1 MiB, which no report is").arg(LargestReportFile >> 20);
     if (status.st_size > LargestReportFile)
@@ -72,9 +75,11 @@ std::optional<QByteArray> ReadReportFile(const QString& file, QString* error)
     return text;
 }
 
-std::optional<RunReport> LoadReportFile(const QString& file, QString* error)
+std::optional<RunReport> LoadReportFile(const QString& file, ReportSource source, QString* error, bool* cannotRead)
 {
-    const auto text = ReadReportFile(file, error);
+    const auto text = ReadReportFile(file, source, error);
+    if (cannotRead)
+        *cannotRead = !text;
     if (!text)
         return std::nullopt;
     QString reason;

@@ -310,12 +310,6 @@ int RunReport::CoresAllowed() const
     return std::isnan(cores) ? 0 : int(cores);
 }
 
-double RunReport::LoadAtStart() const
-{
-    const QJsonArray load = context_.value(QLatin1String(ReportNames::ContextKey::LoadAverage)).toArray();
-    return load.isEmpty() ? NAN : load.first().toDouble(NAN);
-}
-
 QString RunReport::Build() const
 {
     QStringList parts;

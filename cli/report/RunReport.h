@@ -55,7 +55,6 @@ public:
 
     // Figures the page and the comparison share.
     int CoresAllowed() const;
-    double LoadAtStart() const; // the one-minute load average as the run began
     QString Host() const { return Context(QLatin1String(ReportNames::ContextKey::HostName)); }
     QString Date() const { return Context(QLatin1String(ReportNames::ContextKey::Date)); }
     // What makes two builds the same: the program's version, the compiler, its flags and the build type.

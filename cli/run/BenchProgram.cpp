@@ -26,6 +26,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,14 +69,17 @@ int RunBenchProgram(int argc, char** argv)
     Options options;
     if (const auto exitCode = ParseCommandLine(argc, argv, options))
         return *exitCode;
-    PendingSave save;
-    if (const auto failed = options.save ? save.Begin() : std::nullopt) {
-        std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
-        return 2;
-    }
+    // The outputs first: where standard output is closed, the save's file would otherwise be given its
+    // descriptor, and the report meant for standard output would go into the save.
     ReportOutputs outputs;
     if (const auto exitCode = outputs.Open(options))
         return *exitCode;
+    PendingSave save;
+    if (const auto failed = options.save ? save.Begin() : std::nullopt) {
+        outputs.Discard();
+        std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
+        return 2;
+    }
 
     // Before any thread starts, the toolkit's included, so that every thread inherits the cores.
     if (options.cpus && sched_setaffinity(0, sizeof *options.cpus, &*options.cpus) != 0) {
@@ -104,16 +109,24 @@ int RunBenchProgram(int argc, char** argv)
                 QCoreApplication::quit();
                 return;
             }
-            ProgramHarness harness(*MainForm, ExpectedSum);
-            // The first press pays for pages and caches that no later one does.
-            harness.Press();
+            // Said on standard error as any failure of the run: the toolkit would show it in a box, which
+            // offscreen no one can close.
+            try {
+                ProgramHarness harness(*MainForm, ExpectedSum);
+                // The first press pays for pages and caches that no later one does.
+                harness.Press();
 
-            // Gone from the terminal before the report is written there.
-            Progress progress(options.progress);
-            progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
-            benchmark::RunSpecifiedBenchmarks(outputs.Reporter(options));
-            if (!TerminationSignals::Pending())
-                progress.Finish();
+                // Gone from the terminal before the report is written there.
+                Progress progress(options.progress);
+                progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
+                benchmark::RunSpecifiedBenchmarks(outputs.Reporter(options));
+                if (!TerminationSignals::Pending())
+                    progress.Finish();
+            } catch (const std::bad_alloc&) {
+                errors.Add("the run ran out of memory");
+            } catch (const std::exception& error) {
+                errors.Add(std::string("the run failed: ") + error.what());
+            }
             QCoreApplication::quit();
         });
     };

@@ -8,9 +8,7 @@
 
 #include <sstream>
 
-namespace {
-
-void Print(std::ostream& out, const std::vector<QStringList>& rows)
+void PrintRows(std::ostream& out, const std::vector<QStringList>& rows)
 {
     TextTable table;
     for (const QStringList& row : rows) {
@@ -21,6 +19,8 @@ void Print(std::ostream& out, const std::vector<QStringList>& rows)
     }
     table.Print(out, "  ");
 }
+
+namespace {
 
 void PrintTargets(std::ostream& out, const RunReport& report)
 {
@@ -33,7 +33,7 @@ void PrintTargets(std::ostream& out, const RunReport& report)
         return;
     out << "\nThe program's engineering targets: its developers' goals on a quiet machine, on the medians;\n"
            "not a verdict on this machine\n";
-    Print(out, rows);
+    PrintRows(out, rows);
 }
 
 } // namespace
@@ -47,7 +47,7 @@ std::string ReportTable(const RunReport& report)
     for (const SectionRows& section : ReportSections(report)) {
         out << '\n' << section.caption.toStdString() << '\n';
         for (const SectionRows::Table& table : section.tables)
-            Print(out, table.rows);
+            PrintRows(out, table.rows);
         for (const QString& note : section.notes)
             out << "  " << note.toStdString() << '\n';
         if (const auto busy = BusyMeasurements(report, section.measurements); !busy.empty())

@@ -96,17 +96,36 @@ QJsonObject Older(QJsonObject report)
     return report;
 }
 
-// The report with the others' load of the measurements whose names start so set to this, in every repeat
-// and aggregate.
-QJsonObject WithOthersLoad(QJsonObject report, const QString& prefix, double load)
+// The report with a counter of the measurements whose names start so changed, in every repeat and
+// aggregate that has it.
+QJsonObject WithCounter(QJsonObject report, const QString& prefix, const QString& counter,
+                        const std::function<double(double)>& change)
 {
     QJsonArray benchmarks;
     for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
         QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("run_name")).toString().startsWith(prefix) && entry.contains(QStringLiteral("others_load")))
-            entry.insert(QStringLiteral("others_load"), load);
+        if (entry.value(QStringLiteral("run_name")).toString().startsWith(prefix) && entry.contains(counter))
+            entry.insert(counter, change(entry.value(counter).toDouble()));
         benchmarks.append(entry);
     }
+    report.insert(QStringLiteral("benchmarks"), benchmarks);
+    return report;
+}
+
+QJsonObject WithOthersLoad(const QJsonObject& report, const QString& prefix, double load)
+{
+    return WithCounter(report, prefix, QStringLiteral("others_load"), [load](double) { return load; });
+}
+
+// The report with a measurement that failed on a wrong sum, as the run writes one.
+QJsonObject WithWrongSum(QJsonObject report)
+{
+    QJsonArray benchmarks = report.value(QStringLiteral("benchmarks")).toArray();
+    benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
+                                  {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
+                                  {QStringLiteral("run_type"), QStringLiteral("iteration")},
+                                  {QStringLiteral("error_occurred"), true},
+                                  {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
     report.insert(QStringLiteral("benchmarks"), benchmarks);
     return report;
 }
@@ -282,7 +301,7 @@ private slots:
             const QStringList row = Row(compare.out, figure);
             QVERIFY2(row.isEmpty() != differences.contains(figure), qPrintable(figure + QLatin1Char('\n') + text));
             if (!row.isEmpty())
-                QVERIFY2(row.size() == 7 && ShowsMedian(row[1], Median(a, where.first, where.second))
+                QVERIFY2(row.size() == 8 && ShowsMedian(row[1], Median(a, where.first, where.second))
                              && ShowsMedian(row[2], Median(b, where.first, where.second)),
                          qPrintable(row.join(QLatin1Char('|'))));
         }
@@ -300,43 +319,6 @@ private slots:
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
         QCOMPARE(compare.exitCode, 0);
         QVERIFY2(!Row(compare.out, QStringLiteral("nan")).isEmpty(), compare.out.constData());
-    }
-
-    void marksRunsNotComparable_data()
-    {
-        QTest::addColumn<QByteArray>("second");
-        QTest::addColumn<QString>("reason");
-        const QJsonObject report = Parse(second_);
-        QTest::newRow("another version") << Serialize(WithContext(report, QStringLiteral("zenthoral_version"), QStringLiteral("0.9.0")))
-                                         << "another program version (0.9.0";
-        QTest::newRow("another build") << Serialize(WithContext(report, QStringLiteral("compiler_flags"), QStringLiteral("-O0")))
-                                       << "another build";
-        QTest::newRow("too few repeats") << Serialize(WithContext(report, QStringLiteral("repeats"), QStringLiteral("2")))
-                                         << "too few repeats (2";
-        QTest::newRow("beside busy neighbours") << Serialize(WithOthersLoad(report, QStringLiteral("Press/"), 99))
-                                                << "measurements beside busy neighbours (others' load up to 99.00 cores)";
-        QJsonObject wrong = report;
-        QJsonArray benchmarks = wrong.value(QStringLiteral("benchmarks")).toArray();
-        benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
-                                      {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
-                                      {QStringLiteral("run_type"), QStringLiteral("iteration")},
-                                      {QStringLiteral("error_occurred"), true},
-                                      {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
-        wrong.insert(QStringLiteral("benchmarks"), benchmarks);
-        QTest::newRow("a wrong sum") << Serialize(wrong) << "a wrong sum";
-    }
-
-    void marksRunsNotComparable()
-    {
-        QFETCH(QByteArray, second);
-        QFETCH(QString, reason);
-        const QString other = Path(QStringLiteral("other.json"));
-        QVERIFY(WriteFileBytes(other, second));
-        const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
-        QCOMPARE(compare.exitCode, 0);
-        const QStringList row = Row(compare.out, QStringLiteral("other"));
-        QVERIFY2(!row.isEmpty() && row.last().startsWith(QLatin1String("no: ")) && row.last().contains(reason),
-                 qPrintable(QString::fromUtf8(compare.out)));
     }
 
     void refusesBadInput_data()
@@ -418,6 +400,17 @@ private slots:
 class CompareModelTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir made_;
+
+    // A report made from the fixtures, written where a command line can name it.
+    QString Made(const QString& name, const QJsonObject& report)
+    {
+        const QString file = made_.filePath(name + QStringLiteral(".json"));
+        if (!WriteFileBytes(file, Serialize(report)))
+            qFatal("cannot write %s", qPrintable(file));
+        return file;
+    }
+
 private slots:
     // Each expected p-value is scipy's, as Google Benchmark's compare.py asks it:
     //   /usr/bin/python3 -c 'from scipy.stats import mannwhitneyu; print(repr(mannwhitneyu(A, B,
@@ -449,6 +442,11 @@ private slots:
         QTest::newRow("20 vs 8, exact") << twenty << Samples{0.55, 4.5, 7.3, 12.6, 15.2, 19.9, 22.3, 25.0}
                                         << 0.3811473550603986;
         QTest::newRow("one a side") << Samples{1} << Samples{2} << 1.0;
+        // Twice 1 / C(20003, 3), as scipy gives it: the exact test with one side of thousands of repeats.
+        Samples thousands;
+        for (int i = 0; i < 20000; ++i)
+            thousands.push_back(10 + i);
+        QTest::newRow("3 vs 20000 apart, exact") << Samples{1, 2, 3} << thousands << 12.0 / (20003.0 * 20002.0 * 20001.0);
         QTest::newRow("9 vs 9 apart, normal approximation") << nine << nineApart << 0.00041229480206169127;
     }
 
@@ -490,10 +488,12 @@ private slots:
         QTest::newRow("faster: per core") << "slower" << "quiet" << "per core" << "better" << 20.0 << 0.00041229480206169127;
         QTest::newRow("faster: lag p99") << "slower" << "quiet" << "UI thread's lag p99" << "better" << -16.7
                                          << 0.00041229480206169127;
-        QTest::newRow("same build: per core") << "quiet" << "same" << "per core" << "worse" << -0.9 << 0.21637300805763748;
-        QTest::newRow("same build: lag p99") << "quiet" << "same" << "UI thread's lag p99" << "worse" << 1.5
+        QTest::newRow("same build: per core") << "quiet" << "same" << "per core" << "worse, within noise" << -0.9
+                                              << 0.21637300805763748;
+        QTest::newRow("same build: lag p99") << "quiet" << "same" << "UI thread's lag p99" << "worse, within noise" << 1.5
                                              << 0.47992869214595724;
-        QTest::newRow("three repeats: per core") << "quiet" << "three" << "per core" << "better" << 0.3 << 0.30662646765002677;
+        QTest::newRow("three repeats: per core") << "quiet" << "three" << "per core" << "better, within noise" << 0.3
+                                                 << 0.30662646765002677;
     }
 
     void directionsAndPValues()
@@ -511,6 +511,77 @@ private slots:
         QCOMPARE(Direction(*difference), direction);
         QCOMPARE(std::round(difference->ChangePercent() * 10) / 10, change);
         QVERIFY2(std::abs(difference->pValue - pValue) <= 1e-9 * pValue, qPrintable(QString::number(difference->pValue)));
+    }
+
+    // The whole machine's figure is each run's own: by its own worker count, in the table and in the
+    // differences alike, though the second ran twice the workers at each press count.
+    void wholeMachineByEachRunsWorkers()
+    {
+        QTemporaryDir dir;
+        const QString doubled = dir.filePath(QStringLiteral("doubled.json"));
+        QVERIFY(WriteFileBytes(doubled, Serialize(WithCounter(Parse(FileBytes(Fixture(QStringLiteral("same")))),
+                                                             QStringLiteral("Scaling/Presses"), QStringLiteral("workers"),
+                                                             [](double workers) { return workers * 2; }))));
+        QString error;
+        auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), doubled}, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        const std::vector<Difference> differences = CompareTwo((*runs)[0].report, (*runs)[1].report);
+        const Difference* wholeMachine = Find(differences, QStringLiteral("whole machine (8 and 16 workers)"));
+        QVERIFY(wholeMachine);
+        QCOMPARE(Cell(wholeMachine->firstMedian), Cell((*runs)[0].wholeMachine));
+        QCOMPARE(Cell(wholeMachine->secondMedian), Cell((*runs)[1].wholeMachine));
+        QVERIFY(wholeMachine->secondMedian > 1.9 * wholeMachine->firstMedian);
+    }
+
+    // The gate column marks the headline figures, and only them, whatever their order.
+    void gateColumnMarksHeadlines()
+    {
+        const std::vector<QStringList> rows = DifferenceRows(Compared({QStringLiteral("quiet"), QStringLiteral("slower")}));
+        QCOMPARE(rows[0].last(), QStringLiteral("gate"));
+        QStringList judged;
+        for (std::size_t row = 1; row < rows.size(); ++row)
+            if (rows[row].last() == QLatin1String("judged"))
+                judged << rows[row].first();
+        QCOMPARE(judged, (QStringList{QStringLiteral("per core, sums/s"), QStringLiteral("whole machine (8 workers), sums/s"),
+                                      QStringLiteral("UI thread's lag p99 (100 workers), ms")}));
+    }
+
+    // Four decimals would show a p-value below them as 0.0000.
+    void pValueText_data()
+    {
+        QTest::addColumn<double>("pValue");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("below four decimals") << 0.00004 << "< 0.0001";
+        QTest::newRow("at four decimals") << 0.00041229480206169127 << "0.0004";
+        QTest::newRow("none") << double(NAN) << "-";
+    }
+
+    void pValueText()
+    {
+        QFETCH(double, pValue);
+        QFETCH(QString, text);
+        QCOMPARE(PValueText(pValue), text);
+    }
+
+    // Runs with equal figures share their rank; the run after them counts them all.
+    void equalFiguresShareARank()
+    {
+        QTemporaryDir dir;
+        const QJsonObject quiet = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
+        QStringList files;
+        for (int run = 0; run < 2; ++run) {
+            files << dir.filePath(QStringLiteral("copy%1.json").arg(run));
+            QVERIFY(WriteFileBytes(files.last(), Serialize(WithContext(quiet, QStringLiteral("date"),
+                                                                       QStringLiteral("2026-12-19T13:0%1:00Z").arg(run)))));
+        }
+        files << Fixture(QStringLiteral("slower"));
+        QString error;
+        auto runs = LoadRuns(files, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        for (int ComparedRun::*rank : {&ComparedRun::perCoreRank, &ComparedRun::wholeMachineRank})
+            QCOMPARE((std::vector<int>{(*runs)[0].*rank, (*runs)[1].*rank, (*runs)[2].*rank}), (std::vector<int>{1, 1, 3}));
     }
 
     // Comparable by each measurement's others' load, never by the load average at the start; the other
@@ -534,16 +605,17 @@ private slots:
         QTest::newRow("an earlier version's report") << Serialize(Older(same)) << "" << 0 << 0 << -1.0 << "not measured";
         QTest::newRow("one repeat") << Serialize(WithContext(same, QStringLiteral("repeats"), QStringLiteral("1")))
                                     << "too few repeats (1, fewer than 3)" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
-        QJsonObject wrong = same;
-        QJsonArray benchmarks = wrong.value(QStringLiteral("benchmarks")).toArray();
-        benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
-                                      {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
-                                      {QStringLiteral("run_type"), QStringLiteral("iteration")},
-                                      {QStringLiteral("error_occurred"), true},
-                                      {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
-        wrong.insert(QStringLiteral("benchmarks"), benchmarks);
-        QTest::newRow("a wrong sum") << Serialize(wrong) << "a wrong sum or a failed measurement" << 8 << 0 << 0.16
-                                     << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("a wrong sum") << Serialize(WithWrongSum(same)) << "a wrong sum or a failed measurement" << 8 << 0
+                                     << 0.16 << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("another version")
+            << Serialize(WithContext(same, QStringLiteral("zenthoral_version"), QStringLiteral("0.9.0")))
+            << "another program version (0.9.0; the first run's 1.0.0)" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("another build") << Serialize(WithContext(same, QStringLiteral("compiler_flags"), QStringLiteral("-O0")))
+                                       << "another build (compiler, flags, build type or Qt)" << 8 << 0 << 0.16
+                                       << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("beside busy neighbours") << Serialize(WithOthersLoad(same, QStringLiteral("Press/"), 99))
+                                                << "1 of 8 measurements beside busy neighbours (others' load up to 99.00 cores)"
+                                                << 8 << 1 << 99.0 << "99.00 at most, 1 of 8 busy";
     }
 
     void comparableReasons()
@@ -590,10 +662,11 @@ private slots:
         QTest::newRow("20 % slower, 25 % allowed") << QStringList{"quiet", "slower", "--fail-on-regression=25%"} << 0
                                                    << QStringList{} << QStringList{"regression"};
         QTest::newRow("20 % faster") << QStringList{"slower", "quiet", five} << 0 << QStringList{} << QStringList{"regression"};
-        QTest::newRow("slower on 3 repeats: not shown")
-            << QStringList{"three", "slower-three", five} << 0
-            << QStringList{"note: per core, sums/s: with 3 and 3 repeats the U test cannot reach p < 0.05; 4 repeats a run"}
-            << QStringList{"regression"};
+        QTest::newRow("slower on 3 repeats: cannot judge")
+            << QStringList{"three", "slower-three", five} << 2
+            << QStringList{"per core, sums/s: with 3 and 3 repeats the U test cannot reach p < 0.05, so no regression "
+                           "can be shown; run 4 repeats or more (--repeats=4)"}
+            << QStringList{"regression:"};
         QTest::newRow("busy neighbours") << QStringList{"quiet", "busy", five} << 2
                                          << QStringList{"busy.json cannot be compared: 2 of 8 measurements beside busy"}
                                          << QStringList{"regression"};
@@ -606,6 +679,32 @@ private slots:
         QTest::newRow("one run") << QStringList{"quiet", five} << 2 << QStringList{"(1 given)"} << QStringList{};
         QTest::newRow("no such file") << QStringList{"quiet", "missing", five} << 2 << QStringList{"missing.json: cannot read"}
                                       << QStringList{};
+        // A headline figure one run lacks would pass whatever it did: named, and the runs left unjudged.
+        const QJsonObject quiet = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
+        const QJsonObject slower = Parse(FileBytes(Fixture(QStringLiteral("slower"))));
+        const QString noLag = Made(QStringLiteral("no-lag"), Without(slower, QStringLiteral("Lag/")));
+        QTest::newRow("new without lag") << QStringList{"quiet", noLag, five} << 2
+                                         << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and "
+                                                        + noLag + " has not"}
+                                         << QStringList{};
+        QTest::newRow("base without lag") << QStringList{noLag, "quiet", five} << 2
+                                          << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and "
+                                                         + noLag + " has not"}
+                                          << QStringList{};
+        const QString idleOnly = Made(QStringLiteral("idle-only"),
+                                      WithCounter(Without(Parse(FileBytes(Fixture(QStringLiteral("same")))),
+                                                          QStringLiteral("Lag/Workers")),
+                                                  QStringLiteral("Lag/Idle"), QStringLiteral("p99_ms"),
+                                                  [](double p99) { return p99 * 3; }));
+        QTest::newRow("new with idle lag alone, 3 times slower")
+            << QStringList{"quiet", idleOnly, five} << 2
+            << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and " + idleOnly + " has not"}
+            << QStringList{};
+        const QString noPresses = Made(QStringLiteral("no-presses"), Without(quiet, QStringLiteral("Scaling/Presses")));
+        QTest::newRow("new without the whole machine")
+            << QStringList{"quiet", noPresses, five} << 2
+            << QStringList{"whole machine, sums/s: " + Fixture("quiet") + " has it and " + noPresses + " has not"}
+            << QStringList{"lag"};
     }
 
     void regressionGate()
@@ -616,7 +715,7 @@ private slots:
         QFETCH(QStringList, absent);
         QStringList command{QStringLiteral("compare")};
         for (const QString& argument : arguments)
-            command << (argument.startsWith(QLatin1Char('-')) ? argument : Fixture(argument));
+            command << (argument.startsWith(QLatin1Char('-')) || QDir::isAbsolutePath(argument) ? argument : Fixture(argument));
         const Outcome compare = RunBench(command, QProcessEnvironment::systemEnvironment());
         const QString error = QString::fromUtf8(compare.err);
         QVERIFY2(compare.exitCode == exitCode, qPrintable(QString::number(compare.exitCode) + QLatin1Char('\n') + error));

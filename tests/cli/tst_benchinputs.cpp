@@ -10,7 +10,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +127,15 @@ private slots:
         QTest::newRow("--out-format without --out")
             << ShortRun + QStringList{"--out-format=html"} << ""
             << "zenthoral-bench: --out-format=html is the format of the --out file, and no --out is named";
+        QTest::newRow("compare --out a folder")
+            << QStringList{"compare", "{dir}/first.json", "{dir}/second.json", "--out={dir}"} << ""
+            << "zenthoral-bench: cannot write {dir}: Is a directory";
+        QTest::newRow("compare --fail-on-regression twice")
+            << QStringList{"compare", "{dir}/first.json", "{dir}/second.json", "--fail-on-regression=5",
+                           "--fail-on-regression=50"}
+            << "" << "zenthoral-bench: --fail-on-regression is given 2 times; give it once";
+        QTest::newRow("compare -o and --out") << QStringList{"compare", "{dir}/first.json", "-o", "{dir}/a.html", "--out={dir}/b.html"}
+                                              << "" << "zenthoral-bench: --out is given 2 times; give it once";
         const int core = CoreNotAllowed();
         QTest::newRow("--cpus with a core not allowed")
             << ShortRun + QStringList{QStringLiteral("--cpus=0,%1").arg(core)} << ""
@@ -149,6 +162,65 @@ private slots:
         QCOMPARE(FileBytes(Path(QStringLiteral("second.json"))), second_);
     }
 
+    // A standard output or page that is closed or full is said, with the exit code a write failure has (2 under
+    // the gate, whose 1 says "regressed"), never passed over in silence.
+    void outputThatTakesNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("redirection");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString quiet = QStringLiteral(COMPARE_FIXTURES "/quiet.json");
+        const QString same = QStringLiteral(COMPARE_FIXTURES "/same.json");
+        const QString closed = QStringLiteral("zenthoral-bench: cannot write standard output: Bad file descriptor");
+        const QString full = QStringLiteral("zenthoral-bench: cannot write standard output: No space left on device");
+        QTest::newRow("compare, closed") << QStringList{"compare", quiet, same} << ">&-" << 1 << closed;
+        QTest::newRow("compare under the gate, closed")
+            << QStringList{"compare", quiet, same, "--fail-on-regression=5"} << ">&-" << 2 << closed;
+        QTest::newRow("compare, full") << QStringList{"compare", quiet, same} << ">/dev/full" << 1 << full;
+        QTest::newRow("compare --help, full") << QStringList{"compare", "--help"} << ">/dev/full" << 1 << full;
+        QTest::newRow("compare --help, closed") << QStringList{"compare", "--help"} << ">&-" << 1 << closed;
+        QTest::newRow("compare --out, full") << QStringList{"compare", quiet, same, "--out=/dev/full"} << ">/dev/null" << 1
+                                             << "zenthoral-bench: cannot write /dev/full: No space left on device";
+        QTest::newRow("compare under the gate, --out full")
+            << QStringList{"compare", quiet, same, "--out=/dev/full", "--fail-on-regression=5"} << ">/dev/null" << 2
+            << "zenthoral-bench: cannot write /dev/full: No space left on device";
+    }
+
+    void outputThatTakesNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, redirection);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const Outcome run = RunBenchRedirected(arguments, redirection);
+        QCOMPARE(QString::fromLocal8Bit(run.err), message + QLatin1Char('\n'));
+        QCOMPARE(run.exitCode, exitCode);
+    }
+
+    // With standard output closed, the save's file must not take its place: no report goes into the save
+    // as standard output's, and nothing is saved of a run that could not write its report.
+    void closedStandardOutputKeepsNoSave()
+    {
+        const QString data = Path(QStringLiteral("closed-stdout"));
+        const Outcome run = RunBenchRedirected(ShortRun + QStringList{"--save", "--format=json"}, QStringLiteral(">&-"),
+                                               {QStringLiteral("env"), QStringLiteral("XDG_DATA_HOME=") + data});
+        QCOMPARE(QString::fromLocal8Bit(run.err), QStringLiteral("zenthoral-bench: cannot write standard output: Bad file descriptor\n"));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(Entries(data + QStringLiteral("/zenthoral/results")), QStringList());
+    }
+
+    // compare --help says what its exit codes mean, as the manual page does.
+    void compareHelpNamesExitCodes()
+    {
+        const Outcome run = RunBench({QStringLiteral("compare"), QStringLiteral("--help")});
+        QCOMPARE(run.exitCode, 0);
+        const QString help = QString::fromUtf8(run.out);
+        QVERIFY2(help.contains(QLatin1String("Exit status:\n  0  ")) && help.contains(QLatin1String("\n  1  "))
+                     && help.contains(QLatin1String("\n  2  ")),
+                 qPrintable(help));
+    }
+
     // Where nothing is kept, such as /dev/null, the two reports may both go.
     void outOnADeviceBesideStandardOutput()
     {
@@ -168,10 +240,10 @@ private slots:
             const char* place = inHistory ? "in the history" : "given";
             QTest::addRow("/dev/zero, %s", place) << "/dev/zero" << inHistory << "a device, not a report file";
             QTest::addRow("/dev/urandom, %s", place) << "/dev/urandom" << inHistory << "a device, not a report file";
-            QTest::addRow("a FIFO, %s", place) << "fifo" << inHistory << "a FIFO, not a report file";
             QTest::addRow("a file beyond the bound, %s", place)
                 << "huge" << inHistory << "larger than 64 MiB, which no report is";
         }
+        QTest::newRow("a FIFO, in the history") << "fifo" << true << "a FIFO, not a report file";
         QTest::newRow("a folder, given") << "{dir}" << false << "a folder, not a report file";
     }
 
@@ -203,6 +275,59 @@ private slots:
         QCOMPARE(run.out, QByteArray());
     }
 
+    // A FIFO or pipe named on the command line is read as its writer writes it: process substitution
+    // works, as with any tool that reads files.
+    void readsPipesNamedOnTheCommandLine_data()
+    {
+        QTest::addColumn<QString>("command"); // for bash; {bench}, {dir}
+        QTest::newRow("process substitution") << "{bench} compare <(cat {dir}/first.json) {dir}/second.json";
+        QTest::newRow("a FIFO") << "rm -f {dir}/pipe.json; mkfifo {dir}/pipe.json; "
+                                   "(sleep 0.2; cat {dir}/first.json > {dir}/pipe.json) & "
+                                   "{bench} compare {dir}/pipe.json {dir}/second.json";
+    }
+
+    void readsPipesNamedOnTheCommandLine()
+    {
+        QFETCH(QString, command);
+        command.replace(QStringLiteral("{bench}"), QStringLiteral(ZENTHORAL_BENCH_PROGRAM)).replace(QStringLiteral("{dir}"), dir_.path());
+        const Outcome run = Run(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), command});
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("2 runs"), run.out.constData());
+    }
+
+    // The exact U test over a run of 3 repeats and one of 20000 (the exact test takes any side of 8 or
+    // fewer without ties) needs no more than a few counts a repeat: it ends, within the memory bound, with
+    // the comparison, and never on a box no one can see.
+    void uTestOverThousandsOfRepeats()
+    {
+        QJsonObject report = QJsonDocument::fromJson(FileBytes(QStringLiteral(COMPARE_FIXTURES "/quiet.json"))).object();
+        QJsonArray benchmarks;
+        for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            const bool lone = entry.value(QStringLiteral("run_name")).toString().startsWith(QLatin1String("Scaling/LoneWorker"))
+                              && entry.value(QStringLiteral("run_type")).toString() == QLatin1String("iteration");
+            if (!lone) {
+                benchmarks.append(entry);
+            } else if (entry.value(QStringLiteral("repetition_index")).toInt() == 0) {
+                for (int repeat = 0; repeat < 20000; ++repeat) {
+                    QJsonObject copy = entry;
+                    copy.insert(QStringLiteral("repetition_index"), repeat);
+                    copy.insert(QStringLiteral("real_time"), entry.value(QStringLiteral("real_time")).toDouble() * (1 + repeat * 1e-6));
+                    benchmarks.append(copy);
+                }
+            }
+        }
+        report.insert(QStringLiteral("benchmarks"), benchmarks);
+        const QString many = Path(QStringLiteral("many-repeats.json"));
+        QVERIFY(WriteFileBytes(many, QJsonDocument(report).toJson(QJsonDocument::Compact)));
+        const Outcome run = RunBenchRedirected({QStringLiteral("compare"), QStringLiteral(COMPARE_FIXTURES "/three.json"), many},
+                                               {}, QStringList{QStringLiteral("timeout"), QStringLiteral("300")} + MemoryBound);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains("3 vs 20000"), run.out.constData());
+    }
+
     // The history goes on without a file that holds no new run, and names it, where the table is and on
     // standard error.
     void historySkipsWhatIsNoRun_data()
@@ -216,6 +341,11 @@ private slots:
             << "the same run as {results}/20261219T100000000Z.json";
         QTest::newRow("a cut-short file") << "20261219T120000000Z.json" << first_.left(first_.size() / 2)
                                           << "not JSON or cut short";
+        QTest::newRow("a copy under a shorter name")
+            << "a.json" << first_ << "the same run as {results}/20261219T100000000Z.json";
+        // Null content: a link to a file that is not there.
+        QTest::newRow("a link to nothing") << "20261219T120000000Z.json" << QByteArray()
+                                           << "a link to {results}/gone.json, which does not exist";
     }
 
     void historySkipsWhatIsNoRun()
@@ -225,17 +355,26 @@ private slots:
         QFETCH(QString, reason);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const QString results = Results(QStringLiteral("history ") + tag);
-        QVERIFY(WriteFileBytes(results + QLatin1Char('/') + name, content));
+        if (content.isNull())
+            QVERIFY(QFile::link(results + QStringLiteral("/gone.json"), results + QLatin1Char('/') + name));
+        else
+            QVERIFY(WriteFileBytes(results + QLatin1Char('/') + name, content));
         reason.replace(QStringLiteral("{results}"), results);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("history ") + tag));
-        const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), {"compare", "--history"}, environment);
+        const QString page = Path(QStringLiteral("history ") + tag + QStringLiteral(".html"));
+        const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), {"compare", "--history", "--out=" + page}, environment);
         QCOMPARE(run.exitCode, 0);
         const QString skipped = QStringLiteral("skipped %1/%2: %3").arg(results, name, reason);
         QVERIFY2(FirstLine(run.err).startsWith(QStringLiteral("zenthoral-bench: ") + skipped), run.err.constData());
         QCOMPARE(run.err.count('\n'), 1);
         const QString table = QString::fromUtf8(run.out);
         QVERIFY2(table.contains(QStringLiteral("\n") + skipped), qPrintable(table));
+        // And on the page, among the saved files left out.
+        const QString html = QString::fromUtf8(FileBytes(page));
+        const qsizetype section = html.indexOf(QLatin1String("<h2 id=\"skipped\">"));
+        QVERIFY2(section > 0 && html.indexOf(QStringLiteral("<li>") + QStringLiteral("%1/%2: ").arg(results, name).toHtmlEscaped(), section) > section,
+                 qPrintable(html.mid(section)));
         QVERIFY2(table.contains(QStringLiteral("20261219T100000000Z ")) && table.contains(QStringLiteral("20261219T110000000Z ")),
                  qPrintable(table));
     }
@@ -266,6 +405,25 @@ private slots:
                  QStringLiteral("zenthoral-bench: cannot save the report in %1: No space left on device\n").arg(results));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(Entries(results), QStringList());
+    }
+
+    // Where the file system refuses a rename that replaces nothing (NFS, SMB), the save is still kept,
+    // under its dated name, holding the report standard output had, and nothing else is left behind.
+    void saveWithoutRenameNoReplace()
+    {
+        const QString data = Path(QStringLiteral("no-replace"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        const Outcome run = Run(QStringLiteral(NO_REPLACE_BENCH_PROGRAM), ShortRun + QStringList{"--save", "--format=json"},
+                                environment);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(run.exitCode, 0);
+        const QString results = data + QStringLiteral("/zenthoral/results");
+        const QStringList saved = Entries(results);
+        QCOMPARE(saved.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{8}T\\d{9}Z\\.json$")).match(saved.first()).hasMatch(),
+                 qPrintable(saved.first()));
+        QCOMPARE(FileBytes(results + QLatin1Char('/') + saved.first()), run.out);
     }
 
     // Found before the run, as an --out file that cannot be written is: no report, no --out file.
