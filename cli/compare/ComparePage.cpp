@@ -107,7 +107,7 @@ Chart HistoryChart(const std::vector<ComparedRun>& runs, double ComparedRun::*fi
 
 // A table that scrolls inside the page where it is wider than the page, a line a row but for the last
 // cell (the reasons a run is not comparable), so that fifty runs are fifty lines.
-const char* const ScrollingStyle = "<style>div.scrolling th[scope=row], div.scrolling td:not(:last-child) { white-space: nowrap; } div.scrolling td:last-child { min-width: 24em; }</style>\n";
+const char* const ScrollingStyle = "<style>body { max-width: 110em; } div.scrolling th[scope=row], div.scrolling td:not(:last-child) { white-space: nowrap; } div.scrolling td:last-child { min-width: 24em; }</style>\n";
 
 QString Scrolling(const QString& table)
 {

@@ -16,12 +16,13 @@
 
 namespace {
 
-// 1 for the highest figure; runs without the figure stay unranked.
+// 1 for the highest figure. Runs without the figure stay unranked, and so do runs with a wrong sum or a failed
+// measurement: their speed is not that of the program working, and a fleet's fastest wrong host is no winner.
 void Rank(std::vector<ComparedRun>& runs, double ComparedRun::*figure, int ComparedRun::*rank)
 {
     std::vector<ComparedRun*> ranked;
     for (ComparedRun& run : runs)
-        if (!std::isnan(run.*figure))
+        if (!std::isnan(run.*figure) && run.report.Errors().empty())
             ranked.push_back(&run);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [figure](const ComparedRun* a, const ComparedRun* b) { return a->*figure > b->*figure; });

@@ -584,6 +584,21 @@ private slots:
             QCOMPARE((std::vector<int>{(*runs)[0].*rank, (*runs)[1].*rank, (*runs)[2].*rank}), (std::vector<int>{1, 1, 3}));
     }
 
+    // A run with a wrong sum keeps its figures in the table but takes no rank, however fast it was.
+    void aWrongSumTakesNoRank()
+    {
+        QTemporaryDir dir;
+        const QString wrong = dir.filePath(QStringLiteral("wrong.json"));
+        QVERIFY(WriteFileBytes(wrong, Serialize(WithWrongSum(Parse(FileBytes(Fixture(QStringLiteral("quiet"))))))));
+        QString error;
+        auto runs = LoadRuns({Fixture(QStringLiteral("slower")), wrong}, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        QVERIFY((*runs)[1].perCore > (*runs)[0].perCore);
+        for (int ComparedRun::*rank : {&ComparedRun::perCoreRank, &ComparedRun::wholeMachineRank})
+            QCOMPARE((std::vector<int>{(*runs)[0].*rank, (*runs)[1].*rank}), (std::vector<int>{1, 0}));
+    }
+
     // Comparable by each measurement's others' load, never by the load average at the start; the other
     // reasons as they were.
     void comparableReasons_data()
