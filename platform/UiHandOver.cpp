@@ -43,8 +43,8 @@ void UiHandOver::Open()
     std::scoped_lock lock(mutex_, wakeMutex_);
     if (receiver_ || closed_)
         return;
-    uiThread_ = std::this_thread::get_id();
     receiver_ = new WakeReceiver;
+    openUiThread_.store(std::this_thread::get_id(), std::memory_order_release);
     if (!queue_.empty())
         QCoreApplication::postEvent(receiver_, new QEvent(WakeReceiver::WakeType()));
 }
@@ -53,6 +53,7 @@ void UiHandOver::Close()
 {
     std::scoped_lock lock(mutex_, wakeMutex_);
     closed_ = true;
+    openUiThread_.store(std::thread::id(), std::memory_order_release);
     // Deleting the receiver under both locks drops its pending wake-ups; no worker can post to it after.
     delete receiver_;
     receiver_ = nullptr;
@@ -68,10 +69,11 @@ bool UiHandOver::IsOpen() const
     return receiver_ != nullptr;
 }
 
+// Only the UI thread itself can find its own id here, and it alone opens and closes the hand-over, so the
+// answer never depends on another thread's timing; no thread's id equals the none of a closed hand-over.
 bool UiHandOver::InUiThread() const
 {
-    std::lock_guard lock(mutex_);
-    return receiver_ && std::this_thread::get_id() == uiThread_;
+    return std::this_thread::get_id() == openUiThread_.load(std::memory_order_acquire);
 }
 
 bool UiHandOver::Enqueue(PendingCall& call)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -51,6 +52,9 @@ private:
     std::deque<PendingCall*> queue_;
     WakeReceiver* receiver_ = nullptr;
     bool closed_ = false;
-    std::thread::id uiThread_;
+    // The UI thread's id while the hand-over is open, none otherwise. Every call asks it first, so it is
+    // read without mutex_: a worker preempted while holding mutex_ just to ask would stall the UI thread
+    // at its next turn of the queue for as long as the worker waits for a processor.
+    std::atomic<std::thread::id> openUiThread_{};
     bool running_ = false; // UI thread only: a call is running, so a nested wake-up leaves the queue alone
 };

@@ -90,6 +90,20 @@ inline constexpr const char* SumsPerSecond = "sums_per_second";
 inline constexpr const char* Threads = "plain_threads";
 inline constexpr const char* VsOneThread = "vs_one_thread";
 
+// The machine's lag floor beside each lag load: the same load on plain threads, no toolkit, one thread
+// woken every millisecond; its figures, and the program's over them.
+namespace Floor {
+inline constexpr const char* P50 = "floor_p50_ms";
+inline constexpr const char* P99 = "floor_p99_ms";
+inline constexpr const char* Max = "floor_max_ms";
+inline constexpr const char* Samples = "floor_samples";
+inline constexpr const char* P50VsFloor = "p50_vs_floor";
+inline constexpr const char* P99VsFloor = "p99_vs_floor";
+inline constexpr const char* MaxVsFloor = "max_vs_floor";
+inline constexpr const char* CoresUsed = "floor_cores_used";
+inline constexpr const char* OthersLoad = "floor_others_load";
+} // namespace Floor
+
 // The keys of the report's context this program writes and reads; Google Benchmark writes the last three.
 namespace ContextKey {
 inline constexpr const char* Version = "zenthoral_version";

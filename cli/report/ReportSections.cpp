@@ -72,6 +72,25 @@ SectionRows::Table LagTable(const RunReport& report, const std::vector<std::pair
     return table;
 }
 
+// The machine's floor beside each load the report measured it for: reports of earlier versions have none.
+std::optional<SectionRows::Table> FloorTable(const RunReport& report,
+                                             const std::vector<std::pair<QString, QString>>& loads)
+{
+    namespace Floor = Name::Floor;
+    SectionRows::Table table;
+    table.rows.push_back({QStringLiteral("load"), QStringLiteral("floor p50"), QStringLiteral("floor p99"),
+                          QStringLiteral("floor max"), QStringLiteral("p99 / floor"), QStringLiteral("max / floor"),
+                          QStringLiteral("floor's others' load, cores")});
+    for (const auto& [name, label] : loads)
+        if (report.Get(name, QLatin1String(Floor::P99)))
+            table.rows.push_back({label, Cell(report, name, Floor::P50, 2), Cell(report, name, Floor::P99, 2),
+                                  Cell(report, name, Floor::Max, 2), Cell(report, name, Floor::P99VsFloor, 1),
+                                  Cell(report, name, Floor::MaxVsFloor, 1), Cell(report, name, Floor::OthersLoad, 2)});
+    if (table.rows.size() == 1)
+        return std::nullopt;
+    return table;
+}
+
 std::optional<SectionRows> Press(const RunReport& report)
 {
     const QString press = Of(Name::Press);
@@ -181,6 +200,13 @@ std::optional<SectionRows> Lag(const RunReport& report)
             section.measurements << measurement.name;
         }
     section.tables.push_back(LagTable(report, loads));
+    if (auto floor = FloorTable(report, loads)) {
+        section.tables.push_back(*floor);
+        section.notes << QStringLiteral("The second table is this machine's floor: the same loads on plain threads "
+                                        "at the workers' priority, no toolkit, one thread woken every millisecond as "
+                                        "the UI thread is, measured right after the program in each repeat. The "
+                                        "program's lag over the floor's is what the program adds to the machine's own.");
+    }
     return section;
 }
 

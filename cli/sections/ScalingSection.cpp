@@ -3,8 +3,8 @@
 #include "cli/report/ReportNames.h"
 #include "cli/run/RunErrors.h"
 #include "cli/sections/MeasureChecks.h"
+#include "cli/sections/PlainIdeal.h"
 #include "cli/sections/ScalingPair.h"
-#include "measure/PlainLoop.h"
 
 namespace {
 
@@ -37,8 +37,11 @@ void RegisterScaling(const AddMeasurement& add, std::vector<int> presses, int co
     for (const int count : presses) {
         add(Name::Presses(count), WithCoreUsage([harnessed, errorLog, count, cores](benchmark::State& state,
                                                                                   const std::string& name) {
+            // The plain ideal just before and just after the pair, in the same conditions.
+            const PlainIdeal before = PlainIdeal::Measure(4 * count);
             // A lone worker just before, so that a slow spell of a shared machine lands on both.
             const ScalingPair pair = MeasureScalingPair(*harnessed, count, cores);
+            const PlainIdeal ideal = PlainIdeal::Better(before, PlainIdeal::Measure(4 * count));
             const Times& lone = pair.lone;
             const Times& run = pair.run;
             if (!SumsRight(state, name, lone, *errorLog) || !SumsRight(state, name, run, *errorLog))
@@ -57,17 +60,13 @@ void RegisterScaling(const AddMeasurement& add, std::vector<int> presses, int co
             state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
             state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
             state.counters[Name::Speedup] = pair.speedup;
-            // The machine's own ideal at once after, on as many plain threads.
-            const PlainLoop plainLone = PlainLoop::Run(1);
-            const PlainLoop plainRun = PlainLoop::Run(run.workers);
-            for (const PlainLoop* plain : {&plainLone, &plainRun})
-                if (!plain->failure.empty()) {
-                    state.SkipWithError(errorLog->Add(name + ": " + plain->failure));
-                    return;
-                }
-            const double plainSpeedup = run.workers * plainLone.seconds / plainRun.seconds;
-            state.counters[Name::PlainSpeedup] = plainSpeedup;
-            state.counters[Name::VsPlain] = pair.speedup / plainSpeedup;
+            if (!ideal.failure.empty()) {
+                state.SkipWithError(errorLog->Add(name + ": " + ideal.failure));
+                return;
+            }
+            state.counters[Name::PlainSpeedup] = ideal.speedup;
+            state.counters[Name::VsPlain] = pair.speedup / ideal.speedup;
+            state.counters[PlainIdealNames::AboveIdeal] = ideal.AboveIdeal(pair.speedup);
         }));
     }
 }

@@ -3,34 +3,41 @@
 #include "cli/report/ReportNames.h"
 #include "cli/run/RunErrors.h"
 #include "cli/sections/MeasureChecks.h"
+#include "cli/sections/PlainIdeal.h"
 #include "measure/PlainLoop.h"
-#include "measure/Statistics.h"
 #include "platform/TerminationSignals.h"
 
-#include <memory>
 
+// Sums completed in a fixed time on one plain thread and on as many as the cores allowed, the latter
+// also against one thread measured just before it, in the same conditions, and against the plain loop's
+// speed-up measured just after: a ratio above that was measured beside busy neighbours.
 void RegisterThroughput(const AddMeasurement& add, std::chrono::duration<double> time, int cores, RunErrors& errors)
 {
     namespace Name = ReportNames;
-    const auto oneThreadRates = std::make_shared<std::vector<double>>();
-    const auto measure = [time, errorLog = &errors, oneThreadRates](int threads, bool alone) {
+    const auto measure = [time, errorLog = &errors](int threads, bool alone) {
         return [=](benchmark::State& state, const std::string& name) {
+            const PlainLoop one = alone ? PlainLoop{} : PlainLoop::Repeat(1, time);
             const PlainLoop loop = PlainLoop::Repeat(threads, time);
+            const PlainIdeal ideal = alone ? PlainIdeal{} : PlainIdeal::Measure(threads);
             if (TerminationSignals::Pending()) {
                 state.SkipWithError("interrupted");
                 return;
             }
-            if (!loop.failure.empty()) {
-                state.SkipWithError(errorLog->Add(name + ": " + loop.failure));
-                return;
-            }
+            for (const std::string* failure : {&one.failure, &loop.failure, &ideal.failure})
+                if (!failure->empty()) {
+                    state.SkipWithError(errorLog->Add(name + ": " + *failure));
+                    return;
+                }
             state.SetIterationTime(loop.seconds);
             state.counters[Name::SumsPerSecond] = loop.sumsPerSecond;
             state.counters[Name::Threads] = threads;
-            if (alone)
-                oneThreadRates->push_back(loop.sumsPerSecond);
-            else if (!oneThreadRates->empty())
-                state.counters[Name::VsOneThread] = loop.sumsPerSecond / Statistics::Median(*oneThreadRates);
+            if (alone || one.sumsPerSecond <= 0)
+                return;
+            const double vsOne = loop.sumsPerSecond / one.sumsPerSecond;
+            state.counters[PlainIdealNames::OneThreadSumsPerSecond] = one.sumsPerSecond;
+            state.counters[Name::VsOneThread] = vsOne;
+            state.counters[PlainIdealNames::PlainSpeedup] = ideal.speedup;
+            state.counters[PlainIdealNames::AboveIdeal] = ideal.AboveIdeal(vsOne);
         };
     };
     add(Name::ThroughputOneThread, WithCoreUsage(measure(1, true)));

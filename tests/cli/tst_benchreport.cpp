@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -320,6 +321,8 @@ void TestBenchReport::figuresAgreeWithEachOther()
             // The plain loop's ideal is a measured figure of its own, and the ratio is made of the two.
             QVERIFY(number(run, "plain_speedup") > 0);
             QVERIFY(qFuzzyCompare(number(run, "vs_plain"), number(run, "speedup") / number(run, "plain_speedup")));
+            // Above its ideal with the margin, a run is named as measured beside busy neighbours.
+            QVERIFY(qFuzzyCompare(number(run, "above_ideal"), number(run, "vs_plain") / 1.03));
         }
     }
     for (const QJsonObject& run : Entries(report_, QStringLiteral("Lag"), QStringLiteral("iteration"))) {
@@ -327,6 +330,16 @@ void TestBenchReport::figuresAgreeWithEachOther()
         QVERIFY(number(run, "p99_ms") <= number(run, "max_ms"));
         QCOMPARE(number(run, "real_time"), number(run, "p99_ms"));
         QVERIFY(number(run, "samples") >= 1);
+        // The machine's floor beside it, and the program's figures against the floor's.
+        QVERIFY(number(run, "floor_p50_ms") <= number(run, "floor_p99_ms"));
+        QVERIFY(number(run, "floor_p99_ms") <= number(run, "floor_max_ms"));
+        QVERIFY(number(run, "floor_samples") >= 1);
+        for (const char* figure : {"p50", "p99", "max"})
+            QVERIFY(qFuzzyCompare(number(run, (std::string(figure) + "_vs_floor").c_str()),
+                                  number(run, (std::string(figure) + "_ms").c_str())
+                                      / number(run, (std::string("floor_") + figure + "_ms").c_str())));
+        QVERIFY(number(run, "floor_cores_used") > 0);
+        QVERIFY(number(run, "floor_others_load") >= 0);
     }
     const auto workers = [&](const char* name) {
         return number(Entries(report_, QString::fromLatin1(name), QStringLiteral("iteration")).value(0), "workers");
@@ -403,11 +416,6 @@ void TestBenchReport::coresUsedAreWithinTheCoresAllowed()
 void TestBenchReport::throughputFiguresAgree()
 {
     const QJsonObject& report = ThroughputRun();
-    const auto median = [&](const char* name, const char* field) {
-        return Aggregate(report, QString::fromLatin1(name), QStringLiteral("median"))
-            .value(QLatin1String(field))
-            .toDouble(NAN);
-    };
     for (const auto& [name, threads] :
          {std::pair{"Throughput/OneThread", 1}, std::pair{"Throughput/AllThreads", AllowedCores()}}) {
         const QList<QJsonObject> samples = Entries(report, QString::fromLatin1(name), QStringLiteral("iteration"));
@@ -424,9 +432,17 @@ void TestBenchReport::throughputFiguresAgree()
     QVERIFY(!Entries(report, QStringLiteral("Throughput/OneThread"), QStringLiteral("iteration"))
                  .first()
                  .contains(QStringLiteral("vs_one_thread")));
-    QVERIFY(qFuzzyCompare(median("Throughput/AllThreads", "vs_one_thread"),
-                          median("Throughput/AllThreads", "sums_per_second")
-                              / median("Throughput/OneThread", "sums_per_second")));
+    // Each repeat of all threads is held against one thread measured just before it, not against another
+    // window's.
+    for (const QJsonObject& sample : Entries(report, QStringLiteral("Throughput/AllThreads"), QStringLiteral("iteration"))) {
+        const double one = sample.value(QStringLiteral("one_thread_sums_per_second")).toDouble(NAN);
+        QVERIFY(one > 0);
+        QVERIFY(qFuzzyCompare(sample.value(QStringLiteral("vs_one_thread")).toDouble(NAN),
+                              sample.value(QStringLiteral("sums_per_second")).toDouble(NAN) / one));
+        QVERIFY(qFuzzyCompare(sample.value(QStringLiteral("above_ideal")).toDouble(NAN),
+                              sample.value(QStringLiteral("vs_one_thread")).toDouble(NAN)
+                                  / (1.03 * sample.value(QStringLiteral("plain_speedup")).toDouble(NAN))));
+    }
 }
 
 void TestBenchReport::throughputTableShowsBothRows()
