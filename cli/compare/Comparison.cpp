@@ -40,7 +40,8 @@ Neighbours NeighboursOf(const RunReport& report)
         if (std::isnan(load))
             continue;
         ++neighbours.measured;
-        neighbours.busy += BesideBusyNeighbours(load) ? 1 : 0;
+        const double aboveIdeal = report.Median(row.name, QLatin1String(ReportNames::AboveIdeal));
+        neighbours.busy += BesideBusyNeighbours(load) || AboveItsIdeal(aboveIdeal) ? 1 : 0;
         neighbours.largest = std::isnan(neighbours.largest) ? load : std::max(neighbours.largest, load);
     }
     return neighbours;
@@ -388,6 +389,13 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
     const bool anyVsPlain
         = std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !VsPlainRows(run.report).empty(); });
     const int plainWorkers = PlainWorkers(runs);
+    // The program's lag over this machine's own floor, where a run measured the floor beside it.
+    const auto floorRatio = [&lagLoad](const ComparedRun& run) {
+        return run.report.Get(lagLoad, QLatin1String(ReportNames::Floor::P99VsFloor));
+    };
+    const bool anyFloor = !lagLoad.isEmpty() && std::any_of(runs.begin(), runs.end(), [&](const ComparedRun& run) {
+        return floorRatio(run).has_value();
+    });
     QStringList header{QStringLiteral("run"), QStringLiteral("host"), QStringLiteral("cores"),
                        QStringLiteral("version"), QStringLiteral("per core, sums/s"), QStringLiteral("rank"),
                        QStringLiteral("whole machine, sums/s"), QStringLiteral("rank")};
@@ -396,8 +404,10 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
     if (anyVsPlain)
         header << (plainWorkers ? QStringLiteral("vs plain (%1 workers)").arg(plainWorkers)
                                 : QStringLiteral("vs plain (no worker count in common)"));
-    header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : LagLoadLabel(lagLoad, 0, LagLabelLength::Short))
-           << QStringLiteral("neighbours' load, cores") << QStringLiteral("comparable");
+    header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : LagLoadLabel(lagLoad, 0, LagLabelLength::Short));
+    if (anyFloor)
+        header << QStringLiteral("lag p99 over the machine's floor");
+    header << QStringLiteral("neighbours' load, cores") << QStringLiteral("comparable");
     // A history numbers its runs, as its charts do, and says when each ran.
     if (rowOrder == RowOrder::Given) {
         header.insert(0, QStringLiteral("#"));
@@ -434,8 +444,10 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
                                   : QStringLiteral("%1 (no time zone)").arg(run->report.Date()));
         }
         row << (lagLoad.isEmpty() ? QStringLiteral("-")
-                                  : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3))
-            << NeighboursText(run->neighbours)
+                                  : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3));
+        if (anyFloor)
+            row << RunReport::Text(floorRatio(*run), 1);
+        row << NeighboursText(run->neighbours)
             << (run->notComparable.isEmpty() ? QStringLiteral("yes")
                                              : QStringLiteral("no: ") + run->notComparable.join(QStringLiteral("; ")));
         rows.push_back(row);

@@ -17,6 +17,8 @@ inline constexpr double BusyLoad = 0.5;
 
 // What follows a busy measurement's load where the table and the page name it.
 inline constexpr const char* BusyWithOtherWork = " cores busy with other work";
+// What names a measurement whose figure came out above its plain-thread ideal.
+inline constexpr const char* AboveTheIdeal = "above what plain threads did beside it";
 
 // False where the load was not measured (NaN).
 inline bool BesideBusyNeighbours(double othersLoad)
@@ -24,11 +26,20 @@ inline bool BesideBusyNeighbours(double othersLoad)
     return othersLoad > BusyLoad;
 }
 
+// A figure above its plain-thread ideal (the figure over the ideal with its margin, above 1): no program beats
+// plain threads on the same cores, so a neighbour slowed the ideal while it was measured. The measurement is
+// named as made beside busy neighbours, never taken as a result. False where not measured (NaN).
+inline bool AboveItsIdeal(double aboveIdeal)
+{
+    return aboveIdeal > 1;
+}
+
 // The report's measurements made beside busy neighbours, each with the median of the other processes'
-// load, in the report's order; or those of the named ones.
+// load and of its figure over its ideal, in the report's order; or those of the named ones.
 struct BusyMeasurement {
     QString name;
     double load;
+    double aboveIdeal;
 };
 std::vector<BusyMeasurement> BusyMeasurements(const RunReport& report);
 std::vector<BusyMeasurement> BusyMeasurements(const RunReport& report, const QStringList& names);

@@ -62,6 +62,12 @@ inline constexpr const char* MachineBusyLeftOut
     = "left out of the figures against the lone worker: the machine was busy, a speed-up beyond the cores allowed";
 inline constexpr const char* PlainSpeedup = "plain_speedup";
 inline constexpr const char* VsPlain = "vs_plain";
+// A figure over its plain ideal with the ideal's margin (sections/PlainIdeal.h): above 1, it was measured
+// beside busy neighbours. A ratio, not a flag of 0 or 1: a counter that is 0 in every repeat has a spread
+// that is not a number.
+inline constexpr const char* AboveIdeal = "above_ideal";
+// The throughput's one thread, measured just before the threads it is compared with.
+inline constexpr const char* OneThreadSumsPerSecond = "one_thread_sums_per_second";
 inline constexpr const char* LagP50 = "p50_ms";
 inline constexpr const char* LagP99 = "p99_ms";
 inline constexpr const char* LagMax = "max_ms";

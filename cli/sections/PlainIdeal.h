@@ -21,14 +21,3 @@ struct PlainIdeal {
     // The better of two measurements, or the failure of either.
     static PlainIdeal Better(const PlainIdeal& before, const PlainIdeal& after);
 };
-
-namespace PlainIdealNames {
-// The figure over its ideal with the margin (AboveIdealMargin times the ideal): above 1, the figure was
-// measured beside busy neighbours. A ratio, not a flag of 0 or 1: a counter that is 0 in every repeat has
-// a spread that is not a number.
-inline constexpr const char* AboveIdeal = "above_ideal";
-// The throughput's one thread, measured just before the threads it is compared with.
-inline constexpr const char* OneThreadSumsPerSecond = "one_thread_sums_per_second";
-// The throughput's plain speed-up, measured beside it.
-inline constexpr const char* PlainSpeedup = "plain_speedup";
-} // namespace PlainIdealNames

@@ -66,7 +66,7 @@ void RegisterScaling(const AddMeasurement& add, std::vector<int> presses, int co
             }
             state.counters[Name::PlainSpeedup] = ideal.speedup;
             state.counters[Name::VsPlain] = pair.speedup / ideal.speedup;
-            state.counters[PlainIdealNames::AboveIdeal] = ideal.AboveIdeal(pair.speedup);
+            state.counters[Name::AboveIdeal] = ideal.AboveIdeal(pair.speedup);
         }));
     }
 }

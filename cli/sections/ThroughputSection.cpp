@@ -34,10 +34,10 @@ void RegisterThroughput(const AddMeasurement& add, std::chrono::duration<double>
             if (alone || one.sumsPerSecond <= 0)
                 return;
             const double vsOne = loop.sumsPerSecond / one.sumsPerSecond;
-            state.counters[PlainIdealNames::OneThreadSumsPerSecond] = one.sumsPerSecond;
+            state.counters[Name::OneThreadSumsPerSecond] = one.sumsPerSecond;
             state.counters[Name::VsOneThread] = vsOne;
-            state.counters[PlainIdealNames::PlainSpeedup] = ideal.speedup;
-            state.counters[PlainIdealNames::AboveIdeal] = ideal.AboveIdeal(vsOne);
+            state.counters[Name::PlainSpeedup] = ideal.speedup;
+            state.counters[Name::AboveIdeal] = ideal.AboveIdeal(vsOne);
         };
     };
     add(Name::ThroughputOneThread, WithCoreUsage(measure(1, true)));

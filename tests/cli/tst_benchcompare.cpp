@@ -584,6 +584,38 @@ private slots:
             QCOMPARE((std::vector<int>{(*runs)[0].*rank, (*runs)[1].*rank, (*runs)[2].*rank}), (std::vector<int>{1, 1, 3}));
     }
 
+    // A run that measured the machine's floor beside its lag shows its lag p99 over the floor; one of an
+    // earlier version, without the floor, shows none, and without any floor the column is left out.
+    void lagOverTheFloor()
+    {
+        QTemporaryDir dir;
+        QJsonObject report = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
+        QJsonArray benchmarks;
+        for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
+            QJsonObject entry = value.toObject();
+            if (entry.value(QStringLiteral("run_name")).toString().startsWith(QStringLiteral("Lag/")))
+                entry.insert(QStringLiteral("p99_vs_floor"), 2.5);
+            benchmarks.append(entry);
+        }
+        report.insert(QStringLiteral("benchmarks"), benchmarks);
+        const QString withFloor = dir.filePath(QStringLiteral("floor.json"));
+        QVERIFY(WriteFileBytes(withFloor, Serialize(report)));
+        const QString header = QStringLiteral("lag p99 over the machine's floor");
+        QString error;
+        auto runs = LoadRuns({withFloor, Fixture(QStringLiteral("slower"))}, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        std::vector<QStringList> rows = ComparisonRows(*runs, RowOrder::Given);
+        const qsizetype column = rows[0].indexOf(header);
+        QVERIFY(column > 0);
+        QCOMPARE(rows[1][column], QStringLiteral("2.5 [2.5, 2.5]"));
+        QCOMPARE(rows[2][column], QStringLiteral("-"));
+        runs = LoadRuns({Fixture(QStringLiteral("quiet")), Fixture(QStringLiteral("slower"))}, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        QVERIFY(!ComparisonRows(*runs, RowOrder::Given)[0].contains(header));
+    }
+
     // A run with a wrong sum keeps its figures in the table but takes no rank, however fast it was.
     void aWrongSumTakesNoRank()
     {
