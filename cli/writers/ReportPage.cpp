@@ -95,8 +95,12 @@ QString LagChart(const RunReport& report)
     chart.title = QStringLiteral("UI thread's event-loop lag at each load, the median over the repeats");
     chart.xTitle = QStringLiteral("load");
     chart.yTitle = QStringLiteral("lag, ms");
-    const std::pair<const char*, const char*> quantiles[] = {
-        {ReportNames::LagP50, "p50"}, {ReportNames::LagP99, "p99"}, {ReportNames::LagMax, "max"}};
+    // The machine's floor beside the program's, where the report measured it.
+    const std::pair<const char*, const char*> quantiles[] = {{ReportNames::LagP50, "p50"},
+                                                             {ReportNames::LagP99, "p99"},
+                                                             {ReportNames::LagMax, "max"},
+                                                             {ReportNames::Floor::P99, "the machine's floor, p99"},
+                                                             {ReportNames::Floor::Max, "the machine's floor, max"}};
     for (const auto& [figure, label] : quantiles)
         chart.series.push_back({QLatin1String(label), {}});
     for (const RunReport::Measurement& row : report.Measurements()) {
@@ -110,6 +114,7 @@ QString LagChart(const RunReport& report)
                 chart.series[quantile].points.emplace_back(category, value);
         }
     }
+    std::erase_if(chart.series, [](const ChartSeries& series) { return series.points.empty(); });
     return chart.categories.isEmpty() ? QString() : ChartFigure(chart);
 }
 
