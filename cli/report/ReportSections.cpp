@@ -411,10 +411,13 @@ SectionRows LoadRows(const RunReport& report)
         if (!load && !report.Get(name, Of(Name::CoresUsed)))
             continue;
         section.measurements << name;
+        // Busy by the load measured, or by a figure above what plain threads did beside it.
+        const bool aboveIdeal = AboveItsIdeal(report.Median(name, Of(Name::AboveIdeal)));
         table.rows.push_back({name, Cell(report, name, Name::CoresUsed, 2), Cell(report, name, Name::OthersLoad, 2),
-                              !load                              ? QStringLiteral("-")
-                              : BesideBusyNeighbours(load->median) ? QStringLiteral("busy")
-                                                                   : QStringLiteral("quiet")});
+                              load && BesideBusyNeighbours(load->median) ? QStringLiteral("busy")
+                              : aboveIdeal                               ? QStringLiteral("above its ideal")
+                              : !load                                    ? QStringLiteral("-")
+                                                                         : QStringLiteral("quiet")});
     }
     if (table.rows.size() > 1)
         section.tables.push_back(table);

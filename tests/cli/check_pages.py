@@ -114,7 +114,9 @@ def check_verdict(driver, checks, page):
             checks.check(f"{name}: a {kind} finding marked in colour too",
                          cell.value_of_css_property("color") != verdict.value_of_css_property("color"))
     banners = driver.find_elements(By.ID, "busy-banner")
-    busy = driver.find_elements(By.XPATH, "//table[contains(@class,'load')]//td[normalize-space()='busy']")
+    # Busy by the others' load, or by a figure above what plain threads did beside it.
+    busy = driver.find_elements(By.XPATH, "//table[contains(@class,'load')]//td[normalize-space()='busy' or "
+                                          "normalize-space()='above its ideal']")
     checks.check(f"{name}: a banner where a measurement had busy neighbours", bool(banners) == bool(busy),
                  f"{len(banners)} banners, {len(busy)} busy")
     if banners:

@@ -126,6 +126,10 @@ void TestReportModel::verdict_data()
                                  << "FAILED on fixture-host: 4 measurements failed.";
     QTest::newRow("one repeat") << "one-repeat" << int(Verdict::Level::Good) << Standings{good, good, good, good}
                                 << "Works well on fixture-host";
+    // The good run with its speed-ups above what plain threads did beside them: a quiet load, yet no result.
+    QTest::newRow("above the plain ideal") << "above-ideal" << int(Verdict::Level::Caution)
+                                           << Standings{good, good, good, good}
+                                           << "Works, with reservations, on fixture-host: measured beside busy neighbours";
 }
 
 void TestReportModel::verdict()
