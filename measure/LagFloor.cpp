@@ -3,6 +3,7 @@
 #include "ThreadRefusal.h"
 #include "engine/BenchmarkSum.h"
 #include "platform/FloatingPointMode.h"
+#include "platform/TerminationSignals.h"
 #include "platform/ThreadPriority.h"
 
 #include <atomic>
@@ -82,12 +83,12 @@ private:
     {
         auto nextPress = Clock::now();
         try {
-            for (int press = 0; press < presses; ++press) {
+            for (int press = 0; press < presses && !TerminationSignals::Pending(); ++press) {
                 for (int thread = 0; thread < ThreadsOfOnePress; ++thread) {
                     busy_.emplace_back([this] {
                         SetWorkerThreadFloatingPointMode();
                         LowerWorkerThreadPriority();
-                        [[maybe_unused]] volatile const std::int32_t sum = BenchmarkSum::Compute([] { return false; });
+                        [[maybe_unused]] volatile const std::int32_t sum = BenchmarkSum::Compute(&TerminationSignals::Pending);
                         ++done_;
                     });
                     ++count_;
@@ -157,10 +158,13 @@ LagFloor LagFloor::Measure(int presses, std::chrono::milliseconds spacing, std::
         const Waker waker(wakeUps, period);
         BusyPresses busy(presses, spacing);
         pollfd sleeper{wakeUps.eventFd, POLLIN, 0};
-        while (Clock::now() < end || !busy.Done())
+        // A termination signal cuts the busy threads' sums short and ends the measurement within a step.
+        while ((Clock::now() < end || !busy.Done()) && !TerminationSignals::Pending())
             if (::poll(&sleeper, 1, 10) > 0)
                 TakeWakeUps(wakeUps, floor.lags);
         floor.failure = busy.Join();
+        if (TerminationSignals::Pending())
+            floor.failure = "interrupted by a termination signal";
     } catch (const std::system_error& error) {
         floor.failure = "the lag floor got no thread of its own (" + DescribeThreadRefusal(error.code()) + ")";
     }

@@ -54,14 +54,17 @@ PlainLoop RunThreads(int threads, const std::function<int(Clock::time_point)>& b
     for (std::thread& thread : started)
         thread.join();
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (result.failure.empty() && wrongSums > 0)
+    if (TerminationSignals::Pending())
+        result.failure = "interrupted by a termination signal";
+    else if (result.failure.empty() && wrongSums > 0)
         result.failure = "the plain loop computed another sum on " + std::to_string(wrongSums.load()) + " threads";
     return result;
 }
 
+// A termination signal cuts the sum short, as it ends a worker's, so that the run ends within a step.
 bool SumRight()
 {
-    return BenchmarkSum::Compute([] { return false; }) == ExpectedSum;
+    return BenchmarkSum::Compute(&TerminationSignals::Pending) == ExpectedSum || TerminationSignals::Pending();
 }
 
 } // namespace

@@ -23,7 +23,7 @@ void OnTerminationSignal(int signal)
     int none = 0;
     FirstSignal.compare_exchange_strong(none, signal);
     Received.store(true);
-    TerminationWatchdog::Arm(); // the event loop may never come to read the byte
+    TerminationWatchdog::Arm(signal); // the event loop may never come to read the byte
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1); // never blocks
     errno = savedErrno;

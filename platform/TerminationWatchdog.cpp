@@ -15,13 +15,21 @@ timer_t Timer{};
 std::atomic<bool> Prepared{false};
 std::atomic<bool> Armed{false};
 std::atomic<int> ExitCode{0};
+std::atomic<bool> ShellCodes{false};
+std::atomic<int> ArmedSignal{0};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "used from a signal handler");
+
+int EndingCode()
+{
+    const int code = ExitCode.load();
+    return code == 0 && ShellCodes.load() ? 128 + ArmedSignal.load() : code;
+}
 
 void OnExpiry(int)
 {
     // Nothing is flushed: a write to a pipe that nobody reads, or to a hung display, could block.
-    _exit(ExitCode.load());
+    _exit(EndingCode());
 }
 
 } // namespace
@@ -42,20 +50,26 @@ void TerminationWatchdog::Prepare()
         Prepared.store(true);
 }
 
-void TerminationWatchdog::Arm()
+void TerminationWatchdog::Arm(int signal)
 {
-    if (!Prepared.load())
-        _exit(ExitCode.load()); // no timer to wait on: end at once rather than risk never ending
     if (Armed.exchange(true))
         return;
+    ArmedSignal.store(signal);
+    if (!Prepared.load())
+        _exit(EndingCode()); // no timer to wait on: end at once rather than risk never ending
     itimerspec deadline{};
     deadline.it_value.tv_sec = GraceMilliseconds / 1000;
     deadline.it_value.tv_nsec = (GraceMilliseconds % 1000) * 1'000'000;
     if (timer_settime(Timer, 0, &deadline, nullptr) != 0)
-        _exit(ExitCode.load());
+        _exit(EndingCode());
 }
 
 void TerminationWatchdog::EndWith(int exitCode)
 {
     ExitCode.store(exitCode);
+}
+
+void TerminationWatchdog::EndSignalsAsTheShellDoes()
+{
+    ShellCodes.store(true);
 }

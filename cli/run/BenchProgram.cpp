@@ -14,6 +14,7 @@
 #include "app/Startup.h"
 #include "platform/Application.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TerminationWatchdog.h"
 #include "ui/Main.h"
 
 #include <QFile>
@@ -66,6 +67,8 @@ void AddMachineToContext(const Machine& machine, const Options& options)
 
 int RunBenchProgram(int argc, char** argv)
 {
+    // Should a run not end in time after a signal, it still ends with the code a script expects.
+    TerminationWatchdog::EndSignalsAsTheShellDoes();
     Options options;
     if (const auto exitCode = ParseCommandLine(argc, argv, options))
         return *exitCode;

@@ -66,6 +66,11 @@ void TestBenchInterrupt::signalEndsTheRun()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ZENTHORAL_SIGNAL"), signal);
     environment.insert(QStringLiteral("ZENTHORAL_SIGNAL_AT"), QString::number(at));
+    // ThreadSanitizer sleeps a second at exit while any thread is alive, as workers cut short still are
+    // on few cores; the bound is the program's own, so under it that sleep is turned off.
+    if (environment.contains(QStringLiteral("TSAN_OPTIONS")))
+        environment.insert(QStringLiteral("TSAN_OPTIONS"),
+                           environment.value(QStringLiteral("TSAN_OPTIONS")) + QStringLiteral(" atexit_sleep_ms=0"));
     bench.setProcessEnvironment(environment);
     bench.start(QStringLiteral(SIGNALLED_BENCH_PROGRAM),
                 {QStringLiteral("--sections=") + sections, QStringLiteral("--repeats=2"), QStringLiteral("--presses=1"),
@@ -76,8 +81,11 @@ void TestBenchInterrupt::signalEndsTheRun()
 
     const QString errors = QString::fromUtf8(bench.readAllStandardError());
     const QByteArray report = bench.readAllStandardOutput();
-    QCOMPARE(bench.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(bench.exitCode(), exitCode);
+    QVERIFY2(bench.exitStatus() == QProcess::NormalExit && bench.exitCode() == exitCode,
+             qPrintable(QStringLiteral("exit code %1, expected %2; standard error:\n%3")
+                            .arg(bench.exitStatus() == QProcess::NormalExit ? bench.exitCode() : -1)
+                            .arg(exitCode)
+                            .arg(errors)));
     const QRegularExpressionMatch signalled = QRegularExpression(QStringLiteral("SIGNALLED (\\d+)")).match(errors);
     QVERIFY2(signalled.hasMatch(), qPrintable(errors));
     // The time from the signal to the process seen gone includes this test's own wait for it.
