@@ -48,14 +48,21 @@ void LagProbe::Start()
             const auto now = Clock::now();
             if (next < now)
                 next = now;
-            std::this_thread::sleep_until(next);
+            std::unique_lock lock(sleepMutex_);
+            stopped_.wait_until(lock, next, [this] { return stop_.load(); });
         }
     });
 }
 
 std::vector<double> LagProbe::Stop()
 {
-    stop_ = true;
+    // The poster is woken at once: an event it posted just before would otherwise wait out the rest of
+    // its period here, as if the event loop had been that late.
+    {
+        const std::lock_guard lock(sleepMutex_);
+        stop_ = true;
+    }
+    stopped_.notify_one();
     poster_.join();
     while (received_ < posted_.load())
         QCoreApplication::sendPostedEvents(this, ProbeKind());

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -31,6 +32,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<long> posted_{0};
     long received_ = 0;
+    std::mutex sleepMutex_; // the poster's sleep between posts, which Stop cuts short
+    std::condition_variable stopped_;
     std::thread poster_;
     std::mutex mutex_;
     std::deque<std::chrono::steady_clock::time_point> postedAt_; // of the events not yet taken

@@ -1,36 +1,31 @@
 #include "UiHandOver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QObject>
 
-#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <semaphore.h>
 
 struct UiHandOver::PendingCall {
+    PendingCall() { sem_init(&finished, 0, 0); }
+    ~PendingCall() { sem_destroy(&finished); }
+    PendingCall(const PendingCall&) = delete;
+    PendingCall& operator=(const PendingCall&) = delete;
+
     std::function<void()> method;
-    bool waited = true;              // false: nobody waits, the queue owns the call
-    bool done = false;
+    bool waited = true; // false: nobody waits, the queue owns the call
     std::exception_ptr error;
-    std::condition_variable finished;
+    // Posted once the call has run. The caller may free the call the moment its wait returns; a POSIX
+    // semaphore may be destroyed then, though sem_post has not yet returned in the UI thread.
+    sem_t finished;
+    PendingCall* next = nullptr; // the one queued before it
 };
 
-// Lives in the UI thread; each posted event there makes it run the queue.
-class UiHandOver::WakeReceiver : public QObject {
-public:
-    static QEvent::Type WakeType()
-    {
-        static const auto type = QEvent::Type(QEvent::registerEventType());
-        return type;
-    }
-
-protected:
-    // Only wake-ups come here. The event is left unread: a worker made it and Qt handed it over with
-    // locking ThreadSanitizer cannot see; what the calls need is ordered by our own lock, which
-    // RunQueued takes first.
-    void customEvent(QEvent*) override { UiHandOver::Instance().RunQueued(); }
-};
+// Never a call's address: the lowest aligned one.
+UiHandOver::PendingCall* const UiHandOver::ClosedMark =
+    reinterpret_cast<UiHandOver::PendingCall*>(alignof(UiHandOver::PendingCall));
 
 UiHandOver& UiHandOver::Instance()
 {
@@ -40,33 +35,51 @@ UiHandOver& UiHandOver::Instance()
 
 void UiHandOver::Open()
 {
-    std::scoped_lock lock(mutex_, wakeMutex_);
-    if (receiver_ || closed_)
+    if (open_.load() || closed_)
         return;
-    receiver_ = new WakeReceiver;
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    // Each time the event loop wakes, from any loop in the UI thread, it takes what has come.
+    wakeContext_ = new QObject;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, wakeContext_, [this] {
+        const PendingCall* const head = arrivals_.load(std::memory_order_relaxed);
+        if (!taken_.empty() || (head && head != ClosedMark))
+            RunQueued();
+    });
     openUiThread_.store(std::this_thread::get_id(), std::memory_order_release);
-    if (!queue_.empty())
-        QCoreApplication::postEvent(receiver_, new QEvent(WakeReceiver::WakeType()));
+    dispatcher_.store(dispatcher);
+    open_.store(true);
+    dispatcher->wakeUp(); // for the calls queued before
 }
 
 void UiHandOver::Close()
 {
-    std::scoped_lock lock(mutex_, wakeMutex_);
+    if (closed_)
+        return;
     closed_ = true;
+    open_.store(false);
     openUiThread_.store(std::thread::id(), std::memory_order_release);
-    // Deleting the receiver under both locks drops its pending wake-ups; no worker can post to it after.
-    delete receiver_;
-    receiver_ = nullptr;
-    for (PendingCall* call : queue_)
+    // From here no waker reads the dispatcher; one that read it before is waited for, which takes no
+    // longer than its one wake-up call.
+    dispatcher_.store(nullptr);
+    for (int inFlight = wakersInFlight_.load(); inFlight != 0; inFlight = wakersInFlight_.load())
+        wakersInFlight_.wait(inFlight);
+    delete wakeContext_;
+    wakeContext_ = nullptr;
+    PendingCall* dropped = arrivals_.exchange(ClosedMark);
+    for (; dropped && dropped != ClosedMark; dropped = dropped->next)
+        taken_.push_back(dropped);
+    // Waiting workers keep waiting; the calls nobody waits for are the queue's to free.
+    for (PendingCall* call : taken_)
         if (!call->waited)
             delete call;
-    queue_.clear();
+    taken_.clear();
 }
 
 bool UiHandOver::IsOpen() const
 {
-    std::lock_guard lock(mutex_);
-    return receiver_ != nullptr;
+    return open_.load();
 }
 
 // Only the UI thread itself can find its own id here, and it alone opens and closes the hand-over, so the
@@ -76,21 +89,27 @@ bool UiHandOver::InUiThread() const
     return std::this_thread::get_id() == openUiThread_.load(std::memory_order_acquire);
 }
 
-bool UiHandOver::Enqueue(PendingCall& call)
+bool UiHandOver::Enqueue(PendingCall& call, bool& wake)
 {
-    const bool wasEmpty = queue_.empty();
-    queue_.push_back(&call);
-    return wasEmpty;
+    PendingCall* head = arrivals_.load(std::memory_order_relaxed);
+    do {
+        if (head == ClosedMark)
+            return false;
+        call.next = head;
+    } while (!arrivals_.compare_exchange_weak(head, &call, std::memory_order_release, std::memory_order_relaxed));
+    wake = head == nullptr;
+    return true;
 }
 
-// The wake-up is posted outside mutex_: posting can let the UI thread preempt a low-priority worker
-// that would then hold mutex_ while the UI thread waits for it behind every other busy worker.
-// wakeMutex_ alone keeps the receiver alive for the post.
+// The dispatcher's wake-up sets a flag and writes its descriptor once; it takes no lock a preempted
+// worker could hold. A worker that is preempted here delays only Close, never the window.
 void UiHandOver::Wake()
 {
-    std::lock_guard lock(wakeMutex_);
-    if (receiver_)
-        QCoreApplication::postEvent(receiver_, new QEvent(WakeReceiver::WakeType()));
+    wakersInFlight_.fetch_add(1);
+    if (QAbstractEventDispatcher* const dispatcher = dispatcher_.load())
+        dispatcher->wakeUp();
+    if (wakersInFlight_.fetch_sub(1) == 1)
+        wakersInFlight_.notify_all(); // Close may be waiting for the last one
 }
 
 void UiHandOver::Call(const std::function<void()>& method)
@@ -101,55 +120,67 @@ void UiHandOver::Call(const std::function<void()>& method)
     }
     PendingCall call;
     call.method = method;
-    std::unique_lock lock(mutex_);
-    if (!closed_ && Enqueue(call)) {
-        lock.unlock();
+    bool wake = false;
+    if (Enqueue(call, wake) && wake)
         Wake();
-        lock.lock();
+    // After Close nothing posts the semaphore: the worker waits here until the process ends.
+    while (sem_wait(&call.finished) != 0) {
     }
-    // After Close nothing sets done: the worker waits here until the process ends.
-    call.finished.wait(lock, [&call] { return call.done; });
     if (call.error)
         std::rethrow_exception(call.error);
 }
 
 bool UiHandOver::Post(std::function<void()> method)
 {
+    if (!open_.load())
+        return false;
     auto call = std::make_unique<PendingCall>();
     call->method = std::move(method);
     call->waited = false;
-    std::unique_lock lock(mutex_);
-    if (closed_ || !receiver_)
+    bool wake = false;
+    if (!Enqueue(*call, wake))
         return false;
-    const bool wake = Enqueue(*call);
     call.release(); // the queue owns it now
-    lock.unlock();
     if (wake)
         Wake();
     return true;
 }
 
+void UiHandOver::TakeArrivals()
+{
+    PendingCall* newestFirst = arrivals_.exchange(nullptr, std::memory_order_acquire);
+    PendingCall* oldestFirst = nullptr;
+    while (newestFirst) {
+        PendingCall* const older = newestFirst->next;
+        newestFirst->next = oldestFirst;
+        oldestFirst = newestFirst;
+        newestFirst = older;
+    }
+    for (; oldestFirst; oldestFirst = oldestFirst->next)
+        taken_.push_back(oldestFirst);
+}
+
 void UiHandOver::RunQueued()
 {
-    std::unique_lock lock(mutex_);
-    if (running_)
+    if (running_ || closed_)
         return; // the running call opened a modal loop; the outer pass takes the rest, in order
     running_ = true;
-    while (!closed_ && !queue_.empty()) {
-        PendingCall* call = queue_.front();
-        queue_.pop_front();
-        lock.unlock();
+    for (;;) {
+        if (taken_.empty())
+            TakeArrivals();
+        if (closed_ || taken_.empty())
+            break;
+        PendingCall* const call = taken_.front();
+        taken_.pop_front();
         std::exception_ptr error;
         try {
             call->method();
         } catch (...) {
             error = std::current_exception();
         }
-        lock.lock();
         if (call->waited) {
             call->error = error;
-            call->done = true;
-            call->finished.notify_one();
+            sem_post(&call->finished); // the caller may free the call from here on
             continue;
         }
         delete call;
@@ -157,8 +188,8 @@ void UiHandOver::RunQueued()
             // Nobody waits for a posted call: its error goes to the event loop's own error report,
             // and a fresh wake-up takes the rest of the queue.
             running_ = false;
-            if (!queue_.empty() && receiver_)
-                QCoreApplication::postEvent(receiver_, new QEvent(WakeReceiver::WakeType()));
+            if (QAbstractEventDispatcher* const dispatcher = dispatcher_.load())
+                dispatcher->wakeUp();
             std::rethrow_exception(error);
         }
     }
