@@ -136,12 +136,19 @@ private slots:
             << "" << "zenthoral-bench: --fail-on-regression is given 2 times; give it once";
         QTest::newRow("compare -o and --out") << QStringList{"compare", "{dir}/first.json", "-o", "{dir}/a.html", "--out={dir}/b.html"}
                                               << "" << "zenthoral-bench: --out is given 2 times; give it once";
+        // An allowed core beside one that is not, wherever this test is pinned.
         const int core = CoreNotAllowed();
+        const cpu_set_t allowed = AllowedCoreSet();
+        int allowedCore = 0;
+        while (allowedCore < CPU_SETSIZE - 1 && !CPU_ISSET(allowedCore, &allowed))
+            ++allowedCore;
+        const QString cpus = QStringLiteral("%1,%2").arg(allowedCore).arg(core);
         QTest::newRow("--cpus with a core not allowed")
-            << ShortRun + QStringList{QStringLiteral("--cpus=0,%1").arg(core)} << ""
-            << QStringLiteral("zenthoral-bench: --cpus=0,%1: core %1 is not allowed; allowed: %2")
+            << ShortRun + QStringList{QStringLiteral("--cpus=") + cpus} << ""
+            << QStringLiteral("zenthoral-bench: --cpus=%1: core %2 is not allowed; allowed: %3")
+                   .arg(cpus)
                    .arg(core)
-                   .arg(QString::fromStdString(CpuList::Format(AllowedCoreSet())));
+                   .arg(QString::fromStdString(CpuList::Format(allowed)));
     }
 
     void outRefused()
