@@ -60,11 +60,6 @@ int RequestSliceFromSystem([[maybe_unused]] int nice, [[maybe_unused]] std::chro
 void LowerWorkerThreadPriority()
 {
 #if defined(__linux__)
-    // A thread may start as a batch thread (Thread.cpp); a worker is a normal one, whatever is granted below.
-    if (::sched_getscheduler(0) == SCHED_BATCH) {
-        const sched_param priority{};
-        [[maybe_unused]] const int refused = ::sched_setscheduler(0, SCHED_OTHER, &priority);
-    }
     const int increment = WorkerNiceIncrement.load();
     if (increment <= 0)
         return;

@@ -81,6 +81,17 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
+        // A failed check returns at once; the sampler is stopped and joined on every way out.
+        const struct SamplerEnd {
+            std::atomic<bool>& sampling;
+            std::thread& sampler;
+            ~SamplerEnd()
+            {
+                sampling = false;
+                if (sampler.joinable())
+                    sampler.join();
+            }
+        } samplerEnd{sampling, sampler};
 
         std::atomic<bool> allSent{false};
         std::thread presser([&] {
