@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <semaphore.h>
+#include <utility>
 
 struct UiHandOver::PendingCall {
     PendingCall() { sem_init(&finished, 0, 0); }
@@ -179,7 +180,7 @@ void UiHandOver::RunQueued()
             error = std::current_exception();
         }
         if (call->waited) {
-            call->error = error;
+            call->error = std::move(error); // the caller alone holds it from here
             sem_post(&call->finished); // the caller may free the call from here on
             continue;
         }
