@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 
 #include <exception>
@@ -28,6 +29,35 @@ struct UiHandOver::PendingCall {
 UiHandOver::PendingCall* const UiHandOver::ClosedMark =
     reinterpret_cast<UiHandOver::PendingCall*>(alignof(UiHandOver::PendingCall));
 
+namespace {
+
+// A posted call's error, carried to the event loop as an event, so that it reaches the application's
+// own error report as an event handler's error does, and the loop goes on.
+struct PostedCallError : QEvent {
+    static QEvent::Type Kind()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    explicit PostedCallError(std::exception_ptr thrown)
+        : QEvent(Kind())
+        , error(std::move(thrown))
+    {
+    }
+    std::exception_ptr error;
+};
+
+class ErrorCarrier : public QObject {
+protected:
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() == PostedCallError::Kind())
+            std::rethrow_exception(static_cast<PostedCallError*>(event)->error);
+    }
+};
+
+} // namespace
+
 UiHandOver& UiHandOver::Instance()
 {
     static auto* const instance = new UiHandOver;
@@ -42,7 +72,7 @@ void UiHandOver::Open()
     if (!dispatcher)
         return;
     // Each time the event loop wakes, from any loop in the UI thread, it takes what has come.
-    wakeContext_ = new QObject;
+    wakeContext_ = new ErrorCarrier;
     QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, wakeContext_, [this] {
         const PendingCall* const head = arrivals_.load(std::memory_order_relaxed);
         if (!taken_.empty() || (head && head != ClosedMark))
@@ -185,14 +215,10 @@ void UiHandOver::RunQueued()
             continue;
         }
         delete call;
-        if (error) {
-            // Nobody waits for a posted call: its error goes to the event loop's own error report,
-            // and a fresh wake-up takes the rest of the queue.
-            running_ = false;
-            if (QAbstractEventDispatcher* const dispatcher = dispatcher_.load())
-                dispatcher->wakeUp();
-            std::rethrow_exception(error);
-        }
+        // Nobody waits for a posted call: its error goes to the event loop's own error report. Thrown
+        // here it would leave the dispatcher from inside its wake-up signal instead.
+        if (error)
+            QCoreApplication::postEvent(wakeContext_, new PostedCallError(std::move(error)));
     }
     running_ = false;
 }

@@ -67,7 +67,7 @@ private:
     // The UI thread's id while the hand-over is open, none otherwise.
     std::atomic<std::thread::id> openUiThread_{};
     // UI thread only.
-    QObject* wakeContext_ = nullptr; // its life is the connection to the dispatcher's wake-ups
+    QObject* wakeContext_ = nullptr; // its life is the connection to the dispatcher's wake-ups; carries errors
     std::deque<PendingCall*> taken_;  // taken from the list, not yet run, oldest first
     bool running_ = false;            // a call is running, so a nested wake-up leaves the queue alone
     bool closed_ = false;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -19,6 +20,23 @@ constexpr int CallTimeoutMs = 10'000;
 
 struct CustomError {
     int value;
+};
+
+// As the program's application does: an error that escapes an event handler is reported, and the loop
+// goes on.
+class ReportingApplication : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QCoreApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            Reported.emplace_back(error.what());
+            return true;
+        }
+    }
+    static inline std::vector<std::string> Reported;
 };
 
 } // namespace
@@ -36,6 +54,7 @@ private slots:
     void queuedCallsRunInArrivalOrder();
     void callsRunInsideANestedEventLoop();
     void callFromUiThreadRunsAtOnce();
+    void postedCallErrorGoesToTheEventLoop();
 };
 
 void TestUiHandOver::synchronizeRunsInUiThreadWhileWorkerWaits()
@@ -224,5 +243,24 @@ void TestUiHandOver::callFromUiThreadRunsAtOnce()
     QVERIFY(ran);
 }
 
-QTEST_GUILESS_MAIN(TestUiHandOver)
+void TestUiHandOver::postedCallErrorGoesToTheEventLoop()
+{
+    ReportingApplication::Reported.clear();
+    bool laterRan = false; // UI thread only
+    std::thread poster([&laterRan] {
+        QVERIFY(UiHandOver::Instance().Post([] { throw std::runtime_error("the posted call failed"); }));
+        QVERIFY(UiHandOver::Instance().Post([&laterRan] { laterRan = true; }));
+    });
+    poster.join();
+    QTRY_VERIFY_WITH_TIMEOUT(laterRan && !ReportingApplication::Reported.empty(), CallTimeoutMs);
+    QCOMPARE(ReportingApplication::Reported, std::vector<std::string>{"the posted call failed"});
+}
+
+int main(int argc, char** argv)
+{
+    ReportingApplication application(argc, argv);
+    TestUiHandOver test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_uihandover.moc"
