@@ -13,6 +13,7 @@ a wrong sum, one repeat), and comparisons of them."""
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -187,7 +188,10 @@ def main():
     os.makedirs(args.out_dir, exist_ok=True)
     out = lambda name: os.path.join(args.out_dir, name)
     checks = Checks()
-    with tempfile.TemporaryDirectory() as profile:
+    # A run ended by a signal (a hang guard, a person's Ctrl-C) still quits the browser: left behind,
+    # it and its driver would go on listening on loopback ports.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as profile:
         driver = browser(profile)
         try:
             (pages if args.part == "pages" else figures)(args, out, driver, checks)
