@@ -50,24 +50,55 @@ std::vector<QString> LagLoads(const std::vector<ComparedRun>& runs)
 // width: a line a load across the runs, numbered as the legends number them.
 constexpr std::size_t MostBarredRuns = 10;
 
+// A bar a load: one run's lag p99, or that of the machine's floor measured beside it.
+ChartSeries LagBars(const RunReport& report, const std::vector<QString>& loads, const char* figure, ChartSeries series)
+{
+    for (std::size_t index = 0; index < loads.size(); ++index)
+        if (const auto value = report.Get(loads[index], QLatin1String(figure)))
+            series.points.emplace_back(double(index), value->median);
+    return series;
+}
+
+bool MeasuredTheFloor(const ComparedRun& run, const std::vector<QString>& loads)
+{
+    return std::any_of(loads.begin(), loads.end(), [&run](const QString& load) {
+        return run.report.Get(load, QLatin1String(ReportNames::Floor::P99)).has_value();
+    });
+}
+
+const QString FloorName = QStringLiteral("the machine's floor");
+
 Chart LagChart(const std::vector<ComparedRun>& runs)
 {
     Chart chart;
     chart.id = QStringLiteral("chart-lag");
-    chart.title = QStringLiteral("UI thread's lag p99 at each load, every run");
     chart.yTitle = QStringLiteral("lag p99, ms");
     const std::vector<QString> loads = LagLoads(runs);
+    // A run's lag means little without the floor its machine had at the same time, so each run that
+    // measured it has it beside its own.
+    const bool anyFloor = std::any_of(runs.begin(), runs.end(), [&loads](const ComparedRun& run) {
+        return MeasuredTheFloor(run, loads);
+    });
+    chart.title = anyFloor ? QStringLiteral("UI thread's lag p99 at each load, every run, beside the machine's floor")
+                           : QStringLiteral("UI thread's lag p99 at each load, every run");
     if (loads.empty())
         return chart;
     if (runs.size() > MostBarredRuns) {
         chart.xTitle = QStringLiteral("run, as numbered in the scaling chart's legend");
         chart.wholeNumberX = true;
         for (const QString& load : loads) {
-            ChartSeries series{LagLoadLabel(load, 0, LagLabelLength::Short), {}};
-            for (std::size_t index = 0; index < runs.size(); ++index)
+            const QString name = LagLoadLabel(load, 0, LagLabelLength::Short);
+            ChartSeries program{name, {}};
+            ChartSeries floor{name + QStringLiteral(", ") + FloorName, {}, ChartSeries::Line::Reference};
+            for (std::size_t index = 0; index < runs.size(); ++index) {
                 if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::LagP99)))
-                    series.points.emplace_back(double(index + 1), p99->median);
-            chart.series.push_back(series);
+                    program.points.emplace_back(double(index + 1), p99->median);
+                if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::Floor::P99)))
+                    floor.points.emplace_back(double(index + 1), p99->median);
+            }
+            chart.series.push_back(program);
+            if (!floor.points.empty())
+                chart.series.push_back(floor);
         }
         return chart;
     }
@@ -76,11 +107,10 @@ Chart LagChart(const std::vector<ComparedRun>& runs)
     for (const QString& load : loads)
         chart.categories << LagLoadLabel(load, 0, LagLabelLength::Short); // the runs may have had different cores
     for (const ComparedRun& run : runs) {
-        ChartSeries series{run.label, {}};
-        for (std::size_t index = 0; index < loads.size(); ++index)
-            if (const auto p99 = run.report.Get(loads[index], QLatin1String(ReportNames::LagP99)))
-                series.points.emplace_back(double(index), p99->median);
-        chart.series.push_back(series);
+        chart.series.push_back(LagBars(run.report, loads, ReportNames::LagP99, {run.label, {}}));
+        if (MeasuredTheFloor(run, loads))
+            chart.series.push_back(LagBars(run.report, loads, ReportNames::Floor::P99,
+                                           {run.label + QStringLiteral(", ") + FloorName, {}, ChartSeries::Line::Reference}));
     }
     return chart;
 }
@@ -173,7 +203,9 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
     if (order == RowOrder::Given)
         body += HistorySection(runs);
     body += SkippedSection(skipped);
-    body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(ScalingChart(runs));
+    const Chart scaling = ScalingChart(runs);
+    if (std::any_of(scaling.series.begin(), scaling.series.end(), [](const ChartSeries& series) { return !series.points.empty(); }))
+        body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(scaling);
     const Chart lag = LagChart(runs);
     if (!lag.series.empty())
         body += QStringLiteral("<h2 id=\"lag\">UI thread's lag</h2>\n") + ChartFigure(lag);

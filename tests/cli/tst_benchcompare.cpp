@@ -59,6 +59,23 @@ QJsonObject WithContext(QJsonObject report, const QString& key, const QJsonValue
     return report;
 }
 
+// The report as a run that measured the machine's floor beside every lag load would have it: the
+// floor's p99 at 1/2.5 of the program's.
+QJsonObject WithFloor(QJsonObject report)
+{
+    QJsonArray benchmarks;
+    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
+        QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("run_name")).toString().startsWith(QStringLiteral("Lag/"))) {
+            entry.insert(QStringLiteral("p99_vs_floor"), 2.5);
+            entry.insert(QStringLiteral("floor_p99_ms"), entry.value(QStringLiteral("p99_ms")).toDouble() / 2.5);
+        }
+        benchmarks.append(entry);
+    }
+    report.insert(QStringLiteral("benchmarks"), benchmarks);
+    return report;
+}
+
 // The median of a measurement's figure (its time, in ms, by default) as the report holds it; NaN for none.
 double Median(const QJsonObject& report, const QString& measurement, const QString& figure = QStringLiteral("real_time"))
 {
@@ -589,17 +606,8 @@ private slots:
     void lagOverTheFloor()
     {
         QTemporaryDir dir;
-        QJsonObject report = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
-        QJsonArray benchmarks;
-        for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
-            QJsonObject entry = value.toObject();
-            if (entry.value(QStringLiteral("run_name")).toString().startsWith(QStringLiteral("Lag/")))
-                entry.insert(QStringLiteral("p99_vs_floor"), 2.5);
-            benchmarks.append(entry);
-        }
-        report.insert(QStringLiteral("benchmarks"), benchmarks);
         const QString withFloor = dir.filePath(QStringLiteral("floor.json"));
-        QVERIFY(WriteFileBytes(withFloor, Serialize(report)));
+        QVERIFY(WriteFileBytes(withFloor, Serialize(WithFloor(Parse(FileBytes(Fixture(QStringLiteral("quiet"))))))));
         const QString header = QStringLiteral("lag p99 over the machine's floor");
         QString error;
         auto runs = LoadRuns({withFloor, Fixture(QStringLiteral("slower"))}, &error);
@@ -614,6 +622,88 @@ private slots:
         QVERIFY2(runs, qPrintable(error));
         CompareRuns(*runs);
         QVERIFY(!ComparisonRows(*runs, RowOrder::Given)[0].contains(header));
+    }
+
+    // The lag chart draws each run's floor beside its lag, as a bar a run or, beyond ten runs, as a dashed
+    // line a load; a run of an earlier version, which measured no floor, has none drawn for it.
+    void lagChartDrawsTheFloor_data()
+    {
+        QTest::addColumn<int>("withFloor"); // runs that measured the floor, then one that did not
+        QTest::newRow("bars, 2 runs") << 1;
+        QTest::newRow("lines, 12 runs") << 11;
+    }
+
+    void lagChartDrawsTheFloor()
+    {
+        QFETCH(int, withFloor);
+        QTemporaryDir dir;
+        const QJsonObject floored = WithFloor(Parse(FileBytes(Fixture(QStringLiteral("quiet")))));
+        QStringList files;
+        for (int run = 1; run <= withFloor; ++run) {
+            files << dir.filePath(QStringLiteral("floor-%1.json").arg(run, 2, 10, QLatin1Char('0')));
+            const QDateTime date = QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC).addSecs(run);
+            QVERIFY(WriteFileBytes(files.last(), Serialize(WithContext(floored, QStringLiteral("date"), date.toString(Qt::ISODate)))));
+        }
+        files << Fixture(QStringLiteral("slower"));
+        QString error;
+        auto runs = LoadRuns(files, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        const QString page = ComparePage(*runs, RowOrder::Given);
+        const QString figure = page.mid(page.indexOf(QLatin1String("id=\"chart-lag\"")));
+        QVERIFY(figure.contains(QLatin1String("beside the machine's floor")));
+        QStringList loads;
+        for (const QJsonValue& value : floored.value(QStringLiteral("benchmarks")).toArray())
+            if (const QString name = value.toObject().value(QStringLiteral("run_name")).toString();
+                name.startsWith(QLatin1String("Lag/")) && !loads.contains(name))
+                loads << name;
+        QVERIFY(!loads.isEmpty());
+        const QString floorColumn = QStringLiteral(", the machine's floor</th>");
+        if (withFloor == 1) {
+            QCOMPARE(figure.count(floorColumn), 1);
+            QVERIFY(figure.contains(QStringLiteral("<th scope=\"col\">floor-01") + floorColumn));
+            QVERIFY(!figure.contains(QStringLiteral("slower") + floorColumn));
+        } else {
+            QCOMPARE(figure.count(floorColumn), loads.size());
+            QVERIFY(figure.contains(QLatin1String("data-kind=\"lines\"")));
+        }
+        // The floor's own median, not the program's, is what is drawn.
+        for (const QString& load : loads) {
+            const double floor = Median(floored, load.section(QLatin1Char('/'), 0, 1), QStringLiteral("floor_p99_ms"));
+            QVERIFY2(figure.contains(QStringLiteral("<td>%1</td>").arg(QString::number(floor, 'g', 4))), qPrintable(load));
+        }
+    }
+
+    // A chart is drawn only of what some run measured: runs of the lag section alone have no empty scaling
+    // chart, and runs without it no lag chart.
+    void chartsOnlyOfWhatWasMeasured_data()
+    {
+        QTest::addColumn<QString>("leftOut"); // the measurements the runs lack
+        QTest::addColumn<bool>("scaling");
+        QTest::addColumn<bool>("lag");
+        QTest::newRow("lag alone") << "Scaling/" << false << true;
+        QTest::newRow("no lag") << "Lag/" << true << false;
+    }
+
+    void chartsOnlyOfWhatWasMeasured()
+    {
+        QFETCH(QString, leftOut);
+        QFETCH(bool, scaling);
+        QFETCH(bool, lag);
+        QTemporaryDir dir;
+        QStringList files;
+        for (const QString& name : {QStringLiteral("quiet"), QStringLiteral("slower")}) {
+            files << dir.filePath(name + QStringLiteral(".json"));
+            QVERIFY(WriteFileBytes(files.last(), Serialize(Without(Parse(FileBytes(Fixture(name))), leftOut))));
+        }
+        QString error;
+        auto runs = LoadRuns(files, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        const QString page = ComparePage(*runs, RowOrder::Given);
+        QCOMPARE(page.contains(QLatin1String("id=\"chart-scaling\"")), scaling);
+        QCOMPARE(page.contains(QLatin1String("id=\"scaling\"")), scaling);
+        QCOMPARE(page.contains(QLatin1String("id=\"chart-lag\"")), lag);
     }
 
     // A run with a wrong sum keeps its figures in the table but takes no rank, however fast it was.
