@@ -88,7 +88,8 @@ private:
                     busy_.emplace_back([this] {
                         SetWorkerThreadFloatingPointMode();
                         LowerWorkerThreadPriority();
-                        [[maybe_unused]] volatile const std::int32_t sum = BenchmarkSum::Compute(&TerminationSignals::Pending);
+                        [[maybe_unused]] volatile const std::int32_t sum =
+                            BenchmarkSum::Compute([] { return TerminationSignals::Pending(); });
                         ++done_;
                     });
                     ++count_;
@@ -164,7 +165,7 @@ LagFloor LagFloor::Measure(int presses, std::chrono::milliseconds spacing, std::
                 TakeWakeUps(wakeUps, floor.lags);
         floor.failure = busy.Join();
         if (TerminationSignals::Pending())
-            floor.failure = "interrupted by a termination signal";
+            floor.failure = TerminationSignals::InterruptedReason;
     } catch (const std::system_error& error) {
         floor.failure = "the lag floor got no thread of its own (" + DescribeThreadRefusal(error.code()) + ")";
     }

@@ -55,7 +55,7 @@ PlainLoop RunThreads(int threads, const std::function<int(Clock::time_point)>& b
         thread.join();
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (TerminationSignals::Pending())
-        result.failure = "interrupted by a termination signal";
+        result.failure = TerminationSignals::InterruptedReason;
     else if (result.failure.empty() && wrongSums > 0)
         result.failure = "the plain loop computed another sum on " + std::to_string(wrongSums.load()) + " threads";
     return result;
@@ -64,7 +64,7 @@ PlainLoop RunThreads(int threads, const std::function<int(Clock::time_point)>& b
 // A termination signal cuts the sum short, as it ends a worker's, so that the run ends within a step.
 bool SumRight()
 {
-    return BenchmarkSum::Compute(&TerminationSignals::Pending) == ExpectedSum || TerminationSignals::Pending();
+    return BenchmarkSum::Compute([] { return TerminationSignals::Pending(); }) == ExpectedSum || TerminationSignals::Pending();
 }
 
 } // namespace

@@ -28,8 +28,6 @@ constexpr auto ThreadsWindDown = std::chrono::milliseconds(20);
 
 constexpr auto ShowingTime = std::chrono::seconds(5);
 
-const char* const Interrupted = "interrupted by a termination signal";
-
 // A press and a release of the left button in the middle of the button, as the display delivers them.
 void ClickButton(QPushButton& button)
 {
@@ -146,7 +144,7 @@ ProgramHarness::Times ProgramHarness::Finish(int expectedResults, bool pressed)
                && int(WorkerLauncher::Ends().size()) == started;
     });
     if (!finished) {
-        times.failure = Interrupted;
+        times.failure = TerminationSignals::InterruptedReason;
         return times;
     }
     if (const int refused = WorkerLauncher::Refused(); refused > 0) {

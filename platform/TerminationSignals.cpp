@@ -12,7 +12,6 @@ namespace {
 
 int SignalPipe[2] = {-1, -1};
 std::atomic<bool> Installed{false};
-std::atomic<bool> Received{false};
 std::atomic<int> FirstSignal{0};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
@@ -22,7 +21,7 @@ void OnTerminationSignal(int signal)
     const int savedErrno = errno; // the signal may land on any thread, in the middle of anything
     int none = 0;
     FirstSignal.compare_exchange_strong(none, signal);
-    Received.store(true);
+    TerminationSignals::Detail::Received.store(true);
     TerminationWatchdog::Arm(signal); // the event loop may never come to read the byte
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1); // never blocks
@@ -30,6 +29,8 @@ void OnTerminationSignal(int signal)
 }
 
 } // namespace
+
+std::atomic<bool> TerminationSignals::Detail::Received{false};
 
 void TerminationSignals::Install()
 {
@@ -53,10 +54,6 @@ int TerminationSignals::ReadDescriptor()
     return SignalPipe[0];
 }
 
-bool TerminationSignals::Pending()
-{
-    return Received.load();
-}
 
 int TerminationSignals::First()
 {
