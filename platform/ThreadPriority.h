@@ -20,6 +20,9 @@
 // promptly, but a SCHED_IDLE thread weighs almost nothing: beside busy programs of the same session
 // the workers would all but stop. Older kernels ignore the slice and the nice value acts alone.
 //
+// Once lowered, a worker gives up its core once: born at the UI thread's priority, it has often just
+// taken the UI thread's core, and would otherwise keep it to the scheduler's next tick.
+//
 // The nice value is the main (UI) thread's plus the increment, clamped to the weakest priority, so a
 // program started with `nice` keeps its workers below its own window, and calling this twice changes
 // nothing. Where the system refuses the slice the worker sets the nice value alone; where it refuses
