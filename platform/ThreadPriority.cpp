@@ -70,14 +70,18 @@ void LowerWorkerThreadPriority()
     if (errno != 0)
         return;
     const int workerNice = std::min(uiNice + increment, 19);
+    errno = 0;
+    const int ownNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    const bool loweredAlready = errno == 0 && ownNice == workerNice;
     // A refusal leaves the thread as it was; nothing depends on its priority.
     if (SliceRequest.load()(workerNice, WorkerSlice) != 0
         && ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), workerNice) != 0)
         return;
     // A new thread starts at its creator's priority, and the scheduler often gives it the core of the
-    // thread that made it, the UI thread. Lowering its priority does not make the scheduler pick again,
-    // so it kept that core for milliseconds more (up to 7.7 ms seen on two cores). Giving the core up
-    // once, now, lets the UI thread go on with the press that made the worker.
-    ::sched_yield();
+    // thread that made it, the UI thread. Lowering its priority alone left it on that core for
+    // milliseconds more (up to 7.7 ms seen on two cores); giving the core up once, now, lets the UI
+    // thread go on with the press that made the worker. A second call has nothing to give back.
+    if (!loweredAlready)
+        ::sched_yield();
 #endif
 }

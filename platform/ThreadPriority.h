@@ -21,7 +21,7 @@
 // the workers would all but stop. Older kernels ignore the slice and the nice value acts alone.
 //
 // Once lowered, a worker gives up its core once: born at the UI thread's priority, it has often just
-// taken the UI thread's core, and would otherwise keep it to the scheduler's next tick.
+// taken the UI thread's core, and was seen to keep it for milliseconds more.
 //
 // The nice value is the main (UI) thread's plus the increment, clamped to the weakest priority, so a
 // program started with `nice` keeps its workers below its own window, and calling this twice changes
