@@ -12,6 +12,20 @@
 
 namespace {
 
+bool AnyPoints(const Chart& chart)
+{
+    return std::any_of(chart.series.begin(), chart.series.end(), [](const ChartSeries& series) { return !series.points.empty(); });
+}
+
+// The runs by the numbers a chart across them gives them, where no other legend names them.
+QString RunNumbers(const std::vector<ComparedRun>& runs)
+{
+    QString html = QStringLiteral("<ol class=\"run-numbers\">");
+    for (const ComparedRun& run : runs)
+        html += QStringLiteral("<li>%1</li>").arg(Html::Escape(run.label));
+    return html + QStringLiteral("</ol>\n");
+}
+
 Chart ScalingChart(const std::vector<ComparedRun>& runs)
 {
     Chart chart;
@@ -46,9 +60,9 @@ std::vector<QString> LagLoads(const std::vector<ComparedRun>& runs)
     return loads;
 }
 
-// Up to this many runs, a group of bars a load and a bar a run; beyond, a bar a run would be a hair's
-// width: a line a load across the runs, numbered as the legends number them.
-constexpr std::size_t MostBarredRuns = 10;
+// Up to this many bars a load, a group of bars a load and a bar a run (and one for its floor); beyond, a
+// bar would be a hair's width: a line a load across the runs, numbered as the legends number them.
+constexpr std::size_t MostBars = 10;
 
 // A bar a load: one run's lag p99, or that of the machine's floor measured beside it.
 ChartSeries LagBars(const RunReport& report, const std::vector<QString>& loads, const char* figure, ChartSeries series)
@@ -68,7 +82,8 @@ bool MeasuredTheFloor(const ComparedRun& run, const std::vector<QString>& loads)
 
 const QString FloorName = QStringLiteral("the machine's floor");
 
-Chart LagChart(const std::vector<ComparedRun>& runs)
+// numberedElsewhere: the scaling chart's legend names the runs by their numbers.
+Chart LagChart(const std::vector<ComparedRun>& runs, bool numberedElsewhere)
 {
     Chart chart;
     chart.id = QStringLiteral("chart-lag");
@@ -76,20 +91,22 @@ Chart LagChart(const std::vector<ComparedRun>& runs)
     const std::vector<QString> loads = LagLoads(runs);
     // A run's lag means little without the floor its machine had at the same time, so each run that
     // measured it has it beside its own.
-    const bool anyFloor = std::any_of(runs.begin(), runs.end(), [&loads](const ComparedRun& run) {
+    const auto floors = std::count_if(runs.begin(), runs.end(), [&loads](const ComparedRun& run) {
         return MeasuredTheFloor(run, loads);
     });
+    const bool anyFloor = floors > 0;
     chart.title = anyFloor ? QStringLiteral("UI thread's lag p99 at each load, every run, beside the machine's floor")
                            : QStringLiteral("UI thread's lag p99 at each load, every run");
     if (loads.empty())
         return chart;
-    if (runs.size() > MostBarredRuns) {
-        chart.xTitle = QStringLiteral("run, as numbered in the scaling chart's legend");
+    if (runs.size() + std::size_t(floors) > MostBars) {
+        chart.xTitle = numberedElsewhere ? QStringLiteral("run, as numbered in the scaling chart's legend")
+                                         : QStringLiteral("run, as numbered beneath");
         chart.wholeNumberX = true;
         for (const QString& load : loads) {
             const QString name = LagLoadLabel(load, 0, LagLabelLength::Short);
             ChartSeries program{name, {}};
-            ChartSeries floor{name + QStringLiteral(", ") + FloorName, {}, ChartSeries::Line::Reference};
+            ChartSeries floor{name + QStringLiteral(", ") + FloorName, {}, ChartSeries::Line::Reference, true};
             for (std::size_t index = 0; index < runs.size(); ++index) {
                 if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::LagP99)))
                     program.points.emplace_back(double(index + 1), p99->median);
@@ -110,7 +127,7 @@ Chart LagChart(const std::vector<ComparedRun>& runs)
         chart.series.push_back(LagBars(run.report, loads, ReportNames::LagP99, {run.label, {}}));
         if (MeasuredTheFloor(run, loads))
             chart.series.push_back(LagBars(run.report, loads, ReportNames::Floor::P99,
-                                           {run.label + QStringLiteral(", ") + FloorName, {}, ChartSeries::Line::Reference}));
+                                           {run.label + QStringLiteral(", ") + FloorName, {}, ChartSeries::Line::Reference, true}));
     }
     return chart;
 }
@@ -158,10 +175,12 @@ QString HistorySection(const std::vector<ComparedRun>& runs)
         html += QStringLiteral("</ul>\n");
     }
     // Per core and the whole machine on charts of their own: on one axis a per-core drop is flat.
-    html += ChartFigure(HistoryChart(runs, &ComparedRun::perCore, QStringLiteral("chart-history-per-core"),
-                                     QStringLiteral("Per core")));
-    html += ChartFigure(HistoryChart(runs, &ComparedRun::wholeMachine, QStringLiteral("chart-history-whole-machine"),
-                                     QStringLiteral("Whole machine")));
+    for (const Chart& chart : {HistoryChart(runs, &ComparedRun::perCore, QStringLiteral("chart-history-per-core"),
+                                            QStringLiteral("Per core")),
+                               HistoryChart(runs, &ComparedRun::wholeMachine,
+                                            QStringLiteral("chart-history-whole-machine"), QStringLiteral("Whole machine"))})
+        if (AnyPoints(chart))
+            html += ChartFigure(chart);
     return html;
 }
 
@@ -204,11 +223,15 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
         body += HistorySection(runs);
     body += SkippedSection(skipped);
     const Chart scaling = ScalingChart(runs);
-    if (std::any_of(scaling.series.begin(), scaling.series.end(), [](const ChartSeries& series) { return !series.points.empty(); }))
+    const bool scalingDrawn = AnyPoints(scaling);
+    if (scalingDrawn)
         body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(scaling);
-    const Chart lag = LagChart(runs);
-    if (!lag.series.empty())
+    const Chart lag = LagChart(runs, scalingDrawn);
+    if (!lag.series.empty()) {
         body += QStringLiteral("<h2 id=\"lag\">UI thread's lag</h2>\n") + ChartFigure(lag);
+        if (lag.kind == Chart::Kind::Lines && !scalingDrawn)
+            body += RunNumbers(runs);
+    }
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1)
         body += QStringLiteral("<h2 id=\"difference\">How the second run differs from the first</h2>\n<p class=\"note\">%1</p>\n")

@@ -80,6 +80,16 @@ double SeriesWidth(std::size_t index)
     return widths[(index / (PaletteSize * 5)) % std::size(widths)];
 }
 
+// Each series' place in the palette: the next one, or for a companion its partner's.
+std::vector<std::size_t> StyleSlots(const Chart& figure)
+{
+    std::vector<std::size_t> styles;
+    std::size_t next = 0;
+    for (const ChartSeries& data : figure.series)
+        styles.push_back(data.companion && !styles.empty() ? styles.back() : next++);
+    return styles;
+}
+
 // The same dash in the page's legend, as SVG's stroke-dasharray.
 QString SvgDash(Qt::PenStyle style)
 {
@@ -113,7 +123,7 @@ Qt::PenStyle LineDash(const ChartSeries& data, std::size_t index)
 // the palette's colours, always the page, whose legend numbers the lines as the chart does.
 bool LegendFits(const Chart& figure)
 {
-    if (figure.series.size() > PaletteSize)
+    if (const std::vector<std::size_t> styles = StyleSlots(figure); !styles.empty() && styles.back() >= PaletteSize)
         return false;
     const QFontMetricsF metrics(Font(13));
     double width = 0;
@@ -198,17 +208,19 @@ void AddLines(QChart& chart, const Chart& figure)
     QAbstractAxis* y = YAxis(figure, yHigh);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
+    const std::vector<std::size_t> styles = StyleSlots(figure);
     for (std::size_t index = 0; index < figure.series.size(); ++index) {
         const ChartSeries& data = figure.series[index];
+        const std::size_t slot = styles[index];
         auto* series = new QLineSeries;
         series->setName(Html::Escape(data.name)); // the legend reads its names as rich text
         for (const QPointF& point : data.points)
             series->append(point);
         series->setPointsVisible(data.line != ChartSeries::Line::Bound);
         chart.addSeries(series);
-        QPen pen(SeriesColour(index));
-        pen.setWidthF(SeriesWidth(index));
-        pen.setStyle(LineDash(data, index));
+        QPen pen(SeriesColour(slot));
+        pen.setWidthF(SeriesWidth(slot));
+        pen.setStyle(LineDash(data, slot));
         series->setPen(pen);
         series->attachAxis(x);
         series->attachAxis(y);
@@ -238,13 +250,17 @@ void AddBars(QChart& chart, const Chart& figure)
 {
     auto* bars = new QBarSeries;
     double yHigh = 0;
+    const std::vector<std::size_t> styles = StyleSlots(figure);
     for (std::size_t index = 0; index < figure.series.size(); ++index) {
         const ChartSeries& data = figure.series[index];
+        const std::size_t slot = styles[index];
         auto* set = new QBarSet(Html::Escape(data.name));
-        set->setColor(SeriesColour(index));
-        set->setBorderColor(SeriesColour(index));
-        if (index >= PaletteSize)
-            set->setBrush(QBrush(SeriesColour(index), index / PaletteSize % 2 ? Qt::BDiagPattern : Qt::Dense3Pattern));
+        set->setColor(SeriesColour(slot));
+        set->setBorderColor(SeriesColour(slot));
+        if (data.companion)
+            set->setBrush(QBrush(SeriesColour(slot), Qt::FDiagPattern));
+        else if (slot >= PaletteSize)
+            set->setBrush(QBrush(SeriesColour(slot), slot / PaletteSize % 2 ? Qt::BDiagPattern : Qt::Dense3Pattern));
         std::vector<double> values(figure.categories.size(), 0.0);
         for (const QPointF& point : data.points)
             if (point.x() >= 0 && point.x() < values.size())
@@ -289,13 +305,14 @@ QString InlineSvg(const QByteArray& document, const Chart& figure)
 void NumberLines(QChart& chart, const Chart& figure)
 {
     const QList<QAbstractSeries*> drawn = chart.series();
+    const std::vector<std::size_t> styles = StyleSlots(figure);
     for (std::size_t index = 0; index < figure.series.size() && index < std::size_t(drawn.size()); ++index) {
         if (figure.series[index].points.empty())
             continue;
         const QPointF end = chart.mapToPosition(figure.series[index].points.back(), drawn[int(index)]);
         auto* number = new QGraphicsSimpleTextItem(QString::number(index + 1), &chart); // plain text
         number->setFont(Font(10, true));
-        number->setBrush(SeriesColour(index));
+        number->setBrush(SeriesColour(styles[index]));
         number->setPos(end + QPointF(3, -6));
     }
 }
@@ -320,14 +337,19 @@ QString PageLegend(const Chart& figure)
 {
     QString html = QStringLiteral("<ol class=\"chart-legend\" style=\"column-width: 21em; list-style: none; padding: 0; "
                                   "margin: .5em 0; font-size: .85em\">");
+    const std::vector<std::size_t> styles = StyleSlots(figure);
     for (std::size_t index = 0; index < figure.series.size(); ++index) {
         const ChartSeries& data = figure.series[index];
-        const QString dash = SvgDash(figure.kind == Chart::Kind::Lines ? LineDash(data, index) : Qt::SolidLine);
+        const std::size_t slot = styles[index];
+        // A hatched bar's swatch broken as its hatching is.
+        const QString dash = figure.kind == Chart::Kind::Lines ? SvgDash(LineDash(data, slot))
+                             : data.companion                 ? QStringLiteral("3,2")
+                                                              : QString();
         html += QStringLiteral("<li style=\"break-inside: avoid\"><svg width=\"30\" height=\"10\" aria-hidden=\"true\">"
                                "<line x1=\"0\" y1=\"5\" x2=\"30\" y2=\"5\" stroke=\"%1\" stroke-width=\"%2\"%3/></svg> "
                                "<b>%4</b> %5</li>")
-                    .arg(SeriesColour(index).name(),
-                         figure.kind == Chart::Kind::Lines ? QString::number(SeriesWidth(index) + 0.5) : QStringLiteral("8"),
+                    .arg(SeriesColour(slot).name(),
+                         figure.kind == Chart::Kind::Lines ? QString::number(SeriesWidth(slot) + 0.5) : QStringLiteral("8"),
                          dash.isEmpty() ? QString() : QStringLiteral(" stroke-dasharray=\"%1\"").arg(dash),
                          QString::number(index + 1), Html::Escape(data.name));
     }

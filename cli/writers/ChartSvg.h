@@ -15,6 +15,9 @@ struct ChartSeries {
     QString name;
     std::vector<QPointF> points; // for bars, x is the category's index
     Line line = Line::Measured;
+    // What the series before it is held against, drawn in that series' colour so that a reader pairs the
+    // two at a glance: its bars hatched, its line dashed. It takes no colour of its own.
+    bool companion = false;
 };
 
 // A vertical line at x, labelled: where something changed between the points on either side.
@@ -40,7 +43,7 @@ struct Chart {
     bool wholeNumberX = false; // x counts something (runs): ticks on whole numbers only
 };
 
-// "<figure>": the SVG, a caption and the table of its figures. Each series has its own colour, and past
-// the palette's ten its own dash too. Where the series' names do not fit the chart's legend in one line,
+// "<figure>": the SVG, a caption and the table of its figures. Each series has its own colour (a companion
+// shares its partner's), and past the palette's ten its own dash too. Where the series' names do not fit the chart's legend in one line,
 // the chart numbers its lines and a legend beneath it names them, in columns, as plain text.
 QString ChartFigure(const Chart& chart);

@@ -629,13 +629,16 @@ private slots:
     void lagChartDrawsTheFloor_data()
     {
         QTest::addColumn<int>("withFloor"); // runs that measured the floor, then one that did not
-        QTest::newRow("bars, 2 runs") << 1;
-        QTest::newRow("lines, 12 runs") << 11;
+        QTest::addColumn<bool>("bars");
+        QTest::newRow("2 runs, 3 bars") << 1 << true;
+        QTest::newRow("7 runs, 13 bars: lines") << 6 << false;
+        QTest::newRow("12 runs") << 11 << false;
     }
 
     void lagChartDrawsTheFloor()
     {
         QFETCH(int, withFloor);
+        QFETCH(bool, bars);
         QTemporaryDir dir;
         const QJsonObject floored = WithFloor(Parse(FileBytes(Fixture(QStringLiteral("quiet")))));
         QStringList files;
@@ -650,7 +653,9 @@ private slots:
         QVERIFY2(runs, qPrintable(error));
         CompareRuns(*runs);
         const QString page = ComparePage(*runs, RowOrder::Given);
-        const QString figure = page.mid(page.indexOf(QLatin1String("id=\"chart-lag\"")));
+        const qsizetype start = page.indexOf(QLatin1String("id=\"chart-lag\""));
+        QVERIFY(start >= 0);
+        const QString figure = page.mid(start, page.indexOf(QLatin1String("</figure>"), start) - start);
         QVERIFY(figure.contains(QLatin1String("beside the machine's floor")));
         QStringList loads;
         for (const QJsonValue& value : floored.value(QStringLiteral("benchmarks")).toArray())
@@ -659,13 +664,13 @@ private slots:
                 loads << name;
         QVERIFY(!loads.isEmpty());
         const QString floorColumn = QStringLiteral(", the machine's floor</th>");
-        if (withFloor == 1) {
-            QCOMPARE(figure.count(floorColumn), 1);
+        QCOMPARE(figure.contains(QLatin1String("data-kind=\"lines\"")), !bars);
+        if (bars) {
+            QCOMPARE(figure.count(floorColumn), withFloor);
             QVERIFY(figure.contains(QStringLiteral("<th scope=\"col\">floor-01") + floorColumn));
             QVERIFY(!figure.contains(QStringLiteral("slower") + floorColumn));
         } else {
             QCOMPARE(figure.count(floorColumn), loads.size());
-            QVERIFY(figure.contains(QLatin1String("data-kind=\"lines\"")));
         }
         // The floor's own median, not the program's, is what is drawn.
         for (const QString& load : loads) {
@@ -675,26 +680,32 @@ private slots:
     }
 
     // A chart is drawn only of what some run measured: runs of the lag section alone have no empty scaling
-    // chart, and runs without it no lag chart.
+    // or history chart, and runs without it no lag chart. Where no scaling legend numbers the runs, the
+    // lag's lines across many runs have their own list of the runs' numbers.
     void chartsOnlyOfWhatWasMeasured_data()
     {
         QTest::addColumn<QString>("leftOut"); // the measurements the runs lack
+        QTest::addColumn<int>("count");
         QTest::addColumn<bool>("scaling");
         QTest::addColumn<bool>("lag");
-        QTest::newRow("lag alone") << "Scaling/" << false << true;
-        QTest::newRow("no lag") << "Lag/" << true << false;
+        QTest::newRow("lag alone") << "Scaling/" << 2 << false << true;
+        QTest::newRow("lag alone, 12 runs") << "Scaling/" << 12 << false << true;
+        QTest::newRow("no lag") << "Lag/" << 2 << true << false;
     }
 
     void chartsOnlyOfWhatWasMeasured()
     {
         QFETCH(QString, leftOut);
+        QFETCH(int, count);
         QFETCH(bool, scaling);
         QFETCH(bool, lag);
         QTemporaryDir dir;
+        const QJsonObject quiet = Without(Parse(FileBytes(Fixture(QStringLiteral("quiet")))), leftOut);
         QStringList files;
-        for (const QString& name : {QStringLiteral("quiet"), QStringLiteral("slower")}) {
-            files << dir.filePath(name + QStringLiteral(".json"));
-            QVERIFY(WriteFileBytes(files.last(), Serialize(Without(Parse(FileBytes(Fixture(name))), leftOut))));
+        for (int run = 1; run <= count; ++run) {
+            files << dir.filePath(QStringLiteral("run-%1.json").arg(run, 2, 10, QLatin1Char('0')));
+            const QDateTime date = QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC).addSecs(run);
+            QVERIFY(WriteFileBytes(files.last(), Serialize(WithContext(quiet, QStringLiteral("date"), date.toString(Qt::ISODate)))));
         }
         QString error;
         auto runs = LoadRuns(files, &error);
@@ -703,7 +714,19 @@ private slots:
         const QString page = ComparePage(*runs, RowOrder::Given);
         QCOMPARE(page.contains(QLatin1String("id=\"chart-scaling\"")), scaling);
         QCOMPARE(page.contains(QLatin1String("id=\"scaling\"")), scaling);
+        QCOMPARE(page.contains(QLatin1String("id=\"chart-history-whole-machine\"")), scaling);
         QCOMPARE(page.contains(QLatin1String("id=\"chart-lag\"")), lag);
+        const bool ownNumbers = lag && !scaling && count > 10;
+        QCOMPARE(page.contains(QLatin1String("run, as numbered beneath")), ownNumbers);
+        QCOMPARE(page.contains(QLatin1String("as numbered in the scaling chart's legend")), false);
+        if (ownNumbers) {
+            const qsizetype list = page.indexOf(QLatin1String("<ol class=\"run-numbers\">"));
+            QVERIFY(list > page.indexOf(QLatin1String("id=\"chart-lag\"")));
+            QString expected = QStringLiteral("<ol class=\"run-numbers\">");
+            for (int run = 1; run <= count; ++run)
+                expected += QStringLiteral("<li>run-%1</li>").arg(run, 2, 10, QLatin1Char('0'));
+            QCOMPARE(page.mid(list, expected.size()), expected);
+        }
     }
 
     // A run with a wrong sum keeps its figures in the table but takes no rank, however fast it was.
@@ -912,6 +935,55 @@ private slots:
         }
         QVERIFY(!scalingFigure.contains(QLatin1String("...")));
         QCOMPARE(page.mid(lag, 60).contains(QLatin1String("data-kind=\"lines\"")), count > 10);
+    }
+
+    // A companion series (what its partner is held against) is drawn in its partner's colour, its line or
+    // its legend's swatch broken, and takes no colour from the series after it.
+    void companionSharesItsPartnersColour_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("lines") << int(Chart::Kind::Lines);
+        QTest::newRow("bars") << int(Chart::Kind::Bars);
+    }
+
+    void companionSharesItsPartnersColour()
+    {
+        QFETCH(int, kind);
+        Chart chart;
+        chart.kind = Chart::Kind(kind);
+        chart.id = QStringLiteral("pairs");
+        chart.title = QStringLiteral("pairs");
+        chart.categories = {QStringLiteral("one"), QStringLiteral("two")};
+        // Names too long for the chart's own legend, so that the page's names them with their swatches.
+        const QString name = QStringLiteral("a run with a name of some length, number %1");
+        for (int pair = 1; pair <= 3; ++pair) {
+            chart.series.push_back({name.arg(pair), {{0, 1.0 * pair}, {1, 2.0 * pair}}});
+            chart.series.push_back({name.arg(pair) + QStringLiteral(", floor"), {{0, 0.5 * pair}, {1, pair * 1.0}},
+                                    ChartSeries::Line::Reference, true});
+        }
+        chart.series.push_back({name.arg(4), {{0, 4}, {1, 8}}});
+        const QString figure = ChartFigure(chart);
+        static const QRegularExpression item(QStringLiteral(
+            "<line [^>]*stroke=\"(#[0-9a-f]{6})\"[^>]*?( stroke-dasharray=\"[^\"]+\")?/></svg> <b>\\d+</b> ([^<]+)</li>"));
+        QStringList own;
+        QString partner;
+        int items = 0;
+        for (auto match = item.globalMatch(figure); match.hasNext(); ++items) {
+            const auto found = match.next();
+            const bool companion = found.captured(3).endsWith(QLatin1String(", floor"));
+            QCOMPARE(!found.captured(2).isEmpty(), companion);
+            if (companion)
+                QCOMPARE(found.captured(1), partner);
+            else
+                own << found.captured(1);
+            partner = found.captured(1);
+        }
+        QCOMPARE(items, int(chart.series.size()));
+        QCOMPARE(own.size(), 4);
+        own.removeDuplicates();
+        QCOMPARE(own.size(), 4); // four colours, the palette's first four
+        QVERIFY(figure.contains(QLatin1String("#4e79a7")) && figure.contains(QLatin1String("#76b7b2")));
+        QVERIFY(!figure.contains(QLatin1String("#59a14f")));
     }
 
     // A figure spanning more than 30 times is drawn on a logarithmic axis, so that a lag p50 of 0.02 ms
