@@ -1,6 +1,7 @@
 #include "CsvReporter.h"
 
 #include "cli/report/NumberText.h"
+#include "cli/writers/FiniteRuns.h"
 
 #include <algorithm>
 #include <ostream>
@@ -33,7 +34,8 @@ bool CsvReporter::ReportContext(const Context& /*context*/)
 
 void CsvReporter::ReportRuns(const std::vector<Run>& runs)
 {
-    for (const Run& run : runs) {
+    // The rows and figures the JSON holds: a figure that is not a number leaves its cell empty.
+    for (const Run& run : FiniteRuns(runs)) {
         runs_.push_back(run);
         for (const auto& [name, counter] : run.counters)
             if (std::find(counters_.begin(), counters_.end(), name) == counters_.end())

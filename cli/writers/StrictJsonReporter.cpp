@@ -1,16 +1,9 @@
 #include "StrictJsonReporter.h"
 
-#include <cmath>
+#include "cli/writers/FiniteRuns.h"
 
 void StrictJsonReporter::ReportRuns(const std::vector<Run>& runs)
 {
-    std::vector<Run> finite;
-    for (Run run : runs) {
-        if (!run.error_occurred && !(std::isfinite(run.real_accumulated_time) && std::isfinite(run.cpu_accumulated_time)))
-            continue;
-        std::erase_if(run.counters, [](const auto& counter) { return !std::isfinite(counter.second.value); });
-        finite.push_back(std::move(run));
-    }
-    if (!finite.empty())
+    if (const std::vector<Run> finite = FiniteRuns(runs); !finite.empty())
         JSONReporter::ReportRuns(finite);
 }

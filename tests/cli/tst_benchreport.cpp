@@ -240,6 +240,17 @@ void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames()
         // A repeat measured on a busy machine has only the figures that stand without the lone worker.
         if (entry.value(QStringLiteral("label")).toString() == QLatin1String("the machine was busy"))
             continue;
+        // The spread in per cent of a figure that was 0 in every repeat is not a number, and left out.
+        if (entry.value(QStringLiteral("aggregate_name")).toString() == QLatin1String("cv") && !entry.contains(field)) {
+            double mean = NAN;
+            for (const QJsonValue& other : report.value(QStringLiteral("benchmarks")).toArray())
+                if (other[QStringLiteral("run_name")] == entry.value(QStringLiteral("run_name"))
+                    && other[QStringLiteral("aggregate_name")] == QLatin1String("mean"))
+                    mean = other[field].toDouble(NAN);
+            QVERIFY2(mean == 0, qPrintable(entry.value(QStringLiteral("name")).toString() + QStringLiteral(": mean ")
+                                           + QString::number(mean)));
+            continue;
+        }
         QVERIFY2(entry.contains(field), qPrintable(entry.value(QStringLiteral("name")).toString()));
         ++checked;
     }

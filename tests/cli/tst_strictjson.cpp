@@ -1,6 +1,8 @@
 // The companion's JSON stays strict JSON whatever figures Google Benchmark hands it: a value that is
-// not a number is left out, never written as a bare NaN or Infinity.
+// not a number is left out, never written as a bare NaN or Infinity. The CSV holds the same rows, and
+// leaves such a cell empty.
 
+#include "cli/writers/CsvReporter.h"
 #include "cli/writers/StrictJsonReporter.h"
 
 #include <QJsonArray>
@@ -11,6 +13,24 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+
+namespace {
+
+// What a reporter writes of the runs, as a run of the companion hands them over.
+template <class Reporter>
+std::string Written(const std::vector<benchmark::BenchmarkReporter::Run>& runs)
+{
+    std::ostringstream text;
+    Reporter reporter;
+    reporter.SetOutputStream(&text);
+    reporter.SetErrorStream(&text);
+    reporter.ReportContext(benchmark::BenchmarkReporter::Context());
+    reporter.ReportRuns(runs);
+    reporter.Finalize();
+    return text.str();
+}
+
+} // namespace
 
 class TestStrictJson : public QObject {
     Q_OBJECT
@@ -54,22 +74,23 @@ void TestStrictJson::figuresThatAreNotNumbersAreLeftOut()
     finite.real_accumulated_time = 0.06;
     finite.counters["lag_p99_ms"] = benchmark::Counter(1.0);
 
-    std::ostringstream text;
-    StrictJsonReporter reporter;
-    reporter.SetOutputStream(&text);
-    reporter.SetErrorStream(&text);
-    reporter.ReportContext(benchmark::BenchmarkReporter::Context());
-    reporter.ReportRuns({run, finite});
-    reporter.Finalize();
-
+    const std::string text = Written<StrictJsonReporter>({run, finite});
     QJsonParseError error{};
-    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(text.str()), &error);
-    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + ": " + text.str().c_str()));
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + ": " + text.c_str()));
     const QJsonArray benchmarks = json.object().value("benchmarks").toArray();
     QCOMPARE(benchmarks.size(), rowKept ? 2 : 1);
     QVERIFY(benchmarks.last().toObject().value("name").toString().startsWith(QStringLiteral("Press")));
     if (rowKept)
         QCOMPARE(benchmarks.first().toObject().contains("lag_p99_ms"), counterKept);
+
+    const QStringList lines
+        = QString::fromStdString(Written<CsvReporter>({run, finite})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1 + benchmarks.size()); // the header, then the JSON's rows
+    QVERIFY(lines.last().startsWith(QStringLiteral("\"Press")));
+    QVERIFY(!lines.join(QLatin1Char('\n')).contains(QLatin1String("nan"), Qt::CaseInsensitive));
+    if (rowKept)
+        QCOMPARE(lines[1].section(QLatin1Char(','), -1), counterKept ? QStringLiteral("2.5") : QString());
 }
 
 QTEST_APPLESS_MAIN(TestStrictJson)
