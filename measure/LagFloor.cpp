@@ -88,6 +88,7 @@ private:
                     busy_.emplace_back([this] {
                         SetWorkerThreadFloatingPointMode();
                         LowerWorkerThreadPriority();
+                        GiveTheCoreBackToComputeLowered(); // as a worker does that computes at once
                         [[maybe_unused]] volatile const std::int32_t sum =
                             BenchmarkSum::Compute([] { return TerminationSignals::Pending(); });
                         ++done_;

@@ -142,6 +142,7 @@ BusyThreadLimit::Turn::Turn()
     state.last = &self;
     ++state.waiting;
     AdmitFromTheLine(state);
+    waited_ = !self.hasTurn;
     self.admitted.wait(lock, [&self] { return self.hasTurn; });
 }
 

@@ -46,6 +46,12 @@ public:
     ~Turn();
     Turn(const Turn&) = delete;
     Turn& operator=(const Turn&) = delete;
+
+    // Whether the thread waited in line for its place, rather than taking one at once.
+    bool Waited() const { return waited_; }
+
+private:
+    bool waited_ = false;
 };
 
 } // namespace BusyThreadLimit

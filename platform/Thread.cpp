@@ -41,6 +41,10 @@ void TThread::Run(TThread* self)
     try {
         {
             const BusyThreadLimit::Turn turn;
+            if (turn.Waited())
+                ForgetTheCoreOwed();
+            else
+                GiveTheCoreBackToComputeLowered();
             self->Execute();
         }
         const bool freeIt = self->FreeOnTerminate;

@@ -15,6 +15,11 @@
 namespace {
 
 std::atomic<int> WorkerNiceIncrement{DefaultWorkerNiceIncrement};
+
+// A new thread starts at its creator's priority, and the scheduler often gives it the core of the
+// thread that made it, the UI thread. Lowering its priority alone left it on that core for
+// milliseconds more (up to 7.7 ms seen on two cores), so a thread just lowered owes that core back.
+thread_local bool OwesItsCreatorTheCore = false;
 std::atomic<WorkerSliceRequest> SliceRequest{&RequestSliceFromSystem};
 
 // The kernel's struct sched_attr as first published, which every kernel with the call takes; the C
@@ -77,11 +82,22 @@ void LowerWorkerThreadPriority()
     if (SliceRequest.load()(workerNice, WorkerSlice) != 0
         && ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), workerNice) != 0)
         return;
-    // A new thread starts at its creator's priority, and the scheduler often gives it the core of the
-    // thread that made it, the UI thread. Lowering its priority alone left it on that core for
-    // milliseconds more (up to 7.7 ms seen on two cores); giving the core up once, now, lets the UI
-    // thread go on with the press that made the worker. A second call has nothing to give back.
     if (!loweredAlready)
-        ::sched_yield();
+        OwesItsCreatorTheCore = true;
 #endif
+}
+
+void GiveTheCoreBackToComputeLowered()
+{
+#if defined(__linux__)
+    if (!OwesItsCreatorTheCore)
+        return;
+    OwesItsCreatorTheCore = false;
+    ::sched_yield();
+#endif
+}
+
+void ForgetTheCoreOwed()
+{
+    OwesItsCreatorTheCore = false;
 }

@@ -20,9 +20,6 @@
 // promptly, but a SCHED_IDLE thread weighs almost nothing: beside busy programs of the same session
 // the workers would all but stop. Older kernels ignore the slice and the nice value acts alone.
 //
-// Once lowered, a worker gives up its core once: born at the UI thread's priority, it has often just
-// taken the UI thread's core, and was seen to keep it for milliseconds more.
-//
 // The nice value is the main (UI) thread's plus the increment, clamped to the weakest priority, so a
 // program started with `nice` keeps its workers below its own window, and calling this twice changes
 // nothing. Where the system refuses the slice the worker sets the nice value alone; where it refuses
@@ -33,6 +30,15 @@ inline constexpr int DefaultWorkerNiceIncrement = 10;
 inline constexpr std::chrono::milliseconds WorkerSlice{10};
 
 void LowerWorkerThreadPriority();
+
+// Born at the UI thread's priority, a worker has often just taken the UI thread's core, and was seen to
+// keep it for milliseconds more once lowered. A thread this call lowered gives its core up once as it
+// begins to compute, so that the UI thread goes on with the press that made it; later calls, and calls
+// on a thread lowered before, do nothing. A thread that first waits for its turn to compute gives the
+// core up by waiting, and forgets the debt instead: yielded, it would stay runnable, one of thousands
+// in a burst, until it ran again only to start its wait.
+void GiveTheCoreBackToComputeLowered();
+void ForgetTheCoreOwed();
 
 // The increment the next workers use; 0 leaves them at the UI thread's priority and slice. Benchmarks
 // compare settings with it. Returns the previous increment.
