@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 class TestBenchBusyCore : public QObject {
     Q_OBJECT
 
@@ -22,6 +25,9 @@ void TestBenchBusyCore::speedupNeverExceedsTheCores()
 {
     const int core = FirstAllowedCore();
     QProcess busy;
+    // The loop ends with this test however the test ends: a test killed by a timeout or a cancelled run
+    // runs no clean-up of its own, and the loop would go on taking a core.
+    busy.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     busy.start(QStringLiteral("taskset"),
         {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"), QStringLiteral("-c"),
             QStringLiteral("while :; do :; done")});
