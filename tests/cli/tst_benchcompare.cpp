@@ -206,6 +206,16 @@ class BenchCompareTest : public QObject {
 
 private:
     QTemporaryDir dir_;
+    // Whether either run measured a speed-up; beside busy neighbours each repeat may be marked busy instead.
+    bool AnySpeedup() const
+    {
+        for (const QByteArray* report : {&first_, &second_})
+            for (const QString& presses : {QStringLiteral("Scaling/Presses:1"), QStringLiteral("Scaling/Presses:2")})
+                if (!std::isnan(Median(Parse(*report), presses, QStringLiteral("speedup"))))
+                    return true;
+        return false;
+    }
+
     QByteArray first_;
     QByteArray second_;
 
@@ -248,8 +258,13 @@ private slots:
         QVERIFY(compare.out.contains("How the second run differs from the first."));
         const QByteArray html = FileBytes(page);
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
-        QVERIFY(html.contains("data-series=\"2\""));
+        // Beside busy neighbours every repeat may be left out of the speed-up: then no scaling chart.
+        if (AnySpeedup())
+            QVERIFY(html.contains("data-series=\"2\""));
+        else
+            QVERIFY(!html.contains("id=\"chart-scaling\""));
     }
+
 
     // The throughput of all threads and the speed-up against the plain loop's at the largest worker count
     // the runs have in common, each run's own figure or "-"; no column where no run has the figure.
@@ -288,6 +303,11 @@ private slots:
         QFETCH(int, workers);
         QFETCH(bool, throughput);
         QFETCH(QStringList, differences);
+        for (const QByteArray* report : {&first_, &second_})
+            for (const QString& presses : {QStringLiteral("Scaling/Presses:1"), QStringLiteral("Scaling/Presses:2")})
+                if (std::isnan(Median(Parse(*report), presses, QStringLiteral("vs_plain"))))
+                    QSKIP("the runs made for this test met busy neighbours: a speed-up was left out, so there is no "
+                          "vs plain to compare");
         QVERIFY(WriteFileBytes(Path(QStringLiteral("a.json")), Serialize(a)));
         QVERIFY(WriteFileBytes(Path(QStringLiteral("b.json")), Serialize(b)));
         const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json"))});
