@@ -7,11 +7,9 @@
 // The machine's own floor for the UI thread's lag under a load of workers: the same load made of plain
 // threads, with no toolkit, no hand-over and no limit on how many compute at once.
 //
-// The busy threads start as presses start workers, four a press, one press every spacing, each with the
-// workers' floating-point mode, priority and slice, on the cores this process may use, and each computes
-// the sum once. Meanwhile a thread at the caller's priority wakes the calling thread every period, noting
-// when, as the lag probe wakes the UI thread, and the calling thread, asleep in poll() as an event loop
-// sleeps, records how late it takes each wake-up. What the program's lag has above this floor is the
+// The busy threads are PlainPresses on the cores this process may use. Meanwhile a thread at the caller's
+// priority wakes the calling thread every period, noting when, as the lag probe wakes the UI thread, and
+// the calling thread, asleep in poll() as an event loop sleeps, records how late it takes each wake-up. What the program's lag has above this floor is the
 // program's own; what the floor has is the machine's.
 struct LagFloor {
     std::vector<double> lags; // milliseconds, in the order the wake-ups were made
