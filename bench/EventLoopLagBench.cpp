@@ -2,20 +2,28 @@
 // with no window, no worker and no hand-over in the way, probed as the program's UI thread is, beside
 // the plain load that the lag floor measures the machine with, and the floor itself, in alternation.
 // What the loop has above the floor is the toolkit taking a posted event; what zenthoral-bench's lag
-// section shows the program to have above the loop is the program's own work on its UI thread.
+// section shows the program to have above the loop is the program's own: its window's painting, its
+// workers' start and hand-over on the UI thread, and the limit on how many of them compute at once.
 
 #include "measure/LagFloor.h"
 #include "measure/LagProbe.h"
 #include "measure/Machine.h"
 #include "measure/PlainPresses.h"
 #include "measure/Statistics.h"
+#include "measure/ThreadRefusal.h"
+#include "platform/TerminationSignals.h"
 #include "platform/UiHandOver.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <exception>
+#include <functional>
+#include <future>
 #include <memory>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -24,27 +32,67 @@ using Clock = std::chrono::steady_clock;
 constexpr auto PressSpacing = std::chrono::milliseconds(10);
 constexpr auto LeastTime = std::chrono::milliseconds(300);
 
-// The UI thread's lags while it sits in its event loop beside the plain load; empty with the failure
-// when the load could not be made.
+// Runs the method in the UI thread and waits for it; rethrows what it threw. False when the UI thread's
+// loop ended first, as a termination signal ends it: then the method never runs.
+bool InUiThread(std::function<void()> method)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ran = done->get_future();
+    const bool queued = UiHandOver::Instance().Post([method = std::move(method), done] {
+        try {
+            method();
+            done->set_value();
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
+    if (!queued)
+        return false;
+    while (ran.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        if (!UiHandOver::Instance().IsOpen() && ran.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+    ran.get();
+    return true;
+}
+
+// The UI thread's lags while it sits in its event loop beside the plain load. Empty, with the failure,
+// when a thread was refused or a termination signal came.
 std::vector<double> EventLoopLags(int presses, std::string& failure)
 {
-    std::unique_ptr<LagProbe> probe;
-    UiHandOver::Instance().Call([&probe] {
-        probe = std::make_unique<LagProbe>(); // lives in the UI thread, whose events it times
-        probe->Start();
-    });
-    const auto end = Clock::now() + LeastTime;
-    {
-        PlainPresses load(presses, PressSpacing);
-        while (Clock::now() < end || !load.Done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        failure = load.Join();
+    LagProbe* probe = nullptr; // lives in the UI thread, whose events it times
+    try {
+        if (!InUiThread([&probe] {
+                auto made = std::make_unique<LagProbe>();
+                made->Start();
+                probe = made.release();
+            })) {
+            failure = TerminationSignals::InterruptedReason;
+            return {};
+        }
+    } catch (const std::system_error& error) {
+        failure = "the event loop's probe got no thread (" + DescribeThreadRefusal(error.code()) + ")";
+        return {};
     }
+    const auto end = Clock::now() + LeastTime;
+    try {
+        PlainPresses load(presses, PressSpacing);
+        while ((Clock::now() < end || !load.Done()) && !TerminationSignals::Pending())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (std::string refusal = load.Join(); !refusal.empty())
+            failure = "the event loop's load " + refusal;
+    } catch (const std::system_error& error) {
+        failure = "the event loop's load got no thread of its own (" + DescribeThreadRefusal(error.code()) + ")";
+    }
+    if (TerminationSignals::Pending())
+        failure = TerminationSignals::InterruptedReason;
     std::vector<double> lags;
-    UiHandOver::Instance().Call([&probe, &lags] {
-        lags = probe->Stop();
-        probe.reset();
-    });
+    if (!InUiThread([probe, &lags] {
+            lags = probe->Stop();
+            delete probe;
+        })) {
+        probe->StopPosting(); // the loop has ended: the probe and its queued events stay until the process ends
+        failure = TerminationSignals::InterruptedReason;
+    }
     return failure.empty() ? lags : std::vector<double>{};
 }
 
@@ -75,7 +123,7 @@ void EventLoopLag(benchmark::State& state, int presses)
         std::string failure;
         loop = EventLoopLags(presses, failure);
         if (!failure.empty()) {
-            state.SkipWithError(("the event loop's load " + failure).c_str());
+            state.SkipWithError(failure.c_str());
             return;
         }
         if (floor.lags.empty() || loop.empty()) {
@@ -91,13 +139,13 @@ void EventLoopLag(benchmark::State& state, int presses)
 }
 
 [[maybe_unused]] const bool Registered = [] {
-    // The lag section's loads: idle, one press, a hundred workers, four workers a core.
-    const int cores = AllowedCores();
-    for (const int presses : {0, 1, 25, cores})
-        benchmark::RegisterBenchmark(
-            (presses == 0 ? std::string("EventLoop/Lag/Idle") : "EventLoop/Lag/Workers:" + std::to_string(4 * presses))
-                .c_str(),
-            [presses](benchmark::State& state) { EventLoopLag(state, presses); })
+    // The lag section's loads, under its names: idle, one press, a hundred workers, four workers a core.
+    const std::pair<const char*, int> loads[] = {{"EventLoop/Lag/Idle", 0},
+                                                 {"EventLoop/Lag/Workers:4", 1},
+                                                 {"EventLoop/Lag/Workers:100", 25},
+                                                 {"EventLoop/Lag/Workers:4xCores", AllowedCores()}};
+    for (const auto& [name, presses] : loads)
+        benchmark::RegisterBenchmark(name, [presses = presses](benchmark::State& state) { EventLoopLag(state, presses); })
             ->Iterations(1)
             ->Unit(benchmark::kMicrosecond)
             ->UseManualTime();

@@ -9,8 +9,8 @@
 //
 // The busy threads are PlainPresses on the cores this process may use. Meanwhile a thread at the caller's
 // priority wakes the calling thread every period, noting when, as the lag probe wakes the UI thread, and
-// the calling thread, asleep in poll() as an event loop sleeps, records how late it takes each wake-up. What the program's lag has above this floor is the
-// program's own; what the floor has is the machine's.
+// the calling thread, asleep in poll() as an event loop sleeps, records how late it takes each wake-up.
+// What the program's lag has above this floor is the program's own; what the floor has is the machine's.
 struct LagFloor {
     std::vector<double> lags; // milliseconds, in the order the wake-ups were made
     std::string failure;      // why the floor was not measured (a thread refused); empty when it was

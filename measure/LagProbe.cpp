@@ -54,7 +54,7 @@ void LagProbe::Start()
     });
 }
 
-std::vector<double> LagProbe::Stop()
+void LagProbe::StopPosting()
 {
     // The poster is woken at once: an event it posted just before would otherwise wait out the rest of
     // its period here, as if the event loop had been that late.
@@ -63,7 +63,13 @@ std::vector<double> LagProbe::Stop()
         stop_ = true;
     }
     stopped_.notify_one();
-    poster_.join();
+    if (poster_.joinable())
+        poster_.join();
+}
+
+std::vector<double> LagProbe::Stop()
+{
+    StopPosting();
     while (received_ < posted_.load())
         QCoreApplication::sendPostedEvents(this, ProbeKind());
     return lags_;

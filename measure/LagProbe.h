@@ -23,6 +23,9 @@ public:
     void Start();
     // Stops posting, takes the events still queued, and returns the lags in milliseconds.
     std::vector<double> Stop();
+    // Stops posting alone, from any thread: for a caller that can no longer reach the UI thread, whose
+    // loop has ended. The events still queued are never taken.
+    void StopPosting();
 
 protected:
     void customEvent(QEvent* event) override;
