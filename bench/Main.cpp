@@ -4,7 +4,6 @@
 #include "SummaryReporter.h"
 #include "app/Startup.h"
 #include "platform/Application.h"
-#include "platform/TerminationSignals.h"
 #include "platform/UiHandOver.h"
 
 #include <QCoreApplication>
@@ -33,9 +32,6 @@ int main(int argc, char** argv)
         const int exitCode = application.Run();
         worker.join();
         benchmark::Shutdown();
-        // A command-line tool that a signal cut short says so, as the shell reports a program its signal ended.
-        if (const int signal = TerminationSignals::First(); signal != 0)
-            return 128 + signal;
         return exitCode;
     };
     return StartProgram(argc, argv, hooks);
