@@ -5,6 +5,7 @@
 // section shows the program to have above the loop is the program's own: its window's painting, its
 // workers' start and hand-over on the UI thread, and the limit on how many of them compute at once.
 
+#include "UiThreadServed.h"
 #include "measure/LagFloor.h"
 #include "measure/LagProbe.h"
 #include "measure/Machine.h"
@@ -96,22 +97,27 @@ std::vector<double> EventLoopLags(int presses, std::string& failure)
     return failure.empty() ? lags : std::vector<double>{};
 }
 
-void SetLagCounters(benchmark::State& state, const char* prefix, const std::vector<double>& lags)
+struct LagFigures {
+    double p99 = 0;
+    double max = 0;
+};
+
+LagFigures SetLagCounters(benchmark::State& state, const char* prefix, const std::vector<double>& lags)
 {
     const std::string name(prefix);
+    const LagFigures figures{Statistics::Quantile(lags, 0.99), Statistics::Max(lags)};
     state.counters[name + "_p50_ms"] = Statistics::Quantile(lags, 0.50);
-    state.counters[name + "_p99_ms"] = Statistics::Quantile(lags, 0.99);
-    state.counters[name + "_max_ms"] = Statistics::Max(lags);
+    state.counters[name + "_p99_ms"] = figures.p99;
+    state.counters[name + "_max_ms"] = figures.max;
+    return figures;
 }
 
 // One repetition is one pair: the floor, then the event loop under the same load.
 // The time is the event loop's p99, as zenthoral-bench's lag section times the program's.
 void EventLoopLag(benchmark::State& state, int presses)
 {
-    if (!UiHandOver::Instance().IsOpen()) {
-        state.SkipWithError("the hand-over is not open: no UI thread runs an event loop");
+    if (!UiThreadServed(state))
         return;
-    }
     LagFloor floor;
     std::vector<double> loop;
     for (auto _ : state) {
@@ -132,10 +138,10 @@ void EventLoopLag(benchmark::State& state, int presses)
         }
         state.SetIterationTime(Statistics::Quantile(loop, 0.99) / 1000);
     }
-    SetLagCounters(state, "loop", loop);
-    SetLagCounters(state, "floor", floor.lags);
-    state.counters["p99_vs_floor"] = Statistics::Quantile(loop, 0.99) / Statistics::Quantile(floor.lags, 0.99);
-    state.counters["max_vs_floor"] = Statistics::Max(loop) / Statistics::Max(floor.lags);
+    const LagFigures loopFigures = SetLagCounters(state, "loop", loop);
+    const LagFigures floorFigures = SetLagCounters(state, "floor", floor.lags);
+    state.counters["p99_vs_floor"] = loopFigures.p99 / floorFigures.p99;
+    state.counters["max_vs_floor"] = loopFigures.max / floorFigures.max;
 }
 
 [[maybe_unused]] const bool Registered = [] {

@@ -2,7 +2,7 @@
 // event loop; beside it Qt's own blocking call and a bare condition-variable hand-off, for scale.
 
 #include "IdleThread.h"
-#include "platform/UiHandOver.h"
+#include "UiThreadServed.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -41,10 +41,8 @@ void CheckCalls(benchmark::State& state, std::int64_t calls, bool allInUiThread)
 
 void SynchronizeRoundTrip(benchmark::State& state)
 {
-    if (!UiHandOver::Instance().IsOpen()) {
-        state.SkipWithError("the hand-over is not open: no UI thread runs an event loop");
+    if (!UiThreadServed(state))
         return;
-    }
     TIdleThread thread;
     std::int64_t calls = 0; // written by the UI thread, read here after the hand-over's lock
     bool allInUiThread = true;

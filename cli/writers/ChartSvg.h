@@ -44,6 +44,7 @@ struct Chart {
 };
 
 // "<figure>": the SVG, a caption and the table of its figures. Each series has its own colour (a companion
-// shares its partner's), and past the palette's ten its own dash too. Where the series' names do not fit the chart's legend in one line,
-// the chart numbers its lines and a legend beneath it names them, in columns, as plain text.
+// shares its partner's), and past the palette's ten its own dash too. Where the series' names do not fit
+// the chart's legend in one line, the chart numbers its lines and a legend beneath it names them, in
+// columns, as plain text.
 QString ChartFigure(const Chart& chart);
