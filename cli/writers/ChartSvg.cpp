@@ -251,6 +251,8 @@ void AddBars(QChart& chart, const Chart& figure)
     auto* bars = new QBarSeries;
     double yHigh = 0;
     const std::vector<std::size_t> styles = StyleSlots(figure);
+    const auto logarithmic = LogarithmicRange(figure);
+    const double noBar = logarithmic ? logarithmic->first : 0.0;
     for (std::size_t index = 0; index < figure.series.size(); ++index) {
         const ChartSeries& data = figure.series[index];
         const std::size_t slot = styles[index];
@@ -261,7 +263,9 @@ void AddBars(QChart& chart, const Chart& figure)
             set->setBrush(QBrush(SeriesColour(slot), Qt::FDiagPattern));
         else if (slot >= PaletteSize)
             set->setBrush(QBrush(SeriesColour(slot), slot / PaletteSize % 2 ? Qt::BDiagPattern : Qt::Dense3Pattern));
-        std::vector<double> values(figure.categories.size(), 0.0);
+        // A category the series has no figure for gets no bar: one of no height, which on a logarithmic axis
+        // is one down to the axis' foot, since 0 has no logarithm.
+        std::vector<double> values(figure.categories.size(), noBar);
         for (const QPointF& point : data.points)
             if (point.x() >= 0 && point.x() < values.size())
                 values[std::size_t(point.x())] = point.y();

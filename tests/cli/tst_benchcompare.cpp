@@ -1007,26 +1007,36 @@ private slots:
     }
 
     // A figure spanning more than 30 times is drawn on a logarithmic axis, so that a lag p50 of 0.02 ms
-    // shows beside a max of 15 ms; a narrower one stays linear.
+    // shows beside a max of 15 ms; a narrower one stays linear. A series without a figure at a load (a run
+    // whose measurement there failed) draws no bar there, on either axis, and the toolkit has nothing to
+    // warn of: 0 has no logarithm.
     void logarithmicAxis_data()
     {
         QTest::addColumn<double>("smallest");
+        QTest::addColumn<bool>("missingOne");
         QTest::addColumn<bool>("logarithmic");
-        QTest::newRow("0.02 to 15 ms") << 0.02 << true;
-        QTest::newRow("1 to 15 ms") << 1.0 << false;
+        QTest::newRow("0.02 to 15 ms") << 0.02 << false << true;
+        QTest::newRow("1 to 15 ms") << 1.0 << false << false;
+        QTest::newRow("0.02 to 15 ms, one bar missing") << 0.02 << true << true;
+        QTest::newRow("1 to 15 ms, one bar missing") << 1.0 << true << false;
     }
 
     void logarithmicAxis()
     {
         QFETCH(double, smallest);
+        QFETCH(bool, missingOne);
         QFETCH(bool, logarithmic);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         Chart chart;
         chart.kind = Chart::Kind::Bars;
         chart.id = QStringLiteral("lag");
         chart.title = QStringLiteral("lag");
         chart.yTitle = QStringLiteral("lag, ms");
         chart.categories = {QStringLiteral("idle"), QStringLiteral("100 workers")};
-        chart.series = {{QStringLiteral("p50"), {{0, smallest}, {1, smallest * 2}}}, {QStringLiteral("max"), {{0, 3}, {1, 15}}}};
+        ChartSeries p50{QStringLiteral("p50"), {{0, smallest}, {1, smallest * 2}}};
+        if (missingOne)
+            p50.points.pop_back();
+        chart.series = {p50, {QStringLiteral("max"), {{0, 3}, {1, 15}}}};
         QCOMPARE(ChartFigure(chart).contains(QLatin1String("lag, ms (logarithmic)")), logarithmic);
     }
 
