@@ -6,10 +6,10 @@
 #include "MessageBoxAnswer.h"
 
 #include "app/Startup.h"
-#include "platform/Application.h"
-#include "platform/FatalError.h"
-#include "platform/ReportExit.h"
-#include "platform/Thread.h"
+#include "platform/controls/Application.h"
+#include "platform/fatal/FatalError.h"
+#include "platform/fatal/internal/ReportExit.h"
+#include "platform/threads/Thread.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // How errors reach the user: the texts of the reports, and what the program does after each kind.
 
-#include "platform/FatalError.h"
+#include "platform/fatal/FatalError.h"
 
 #include "XServer.h"
 
