@@ -15,7 +15,10 @@
 //
 // Its parts, one a file: the description of an error (ErrorDescription), the text that needs no memory
 // (ReportText), the standard-error copy (StandardErrorCopy), the box (ErrorBox), the exit (ReportExit)
-// and the report itself (UnhandledErrorReport). The program's code includes this header alone.
+// and the report itself (UnhandledErrorReport), under internal/. The rest of the program includes this
+// header alone: a part included on its own stops the compiler.
+
+#define ZENTHORAL_FATAL_ERROR_H // lets the parts declared here in
 
 #include "platform/fatal/internal/ErrorBox.h"
 #include "platform/fatal/internal/ErrorDescription.h"

@@ -1,5 +1,9 @@
 #pragma once
 
+#if !defined(ZENTHORAL_BUILDING_PLATFORM_FATAL) && !defined(ZENTHORAL_FATAL_ERROR_H)
+#error "a part of platform/fatal: include platform/fatal/FatalError.h"
+#endif
+
 // The "Application Error" box of an unhandled error's report: task-modal, the report's text, shown by
 // the UI thread (widgets live there) when it can show one; the process then ends with exit code 1.
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#if !defined(ZENTHORAL_BUILDING_PLATFORM_FATAL) && !defined(ZENTHORAL_FATAL_ERROR_H)
+#error "a part of platform/fatal: include platform/fatal/FatalError.h"
+#endif
+
 #include <QString>
 
 #include <exception>

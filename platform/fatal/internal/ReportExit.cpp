@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -92,16 +91,6 @@ void EndWithCodeOneOnCrash()
 void MakeNormalExitGiveWayToReports()
 {
     std::atexit(EndNormally);
-}
-
-void EndProcessUnlessReported(int exitCode)
-{
-    if (ReportUnderWay()) {
-        WaitUntilReportWritten();
-        exitCode = 1;
-    }
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
 }
 
 void WaitForever()

@@ -1,5 +1,9 @@
 #pragma once
 
+#if !defined(ZENTHORAL_BUILDING_PLATFORM_FATAL)
+#error "internal to platform/fatal: include platform/fatal/FatalError.h"
+#endif
+
 #include <sys/types.h>
 
 // How the process ends once an unhandled error is reported. The first report of the process is the one
@@ -26,9 +30,5 @@ void EndWithCodeOneOnCrash();
 
 // Makes the program's normal exit give way to a report that has begun. Once, before any other thread runs.
 void MakeNormalExitGiveWayToReports();
-
-// Ends the process at once with the exit code given, without destroying anything, unless a report has
-// begun: then it ends, once the report is written, with exit code 1.
-[[noreturn]] void EndProcessUnlessReported(int exitCode);
 
 [[noreturn]] void WaitForever();

@@ -1,5 +1,9 @@
 #pragma once
 
+#if !defined(ZENTHORAL_BUILDING_PLATFORM_FATAL)
+#error "internal to platform/fatal: include platform/fatal/FatalError.h"
+#endif
+
 #include <cstddef>
 #include <typeinfo>
 

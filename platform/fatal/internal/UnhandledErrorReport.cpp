@@ -5,6 +5,8 @@
 #include "platform/fatal/internal/ReportText.h"
 #include "platform/fatal/internal/StandardErrorCopy.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cxxabi.h>
 #include <exception>
 #include <typeinfo>
@@ -74,6 +76,16 @@ void ReportUnhandledError(const ErrorDescription& error, const void* address)
     const QByteArray kind = error.kind.toUtf8();
     const QByteArray message = error.message.toUtf8();
     Report(kind.constData(), nullptr, message.constData(), address);
+}
+
+void EndProcessUnlessReported(int exitCode)
+{
+    if (ReportUnderWay()) {
+        WaitUntilReportWritten();
+        exitCode = 1;
+    }
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 StoredReport TheStoredReport()

@@ -1,5 +1,9 @@
 #pragma once
 
+#if !defined(ZENTHORAL_BUILDING_PLATFORM_FATAL) && !defined(ZENTHORAL_FATAL_ERROR_H)
+#error "a part of platform/fatal: include platform/fatal/FatalError.h"
+#endif
+
 #include "platform/fatal/internal/ErrorDescription.h"
 
 // The last-resort report of an error that nothing handled: at start-up, in a worker thread, or in the
@@ -12,6 +16,11 @@
 // that ends in std::terminate a report as well, and makes the program's normal exit give way to a report
 // that has begun.
 void PrepareUnhandledErrorReport();
+
+// Ends the process at once with the exit code given, without destroying anything, unless a report has
+// begun: then it ends, once the report is written, with exit code 1. The other ends of the program that
+// do not wait for the event loop (a lost session) end through it.
+[[noreturn]] void EndProcessUnlessReported(int exitCode);
 
 // Reports the error being handled; to be called inside a catch handler.
 [[noreturn]] void ReportUnhandledError();

@@ -1,6 +1,6 @@
 #include "platform/toolkit/internal/DisplayLoss.h"
 
-#include "platform/fatal/internal/ReportExit.h"
+#include "platform/fatal/FatalError.h"
 #include "platform/threads/UiHandOver.h"
 
 void EndWithLostSession()

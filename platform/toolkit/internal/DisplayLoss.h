@@ -1,5 +1,9 @@
 #pragma once
 
+#if !defined(ZENTHORAL_BUILDING_PLATFORM_TOOLKIT)
+#error "internal to platform/toolkit"
+#endif
+
 // A display connection that breaks under a running program means the session is over: the display
 // server goes first at many a log-off. Qt 6.4 answers it with exit code 1, as for an error; the program
 // ends instead as at any end of the session, with exit code 0. Nothing can be shown any more, and the

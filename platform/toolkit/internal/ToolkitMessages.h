@@ -1,5 +1,9 @@
 #pragma once
 
+#if !defined(ZENTHORAL_BUILDING_PLATFORM_TOOLKIT)
+#error "internal to platform/toolkit"
+#endif
+
 #include <QtGlobal>
 
 class QString;
