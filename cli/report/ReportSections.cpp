@@ -215,7 +215,7 @@ std::optional<SectionRows> Priority(const RunReport& report)
         return std::nullopt;
     // As the run that made the report lowered its workers, which a report of an earlier build does not say.
     const QString nice = report.Context(QLatin1String(Name::ContextKey::WorkerNice));
-    const QString lowered = nice.isEmpty() ? QStringLiteral("lowered") : QStringLiteral("+") + nice;
+    const QString lowered = nice.isEmpty() ? QStringLiteral("a lowered priority") : QStringLiteral("+") + nice;
     SectionRows section{QStringLiteral("priority"), QStringLiteral("The workers' priority"),
                         QStringLiteral("The workers' priority: the same loads with the workers at the UI thread's "
                                        "(nice +0) instead of %1, ms")
