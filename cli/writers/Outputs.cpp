@@ -85,6 +85,11 @@ std::optional<QString> RefusedOutput(const QString& path, const QStringList& inp
     const auto target = Status(path);
     if (!target)
         return std::nullopt; // a new file outside the saved runs: no other output or input can be it
+    // A link from elsewhere to a saved run.
+    if (savedFolder)
+        for (const QString& run : QDir(savedRuns).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (const auto kept = Status(savedRuns + QLatin1Char('/') + run); kept && Same(*target, *kept))
+                return saved;
     struct stat standardOutput {};
     // A terminal or /dev/null keeps nothing that a second report could overwrite: both may go there.
     if (fstat(STDOUT_FILENO, &standardOutput) == 0 && Same(*target, standardOutput) && !S_ISCHR(target->st_mode))
@@ -94,11 +99,6 @@ std::optional<QString> RefusedOutput(const QString& path, const QStringList& inp
     for (const QString& input : inputs)
         if (const auto read = Status(input); read && Same(*target, *read))
             return QStringLiteral("--out=%1 is the report %2 given to compare; name another file").arg(path, input);
-    // A link from elsewhere to a saved run.
-    if (savedFolder)
-        for (const QString& run : QDir(savedRuns).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            if (const auto kept = Status(savedRuns + QLatin1Char('/') + run); kept && Same(*target, *kept))
-                return saved;
     return std::nullopt;
 }
 
