@@ -116,7 +116,8 @@ int Compare(int argc, char** argv)
     const QCommandLineOption failOnRegression(
         QStringLiteral("fail-on-regression"),
         QStringLiteral("With two reports, BASE and NEW: exit 1 where NEW is worse by more than <percent> on a "
-                       "headline figure (per core, whole machine, lag p99), the U test's p below 0.05."),
+                       "headline figure (per core, whole machine, lag p99), the U test's p below %1.")
+            .arg(SignificantBelow),
         QStringLiteral("percent"));
     const QCommandLineOption failedHost(QStringLiteral("failed-host"),
                                         QStringLiteral("Name a host of a fleet run that failed, and why, under the "
