@@ -17,8 +17,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <memory>
@@ -31,9 +33,13 @@ namespace {
 // A comparison cut short by SIGINT or SIGTERM ends at once, wherever it is (reading a long history,
 // drawing the charts), with the code the shell gives a program its signal ended, and leaves no page and
 // no piece of one; what it has written to standard output stays, as a pipe's reader has it already.
+char runtimeDirectory[PATH_MAX]; // the toolkit's private runtime folder, where one was made
+
 void EndAtSignal(int signal)
 {
     Outputs::RemoveUnwrittenOnSignal();
+    if (runtimeDirectory[0])
+        rmdir(runtimeDirectory);
     _exit(128 + signal);
 }
 
@@ -212,9 +218,13 @@ int Compare(int argc, char** argv)
         return Fail(*refused);
 
     // As for a run: over SSH there is often no runtime directory, and the toolkit would warn of it.
-    QTemporaryDir runtimeDirectory;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDirectory.isValid())
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDirectory.path()));
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
+        const QByteArray path = QFile::encodeName(runtime.path());
+        qputenv("XDG_RUNTIME_DIR", path);
+        if (std::size_t(path.size()) < sizeof runtimeDirectory)
+            std::memcpy(runtimeDirectory, path.constData(), std::size_t(path.size()) + 1);
+    }
     const RowOrder order = parser.isSet(history) ? RowOrder::Given : RowOrder::Ranked;
     // The charts need the application object and nothing of a window, nor of the program's start-up.
     qputenv("QT_QPA_PLATFORM", "offscreen");

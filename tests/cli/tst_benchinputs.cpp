@@ -485,9 +485,14 @@ private slots:
         }
         const QString pages = Path(QStringLiteral("pages ") + QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(pages));
+        // Without a runtime folder, so that the toolkit is given a temporary one, which must go too.
+        const QString temporary = Path(QStringLiteral("temporary ") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(temporary));
         QProcess compare;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
         compare.setProcessEnvironment(environment);
         compare.start(QStringLiteral(ZENTHORAL_BENCH_PROGRAM),
                       {QStringLiteral("compare"), QStringLiteral("--history"), QStringLiteral("--out=") + pages + QStringLiteral("/p.html")});
@@ -506,6 +511,7 @@ private slots:
         QCOMPARE(compare.exitStatus(), QProcess::NormalExit);
         QCOMPARE(compare.exitCode(), 128 + signal);
         QCOMPARE(Entries(pages), QStringList());
+        QCOMPARE(Entries(temporary), QStringList());
     }
 
     // A save that fails says so and leaves no file behind, not even an empty one.
