@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,6 +75,7 @@ private slots:
     void captionNamesTheReportsOwnPriority();
     void outputHoldsAWholeReportOrWhatItHeld_data();
     void outputHoldsAWholeReportOrWhatItHeld();
+    void outputThroughALinkWritesWhereItLeads();
     void outFormatFollowsTheFileName_data();
     void outFormatFollowsTheFileName();
     void failedWritesAreSaid_data();
@@ -252,6 +254,23 @@ void TestBenchOutputs::outputHoldsAWholeReportOrWhatItHeld()
         QCOMPARE(QFile::permissions(file) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), after.isNull() ? 0 : 1);
+}
+
+// A link named by --out stays a link: the report goes to the file it leads to, as a write through it would.
+void TestBenchOutputs::outputThroughALinkWritesWhereItLeads()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("target.json"));
+    const QString link = folder.filePath(QStringLiteral("link.json"));
+    QVERIFY(WriteFileBytes(target, "an older report\n"));
+    QVERIFY(QFile::link(target, link));
+    Outputs outputs;
+    QCOMPARE(outputs.OpenFile(link), std::nullopt);
+    QCOMPARE(outputs.WriteFile("the report\n"), std::nullopt);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+    QCOMPARE(FileBytes(target), QByteArray("the report\n"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 void TestBenchOutputs::outFormatFollowsTheFileName_data()
