@@ -22,8 +22,9 @@ std::optional<QString> RefusedOutput(const QString& path, const QStringList& inp
 // anything is measured or read, so that an output that cannot be written costs no run; the file is made
 // then, or opened where it exists, and an existing one keeps what it holds until the report is whole.
 // A regular file gets the report through a temporary file beside it that then takes its name, so that
-// it holds the whole report or what it held before, never part of one; a device or a FIFO is written
-// as it is. Nothing that was made is left behind by a run or a comparison that writes no report.
+// it holds the whole report or what it held before, never part of one (only where its folder takes no
+// new file is the file itself rewritten); a device or a FIFO is written as it is. Nothing that was made
+// is left behind by a run or a comparison that writes no report.
 class Outputs {
 public:
     Outputs() = default;
