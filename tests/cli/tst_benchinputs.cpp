@@ -171,13 +171,16 @@ private slots:
         redirection.replace(QStringLiteral("{dir}"), dir_.path());
         message.replace(QStringLiteral("{dir}"), dir_.path());
         QFile::remove(Path(QStringLiteral("out")));
+        const QStringList never{Path(QStringLiteral("r.csv")), Path(QStringLiteral("page.json"))};
+        for (const QString& file : never)
+            QFile::remove(file);
         const Outcome run = RunBenchRedirected(arguments, redirection);
         QCOMPARE(FirstLine(run.err), message);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(FileBytes(Path(QStringLiteral("out"))), QByteArray());
-        for (const char* never : {"r.csv", "page.json"})
-            QVERIFY(!QFile::exists(Path(QLatin1String(never))));
+        for (const QString& file : never)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
         QCOMPARE(FileBytes(Path(QStringLiteral("first.json"))), first_);
         QCOMPARE(FileBytes(Path(QStringLiteral("second.json"))), second_);
     }
