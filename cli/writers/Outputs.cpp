@@ -160,18 +160,21 @@ std::optional<QString> Outputs::WriteFile(const QByteArray& text)
         if (written < 0)
             Forget(temporary);
     }
+    bool placed = false;
     if (written >= 0) {
         failed = WriteAll(written, text, path_);
-        if (!failed && (fchmod(written, status.st_mode & 07777) != 0 || close(std::exchange(written, -1)) != 0
-                        || rename(temporary, target) != 0))
-            failed = CannotWrite(path_, errno);
+        placed = !failed && fchmod(written, status.st_mode & 07777) == 0 && close(std::exchange(written, -1)) == 0
+                 && rename(temporary, target) == 0;
         if (written >= 0)
             close(written);
-        if (failed)
+        if (!placed)
             unlink(temporary);
         Forget(temporary);
-    } else {
-        // A folder that takes no new file: the file itself, emptied first where it has contents to empty.
+    }
+    // A folder that takes no new file, or a file this may write but not replace (another's, in a sticky
+    // folder such as /tmp): the file itself, emptied first where it has contents to empty. A write that
+    // failed beside it (a full disk) would fail there too.
+    if (!placed && !failed) {
         if (regular_ && ftruncate(fd_, 0) != 0)
             failed = CannotWrite(path_, errno);
         if (!failed)
