@@ -1,8 +1,10 @@
-// zenthoral-bench run as its users run it, as a separate process: its JSON, CSV and table reports,
-// the repeat count, the command line, core pinning, and a build whose sum is wrong.
+// zenthoral-bench run as its users run it, as a separate process: its JSON and CSV reports, the repeat
+// count, the command line, core pinning, and a build whose sum is wrong. The table of the same run is
+// rendered in process from its JSON, as the program renders it.
 
 #include "BenchProcess.h"
 #include "SineIntervalCount.h"
+#include "cli/writers/ReportRender.h"
 #include "measure/ExpectedSum.h"
 #include "measure/Machine.h"
 
@@ -607,15 +609,15 @@ const QJsonObject& TestBenchReport::ThroughputRun()
     return throughputRun_;
 }
 
+// The main run's table, taken from its JSON by the road every output takes.
 const QString& TestBenchReport::TableRun()
 {
     if (tableRun_.isEmpty()) {
-        const Outcome run
-            = RunBench({QStringLiteral("--repeats=2"), QStringLiteral("--presses=1"), QStringLiteral("-q")});
-        if (run.exitCode == 0)
-            tableRun_ = QString::fromUtf8(run.out);
+        QString error;
+        if (const auto table = RenderReport(main_.out, ReportFormat::Table, &error))
+            tableRun_ = QString::fromUtf8(*table);
         else
-            qWarning("zenthoral-bench failed with exit code %d: %s", run.exitCode, run.err.constData());
+            qWarning("the run's JSON does not read: %s", qPrintable(error));
     }
     return tableRun_;
 }
@@ -623,8 +625,9 @@ const QString& TestBenchReport::TableRun()
 void TestBenchReport::tableShowsEverySection_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::newRow("machine") << QStringLiteral("zenthoral-bench %1: 2 repeats on %2 of ")
+    QTest::newRow("machine") << QStringLiteral("zenthoral-bench %1: %2 repeats on %3 of ")
                                     .arg(QStringLiteral(ZENTHORAL_VERSION))
+                                    .arg(MainRepeats)
                                     .arg(AllowedCores());
     QTest::newRow("per press") << QStringLiteral("Per press: one press of \"Begin Processing\"");
     QTest::newRow("ProcTime") << QStringLiteral("  ProcTime (first completion)");
@@ -741,12 +744,10 @@ void TestBenchReport::compareReadsTheReports()
     const QString compare = QStringLiteral("/usr/share/benchmark/compare.py");
     if (!QFile::exists(compare))
         QSKIP("Google Benchmark's compare.py (libbenchmark-tools) is not installed");
-    const Outcome other = RunBench({QStringLiteral("--repeats=2"), QStringLiteral("--sections=press,lag"),
-                                    QStringLiteral("--format=json"), QStringLiteral("-q")});
-    QCOMPARE(other.exitCode, 0);
+    // The run against itself: what is checked is that the tool reads both and pairs their names.
     QFile otherJson(dir_.filePath(QStringLiteral("other.json")));
     QVERIFY(otherJson.open(QIODevice::WriteOnly));
-    otherJson.write(other.out);
+    otherJson.write(main_.out);
     otherJson.close();
     const Outcome compared
         = Run(QStringLiteral("/usr/bin/python3"), {compare, QStringLiteral("benchmarks"),

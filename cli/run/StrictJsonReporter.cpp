@@ -1,15 +1,16 @@
-#include "FiniteRuns.h"
+#include "StrictJsonReporter.h"
 
 #include <cmath>
 
-std::vector<benchmark::BenchmarkReporter::Run> FiniteRuns(const std::vector<benchmark::BenchmarkReporter::Run>& runs)
+void StrictJsonReporter::ReportRuns(const std::vector<Run>& runs)
 {
-    std::vector<benchmark::BenchmarkReporter::Run> finite;
-    for (benchmark::BenchmarkReporter::Run run : runs) {
+    std::vector<Run> finite;
+    for (Run run : runs) {
         if (!run.error_occurred && !(std::isfinite(run.real_accumulated_time) && std::isfinite(run.cpu_accumulated_time)))
             continue;
         std::erase_if(run.counters, [](const auto& counter) { return !std::isfinite(counter.second.value); });
         finite.push_back(std::move(run));
     }
-    return finite;
+    if (!finite.empty())
+        JSONReporter::ReportRuns(finite);
 }
