@@ -2,7 +2,7 @@
 
 #include "cli/report/ReportNames.h"
 #include "cli/report/RunReport.h"
-#include "platform/ThreadPriority.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <benchmark/benchmark.h>
 
