@@ -6,6 +6,7 @@
 #include "cli/compare/History.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
+#include "cli/report/ReportTime.h"
 #include "cli/run/OutputFile.h"
 #include "cli/run/OutputTarget.h"
 #include "cli/writers/ReportTable.h"
@@ -67,7 +68,7 @@ std::string HistoryNotes(const std::vector<ComparedRun>& runs)
     for (std::size_t index = 0; index < runs.size(); ++index)
         if (!RunInstant(runs[index].report))
             out << "Run " << index + 1 << " (" << runs[index].label.toStdString()
-                << "): its date names no time zone; placed by its file's time\n";
+                << "): " << ReadReportTime(runs[index].report.Date()).Problem().toStdString() << "; placed by its file's time\n";
     return out.str();
 }
 
