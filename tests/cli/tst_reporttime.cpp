@@ -67,6 +67,8 @@ void TestReportTime::readsTheDate_data()
     QTest::newRow("24:00, the end of the day") << "2026-12-19T24:00:00Z" << QStringLiteral("2026-12-20T00:00:00.000Z") << none;
     QTest::newRow("the offset across the new year")
         << "2027-01-01T01:00:00+02:00" << QStringLiteral("2026-12-31T23:00:00.000Z") << none;
+    QTest::newRow("a leap second, at the end of its minute")
+        << "2016-12-31T23:59:60Z" << QStringLiteral("2016-12-31T23:59:59.999Z") << none;
     QTest::newRow("29 February of a leap year") << "2028-02-29T12:00:00Z" << QStringLiteral("2028-02-29T12:00:00.000Z") << none;
 
     const QString noZone = QStringLiteral("its date names no time zone");
