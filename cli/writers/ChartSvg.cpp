@@ -136,28 +136,33 @@ bool LegendFits(const Chart& figure)
 }
 
 // The value axis: logarithmic or not, its range once laid out, and the figures it draws where they are.
-// Those beyond (further from the rest than MostDecades) are drawn at its edge and named.
+// Those beyond (further from the rest than MostDecades) are drawn at its edge and named. A line chart's x
+// axis likewise: an x beyond its figures' is drawn at its right end.
 struct ValueScale {
     bool logarithmic = false;
     double low = 0;
     double high = 1;
     double shownLow = 0;
     double shownHigh = INFINITY;
+    double right = 1;
+    double shownRight = INFINITY;
 
     bool Above(double y) const { return y > shownHigh; }
     bool Below(double y) const { return logarithmic && y > 0 && y < shownLow; }
+    bool RightOf(double x) const { return x > shownRight; }
     double Drawn(double y) const { return Above(y) ? high : Below(y) ? low : y; }
+    double DrawnX(double x) const { return RightOf(x) ? right : x; }
 };
 
-// The figures above 0 the axis shows where they are: all of them where they span at most MostDecades, else
+// The figures above 0 an axis shows where they are: all of them where they span at most MostDecades, else
 // the most of them that do (of two such sets, the one of larger figures). Empty where none is above 0.
-std::optional<std::pair<double, double>> ShownRange(const Chart& figure)
+std::optional<std::pair<double, double>> ShownRange(const Chart& figure, double (QPointF::*coordinate)() const)
 {
     std::vector<double> values;
     for (const ChartSeries& data : figure.series)
         for (const QPointF& point : data.points)
-            if (point.y() > 0 && std::isfinite(point.y()))
-                values.push_back(point.y());
+            if (const double value = (point.*coordinate)(); value > 0 && std::isfinite(value))
+                values.push_back(value);
     if (values.empty())
         return std::nullopt;
     std::sort(values.begin(), values.end());
@@ -190,7 +195,7 @@ double DecadeAbove(double value)
 ValueScale Scale(const Chart& figure)
 {
     ValueScale scale;
-    const auto shown = ShownRange(figure);
+    const auto shown = ShownRange(figure, &QPointF::y);
     if (!shown)
         return scale;
     std::tie(scale.shownLow, scale.shownHigh) = *shown;
@@ -264,14 +269,18 @@ QValueAxis* ValueAxis(const QString& title, double low, double high)
 
 ValueScale AddLines(QChart& chart, const Chart& figure)
 {
+    ValueScale scale = Scale(figure);
+    if (const auto shown = ShownRange(figure, &QPointF::x))
+        scale.shownRight = shown->second;
     double xHigh = 1;
     for (const ChartSeries& data : figure.series)
         for (const QPointF& point : data.points)
-            xHigh = std::max(xHigh, point.x());
+            if (!scale.RightOf(point.x()))
+                xHigh = std::max(xHigh, point.x());
     QValueAxis* x = ValueAxis(figure.xTitle, 0, xHigh);
     if (figure.wholeNumberX)
         WholeNumberTicks(*x, xHigh);
-    ValueScale scale = Scale(figure);
+    scale.right = x->max();
     QAbstractAxis* y = YAxis(figure, scale, 1);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
@@ -282,7 +291,7 @@ ValueScale AddLines(QChart& chart, const Chart& figure)
         auto* series = new QLineSeries;
         series->setName(Html::Escape(data.name)); // the legend reads its names as rich text
         for (const QPointF& point : data.points)
-            series->append(point.x(), scale.Drawn(point.y()));
+            series->append(scale.DrawnX(point.x()), scale.Drawn(point.y()));
         series->setPointsVisible(data.line != ChartSeries::Line::Bound);
         chart.addSeries(series);
         QPen pen(SeriesColour(slot));
@@ -403,18 +412,25 @@ void DrawMarkers(QChart& chart, const Chart& figure, QAbstractSeries* series)
 
 // A figure beyond the axis: which series, where on the chart, and its value.
 struct BeyondFigure {
+    enum class Edge { Top, Bottom, Right };
     std::size_t series = 0;
     QPointF point;
-    bool above = true;
+    Edge edge = Edge::Top;
 };
 
 std::vector<BeyondFigure> Beyond(const Chart& figure, const ValueScale& scale)
 {
+    using Edge = BeyondFigure::Edge;
     std::vector<BeyondFigure> beyond;
     for (std::size_t index = 0; index < figure.series.size(); ++index)
-        for (const QPointF& point : figure.series[index].points)
-            if (scale.Above(point.y()) || scale.Below(point.y()))
-                beyond.push_back({index, point, scale.Above(point.y())});
+        for (const QPointF& point : figure.series[index].points) {
+            if (scale.Above(point.y()))
+                beyond.push_back({index, point, Edge::Top});
+            else if (scale.Below(point.y()))
+                beyond.push_back({index, point, Edge::Bottom});
+            else if (scale.RightOf(point.x()))
+                beyond.push_back({index, point, Edge::Right});
+        }
     return beyond;
 }
 
@@ -436,14 +452,19 @@ void MarkBeyond(QChart& chart, const Chart& figure, const ValueScale& scale, con
             const double slice = static_cast<QBarSeries*>(series)->barWidth() / double(figure.series.size());
             x += -0.5 * slice * double(figure.series.size()) + slice * (double(figureBeyond.series) + 0.5);
         }
-        const QPointF at = chart.mapToPosition(QPointF(x, figureBeyond.above ? scale.high : scale.low), series);
-        const double way = figureBeyond.above ? -1 : 1;
-        auto* mark = new QGraphicsPolygonItem(QPolygonF{at + QPointF(-6, 0), at + QPointF(6, 0), at + QPointF(0, 9 * way)}, &chart);
+        using Edge = BeyondFigure::Edge;
+        const Edge edge = figureBeyond.edge;
+        const QPointF at = chart.mapToPosition(QPointF(scale.DrawnX(x), scale.Drawn(figureBeyond.point.y())), series);
+        const QPolygonF triangle = edge == Edge::Right ? QPolygonF{{0, -6}, {0, 6}, {9, 0}}
+                                   : edge == Edge::Top ? QPolygonF{{-6, 0}, {6, 0}, {0, -9}}
+                                                       : QPolygonF{{-6, 0}, {6, 0}, {0, 9}};
+        auto* mark = new QGraphicsPolygonItem(triangle.translated(at), &chart);
         mark->setBrush(SeriesColour(styles[figureBeyond.series]));
         mark->setPen(QPen(QColor(QStringLiteral("#333333")), 1));
-        auto* value = new QGraphicsSimpleTextItem(QString::number(figureBeyond.point.y(), 'g', 4), &chart); // plain text
+        const double shown = edge == Edge::Right ? figureBeyond.point.x() : figureBeyond.point.y();
+        auto* value = new QGraphicsSimpleTextItem(QString::number(shown, 'g', 4), &chart); // plain text
         value->setFont(Font(10, true));
-        value->setPos(at + QPointF(7, figureBeyond.above ? -11 : 0));
+        value->setPos(at + (edge == Edge::Right ? QPointF(-30, -18) : QPointF(7, edge == Edge::Top ? -11 : 0)));
     }
 }
 
@@ -464,7 +485,7 @@ QString BeyondNote(const Chart& figure, const std::vector<BeyondFigure>& beyond)
     }
     if (beyond.size() > named)
         figures << QStringLiteral("%1 more").arg(beyond.size() - named);
-    return QStringLiteral(" <span class=\"chart-beyond\">Beyond the axis, which spans at most %1 decades, and drawn at its "
+    return QStringLiteral("<br><span class=\"chart-beyond\">Beyond the axis, which spans at most %1 decades, and drawn at its "
                           "edge (a triangle marks each): %2.</span>")
         .arg(MostDecades)
         .arg(Html::Escape(figures.join(QStringLiteral("; "))));

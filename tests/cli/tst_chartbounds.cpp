@@ -68,16 +68,25 @@ Chart ScalingLines(double last)
     return chart;
 }
 
+// The same with the speed-up at the most workers measured, that count replaced.
+Chart ScalingWorkers(double most)
+{
+    Chart chart = ScalingLines(13.5);
+    chart.series.front().points.back().setX(most);
+    return chart;
+}
+
 QString Attribute(const QString& html, const char* name)
 {
     const QRegularExpression attribute(QStringLiteral("%1=\"([^\"]*)\"").arg(QLatin1String(name)));
     return attribute.match(html).captured(1);
 }
 
-// The data table's cell of a figure, as the chart's table writes it.
-QString Cell(double value)
+// A figure in the chart's table, as a cell or (an x) as a row's heading, as the table writes it.
+bool InTable(const QString& html, double value)
 {
-    return QStringLiteral("<td>%1</td>").arg(QString::number(value, 'g', 4));
+    const QString number = QString::number(value, 'g', 4);
+    return html.contains(QStringLiteral("<td>%1</td>").arg(number)) || html.contains(QStringLiteral("<th scope=\"row\">%1</th>").arg(number));
 }
 
 QJsonObject Fixture(const char* name)
@@ -122,7 +131,7 @@ private slots:
 
 void TestChartBounds::absurdFigureKeepsTheChartReadable_data()
 {
-    QTest::addColumn<QString>("chart"); // lag bars, history line, scaling lines
+    QTest::addColumn<QString>("chart"); // lag bars, history line, scaling lines with a speed-up or workers replaced
     QTest::addColumn<double>("normal"); // the figure a run would have there
     QTest::addColumn<double>("absurd");
     QTest::addColumn<int>("beyond"); // figures drawn at the axis' edge
@@ -140,6 +149,8 @@ void TestChartBounds::absurdFigureKeepsTheChartReadable_data()
     QTest::newRow("history line, 1e-300") << "history" << 9.1e6 << 1e-300 << 0;
     QTest::newRow("scaling lines through 0, 1e308") << "scaling" << 13.5 << 1e308 << 1;
     QTest::newRow("scaling lines through 0, the largest double") << "scaling" << 13.5 << largest << 1;
+    QTest::newRow("scaling lines, 1e308 workers") << "workers" << 16.0 << 1e308 << 1;
+    QTest::newRow("scaling lines, the largest double of workers") << "workers" << 16.0 << largest << 1;
 }
 
 void TestChartBounds::absurdFigureKeepsTheChartReadable()
@@ -149,7 +160,11 @@ void TestChartBounds::absurdFigureKeepsTheChartReadable()
     QFETCH(double, absurd);
     QFETCH(int, beyond);
     const auto make = [&chart](double figure) {
-        return chart == QLatin1String("lag") ? LagBars(figure) : chart == QLatin1String("history") ? HistoryLine(figure) : ScalingLines(figure);
+        if (chart == QLatin1String("lag"))
+            return LagBars(figure);
+        if (chart == QLatin1String("history"))
+            return HistoryLine(figure);
+        return chart == QLatin1String("workers") ? ScalingWorkers(figure) : ScalingLines(figure);
     };
     const QString usual = ChartFigure(make(normal));
     const QString odd = ChartFigure(make(absurd));
@@ -161,9 +176,13 @@ void TestChartBounds::absurdFigureKeepsTheChartReadable()
     QCOMPARE(Attribute(usual, "data-beyond"), QStringLiteral("0"));
     QCOMPARE(Attribute(odd, "data-beyond"), QString::number(beyond));
     // Given as it is in the chart's table, and named beneath the chart where it is beyond the axis.
-    QVERIFY(odd.contains(Cell(absurd)));
+    QVERIFY(InTable(odd, absurd));
     const qsizetype caption = odd.indexOf(QLatin1String("<figcaption"));
-    QCOMPARE(odd.indexOf(QStringLiteral(": %1.</span>").arg(QString::number(absurd, 'g', 4)), caption) > caption, beyond > 0);
+    const qsizetype note = odd.indexOf(QLatin1String("<span class=\"chart-beyond\">"), caption);
+    QCOMPARE(note > caption, beyond > 0);
+    if (note > caption)
+        QVERIFY2(odd.mid(note, odd.indexOf(QLatin1String("</span>"), note) - note).contains(QString::number(absurd, 'g', 4)),
+                 qPrintable(odd.mid(note, 300)));
 }
 
 void TestChartBounds::absurdLagKeepsThePageItsSize_data()
