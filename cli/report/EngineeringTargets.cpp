@@ -7,14 +7,17 @@ namespace {
 
 enum class Bound { AtMost, AtLeast };
 
-Target Judge(QString name, double value, double limit, const char* unit, Bound bound = Bound::AtMost)
+// busy: the figure was measured beside busy neighbours, and is not judged.
+Target Judge(QString name, double value, double limit, const char* unit, Bound bound = Bound::AtMost, bool busy = false)
 {
     Target target;
     target.name = std::move(name);
     target.limit = (bound == Bound::AtMost ? QStringLiteral("<= ") : QStringLiteral(">= "))
                    + QString::number(limit) + QLatin1String(unit);
     target.value = value;
-    if (!std::isnan(value))
+    if (busy && !std::isnan(value))
+        target.status = Target::Status::NotJudged;
+    else if (!std::isnan(value))
         target.status = (bound == Bound::AtMost ? value <= limit : value >= limit) ? Target::Status::Met
                                                                                    : Target::Status::Missed;
     return target;
@@ -32,32 +35,45 @@ std::vector<Target> EngineeringTargets(const RunReport& report)
         {ReportNames::LagFourPerCore, QStringLiteral("4 x cores workers")},
     };
     for (const auto& [load, label] : loads) {
-        targets.push_back(Judge(QStringLiteral("UI thread lag p99, ") + label,
-                                        report.Median(QLatin1String(load), p99), 0.5, " ms"));
-        targets.push_back(Judge(QStringLiteral("UI thread lag max, ") + label,
-                                        report.Median(QLatin1String(load), max), 3, " ms"));
+        const bool busy = report.Busy(QLatin1String(load));
+        targets.push_back(Judge(QStringLiteral("UI thread lag p99, ") + label, report.Median(QLatin1String(load), p99),
+                                0.5, " ms", Bound::AtMost, busy));
+        targets.push_back(Judge(QStringLiteral("UI thread lag max, ") + label, report.Median(QLatin1String(load), max),
+                                3, " ms", Bound::AtMost, busy));
     }
 
-    // Scaling at the plain loop's: the worst ratio over the worker counts, as the scaling table shows it.
-    targets.push_back(Judge(QStringLiteral("Speed-up against the plain loop's, lowest"), LowestVsPlain(report).value, 0.97, "",
-                                    Bound::AtLeast));
+    // Scaling at the plain loop's: the worst ratio over the quiet worker counts, as the scaling table shows
+    // it; not judged where a busy one could be worse.
+    const Extreme lowest = LowestVsPlain(report);
+    const bool lowestNotJudged = !lowest.busy.isEmpty() && !(lowest.value < 0.97);
+    targets.push_back(Judge(QStringLiteral("Speed-up against the plain loop's, lowest"),
+                            lowestNotJudged && std::isnan(lowest.value) ? report.Median(lowest.busy.front(), QLatin1String(ReportNames::VsPlain)) : lowest.value,
+                            0.97, "", Bound::AtLeast, lowestNotJudged));
 
     for (const RunReport::Measurement& row : report.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::BurstLimitedPrefix)))
             continue;
         if (const double value = report.Median(row.name, p99); !std::isnan(value))
-            targets.push_back(Judge(QStringLiteral("Lag p99 after a burst, ") + row.name, value, 16, " ms"));
+            targets.push_back(Judge(QStringLiteral("Lag p99 after a burst, ") + row.name, value, 16, " ms", Bound::AtMost, row.Busy()));
         if (const double value = report.Median(row.name, max); !std::isnan(value))
-            targets.push_back(Judge(QStringLiteral("Lag max after a burst, ") + row.name, value, 100, " ms"));
+            targets.push_back(Judge(QStringLiteral("Lag max after a burst, ") + row.name, value, 100, " ms", Bound::AtMost, row.Busy()));
         if (const double value = report.Median(row.name, QLatin1String(ReportNames::EndTime)); !std::isnan(value))
-            targets.push_back(Judge(QStringLiteral("Time to end, ") + row.name, value, 1000, " ms"));
+            targets.push_back(Judge(QStringLiteral("Time to end, ") + row.name, value, 1000, " ms", Bound::AtMost, row.Busy()));
     }
     return targets;
 }
 
 QString StatusText(Target::Status status)
 {
-    return status == Target::Status::Met      ? QStringLiteral("met")
-           : status == Target::Status::Missed ? QStringLiteral("MISSED")
-                                              : QStringLiteral("not measured");
+    switch (status) {
+    case Target::Status::Met:
+        return QLatin1String(TargetMet);
+    case Target::Status::Missed:
+        return QLatin1String(TargetMissed);
+    case Target::Status::NotJudged:
+        return QLatin1String(NotJudged);
+    case Target::Status::NotMeasured:
+        break;
+    }
+    return QStringLiteral("not measured");
 }

@@ -20,9 +20,19 @@ using Name::Time;
 
 enum class Spread { Shown, Hidden }; // hidden: the median alone, for a count that does not vary
 
+// Where the section being built collects why a figure it would show is absent.
+QStringList* absentNotes = nullptr;
+
+// The figure's cell; "absent" where its samples cannot be trusted, the reason under the section.
 QString Cell(const RunReport& report, const QString& measurement, const char* figure, int decimals,
              Spread spread = Spread::Shown)
 {
+    if (const QString why = report.Rejected(measurement, QLatin1String(figure)); !why.isEmpty()) {
+        const QString note = QStringLiteral("%1: absent: %2").arg(measurement, why);
+        if (absentNotes && !absentNotes->contains(note))
+            *absentNotes << note;
+        return QStringLiteral("absent");
+    }
     auto found = report.Get(measurement, QLatin1String(figure));
     if (found && spread == Spread::Hidden)
         found->q1 = found->q3 = NAN;
@@ -164,16 +174,8 @@ std::optional<SectionRows> Scaling(const RunReport& report)
         if (plainMeasured)
             row << Cell(report, name, Name::PlainSpeedup, 2) << Cell(report, name, Name::VsPlain, 2);
         table.rows.push_back(row);
-        if (const RunReport::Measurement* measured = report.Find(name); measured->machineBusy > 0)
-            section.notes << QStringLiteral("%1: %2 of %3 repeats %4")
-                                 .arg(name)
-                                 .arg(measured->machineBusy)
-                                 .arg(measured->samples.size())
-                                 .arg(Of(Name::MachineBusyLeftOut));
     }
-    const bool anyLeftOut = std::any_of(presses.begin(), presses.end(),
-                                        [&](const QString& name) { return report.Find(name)->machineBusy > 0; });
-    if (!plainMeasured && !presses.isEmpty() && !anyLeftOut)
+    if (!plainMeasured && !presses.isEmpty())
         section.notes << QStringLiteral("plain, vs plain: not in this report, written by a version that did not "
                                         "measure the plain threads yet");
     section.tables.push_back(table);
@@ -339,9 +341,16 @@ std::optional<SectionRows> Throughput(const RunReport& report)
 std::vector<SectionRows> ReportSections(const RunReport& report)
 {
     std::vector<SectionRows> sections;
-    for (const auto build : {Press, Scaling, Lag, Priority, Burst, Startup, Throughput})
-        if (auto section = build(report))
-            sections.push_back(std::move(*section));
+    for (const auto build : {Press, Scaling, Lag, Priority, Burst, Startup, Throughput}) {
+        QStringList absent;
+        absentNotes = &absent;
+        auto section = build(report);
+        absentNotes = nullptr;
+        if (!section)
+            continue;
+        section->notes << absent;
+        sections.push_back(std::move(*section));
+    }
     return sections;
 }
 
@@ -411,13 +420,10 @@ SectionRows LoadRows(const RunReport& report)
         if (!load && !report.Get(name, Of(Name::CoresUsed)))
             continue;
         section.measurements << name;
-        // Busy by the load measured, or by a figure above what plain threads did beside it.
-        const bool aboveIdeal = AboveItsIdeal(report.Median(name, Of(Name::AboveIdeal)));
         table.rows.push_back({name, Cell(report, name, Name::CoresUsed, 2), Cell(report, name, Name::OthersLoad, 2),
-                              load && BesideBusyNeighbours(load->median) ? QStringLiteral("busy")
-                              : aboveIdeal                               ? QStringLiteral("above its ideal")
-                              : !load                                    ? QStringLiteral("-")
-                                                                         : QStringLiteral("quiet")});
+                              measurement.Busy() ? QStringLiteral("busy: ") + measurement.busy.join(QStringLiteral("; "))
+                              : !load            ? QStringLiteral("-")
+                                                 : QStringLiteral("quiet")});
     }
     if (table.rows.size() > 1)
         section.tables.push_back(table);

@@ -9,7 +9,7 @@
 #include "cli/sections/StartupSection.h"
 #include "cli/sections/ThroughputSection.h"
 #include "measure/Machine.h"
-#include "measure/Statistics.h"
+#include "cli/report/RunReport.h"
 #include "platform/TerminationSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -57,8 +57,8 @@ public:
             ->UseManualTime()
             ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond)
-            ->ComputeStatistics("q1", &Statistics::FirstQuartile)
-            ->ComputeStatistics("q3", &Statistics::ThirdQuartile);
+            ->ComputeStatistics("q1", [](const std::vector<double>& v) { return RunReport::Quantile(v, 0.25); })
+            ->ComputeStatistics("q3", [](const std::vector<double>& v) { return RunReport::Quantile(v, 0.75); });
         measurements_ += options_.repeats;
     }
 
