@@ -80,7 +80,7 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
         // A regression there could never be shown: passing it would be a pass no repeat could earn.
         if (TooFewRepeats(difference)) {
             unjudged = true;
-            verdict.messages << QStringLiteral("%1: with %2 and %3 repeats the U test cannot reach p below %4, so no "
+            verdict.messages << QStringLiteral("%1: with %2 and %3 repeats the U test cannot reach p < %4, so no "
                                                "regression can be shown; run %5 repeats or more (--repeats=%5)")
                                     .arg(difference.figure)
                                     .arg(difference.firstRepeats)

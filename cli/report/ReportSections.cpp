@@ -175,7 +175,12 @@ std::optional<SectionRows> Scaling(const RunReport& report)
             row << Cell(report, name, Name::PlainSpeedup, 2) << Cell(report, name, Name::VsPlain, 2);
         table.rows.push_back(row);
     }
-    if (!plainMeasured && !presses.isEmpty())
+    // A version that flags its pairs as settled measures the plain threads too: where they are missing
+    // there, the busy pairs left them out.
+    const bool flagged = std::any_of(presses.begin(), presses.end(), [&](const QString& name) {
+        return report.Find(name)->figures.count(Of(Name::Settled)) > 0;
+    });
+    if (!plainMeasured && !presses.isEmpty() && !flagged)
         section.notes << QStringLiteral("plain, vs plain: not in this report, written by a version that did not "
                                         "measure the plain threads yet");
     section.tables.push_back(table);

@@ -11,6 +11,7 @@
 #include "cli/compare/MannWhitney.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
+#include "cli/report/RunReport.h"
 #include "cli/writers/ChartSvg.h"
 #include "cli/writers/HtmlText.h"
 
@@ -76,16 +77,13 @@ QJsonObject WithFloor(QJsonObject report)
     return report;
 }
 
-// The median of a measurement's figure (its time, in ms, by default) as the report holds it; NaN for none.
-double Median(const QJsonObject& report, const QString& measurement, const QString& figure = QStringLiteral("real_time"))
+// The median of a measurement's figure (its time, in ms, by default) as the report model computes it from
+// the repeats; NaN for none.
+double Median(const QJsonObject& report, const QString& measurement, const QString& figure = QStringLiteral("time"))
 {
-    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
-        const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("run_name")).toString().startsWith(measurement + QLatin1Char('/'))
-            && entry.value(QStringLiteral("aggregate_name")).toString() == QLatin1String("median"))
-            return entry.value(figure).toDouble(NAN);
-    }
-    return NAN;
+    QString error;
+    const auto model = RunReport::Parse(QJsonDocument(report).toJson(), &error);
+    return model ? model->Median(measurement, figure) : NAN;
 }
 
 // The report without the measurements whose names start so.
@@ -134,17 +132,33 @@ QJsonObject WithOthersLoad(const QJsonObject& report, const QString& prefix, dou
     return WithCounter(report, prefix, QStringLiteral("others_load"), [load](double) { return load; });
 }
 
-// The report with a measurement that failed on a wrong sum, as the run writes one.
+// The report with its press's first repeat failed on a wrong sum, as the run writes one.
 QJsonObject WithWrongSum(QJsonObject report)
 {
     QJsonArray benchmarks = report.value(QStringLiteral("benchmarks")).toArray();
-    benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
-                                  {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
-                                  {QStringLiteral("run_type"), QStringLiteral("iteration")},
-                                  {QStringLiteral("error_occurred"), true},
-                                  {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
+    for (qsizetype index = 0; index < benchmarks.size(); ++index)
+        if (benchmarks[index].toObject().value(QStringLiteral("run_name")).toString().startsWith(QStringLiteral("Press/"))) {
+            benchmarks[index] = QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
+                                            {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
+                                            {QStringLiteral("run_type"), QStringLiteral("iteration")},
+                                            {QStringLiteral("error_occurred"), true},
+                                            {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}};
+            break;
+        }
     report.insert(QStringLiteral("benchmarks"), benchmarks);
     return report;
+}
+
+// The report with only its first repeats, as a run of so many repeats writes it.
+QJsonObject FirstRepeats(QJsonObject report, int repeats)
+{
+    QJsonArray kept;
+    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray())
+        if (value.toObject().value(QStringLiteral("run_type")).toString() == QLatin1String("iteration")
+            && value.toObject().value(QStringLiteral("repetition_index")).toInt() < repeats)
+            kept.append(value);
+    report.insert(QStringLiteral("benchmarks"), kept);
+    return WithContext(report, QStringLiteral("repeats"), QString::number(repeats));
 }
 
 // A figure as the comparison's table shows it: two decimals, "-" for none.
@@ -245,22 +259,31 @@ private slots:
                                           Path(QStringLiteral("second.json")), QStringLiteral("--out=") + page});
         QCOMPARE(compare.exitCode, 0);
         QVERIFY2(compare.err.isEmpty(), compare.err.constData());
+        QStringList ranks;
+        QStringList expectedRanks;
         for (const auto& [label, report] : {std::pair{QStringLiteral("first"), &first_}, std::pair{QStringLiteral("second"), &second_}}) {
             const QStringList row = Row(compare.out, label);
             QVERIFY2(row.size() >= 8, qPrintable(QString::fromUtf8(compare.out)));
-            // Per core: sums per second of the lone worker whose median the report holds.
-            const double lone = Median(Parse(*report), QStringLiteral("Scaling/LoneWorker"));
-            QCOMPARE(row[4], QString::number(1000 / lone, 'f', 2));
+            // Per core: sums per second of the lone worker's median; on a busy machine marked, and unranked.
+            QString error;
+            const auto model = RunReport::Parse(*report, &error);
+            QVERIFY2(model, qPrintable(error));
+            const QString lone = QStringLiteral("Scaling/LoneWorker");
+            const bool busy = model->Busy(lone);
+            QCOMPARE(row[4], QString::number(1000 / model->Median(lone, QStringLiteral("time")), 'f', 2)
+                                 + (busy ? QStringLiteral(" (busy)") : QString()));
+            ranks << row[5];
+            expectedRanks << (busy ? QStringLiteral("-") : QString::number(expectedRanks.size() + 1 - expectedRanks.count(QStringLiteral("-"))));
         }
-        QStringList ranks{Row(compare.out, QStringLiteral("first"))[5], Row(compare.out, QStringLiteral("second"))[5]};
         ranks.sort();
-        QCOMPARE(ranks, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        expectedRanks.sort();
+        QCOMPARE(ranks, expectedRanks);
         QVERIFY(compare.out.contains("How the second run differs from the first."));
         const QByteArray html = FileBytes(page);
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
         // Beside busy neighbours every repeat may be left out of the speed-up: then no scaling chart.
         if (AnySpeedup())
-            QVERIFY(html.contains("data-series=\"2\""));
+            QVERIFY(html.contains("id=\"chart-scaling\""));
         else
             QVERIFY(!html.contains("id=\"chart-scaling\""));
     }
@@ -783,8 +806,11 @@ private slots:
             << Serialize(WithContext(same, QStringLiteral("load_avg"), QJsonArray{74.0, 60.0, 40.0})) << "" << 8 << 0
             << 0.16 << "0.16 at most, 0 of 8 busy";
         QTest::newRow("an earlier version's report") << Serialize(Older(same)) << "" << 0 << 0 << -1.0 << "not measured";
-        QTest::newRow("one repeat") << Serialize(WithContext(same, QStringLiteral("repeats"), QStringLiteral("1")))
-                                    << "too few repeats (1, fewer than 3)" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
+        // Its first repeat's one press came out above the plain threads beside it: busy, by that alone.
+        QTest::newRow("one repeat")
+            << Serialize(FirstRepeats(same, 1))
+            << "too few repeats (1, fewer than 3);1 of 8 measurements beside busy neighbours (others' load up to 0.19 cores)"
+            << 8 << 1 << 0.19 << "0.19 at most, 1 of 8 busy";
         QTest::newRow("a wrong sum") << Serialize(WithWrongSum(same)) << "a wrong sum or a failed measurement" << 8 << 0
                                      << 0.16 << "0.16 at most, 0 of 8 busy";
         QTest::newRow("another version")
