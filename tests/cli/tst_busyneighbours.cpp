@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -75,7 +76,7 @@ void TestBusyNeighbours::busyRowsAreNamed()
     const auto report = RunReport::Parse(QJsonDocument(json).toJson(), &error);
     QVERIFY2(report, qPrintable(error));
     const QString table = QString::fromStdString(ReportTable(*report));
-    QStringList found = table.split(QLatin1Char('\n')).filter(QStringLiteral("busy neighbours"));
+    QStringList found = table.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^  busy neighbours:")));
     QCOMPARE(found, lines);
     // Each line is under its own section's table.
     if (lines.size() == 2)
