@@ -653,9 +653,12 @@ private slots:
         QTest::addColumn<QString>("figure"); // the headline figure they give
         QTest::addColumn<int>("rankColumn"); // the figure's column of the history's runs table, its rank after; -1: none
         const QString lag = QStringLiteral("Lag/");
-        QTest::newRow("the lag") << lag << "UI thread's lag p99" << -1;
-        QTest::newRow("the lone worker") << "Scaling/LoneWorker" << "per core" << 6;
-        QTest::newRow("the press counts") << "Scaling/Presses" << "whole machine" << 8;
+        QTest::addColumn<QString>("busySeries"); // the chart's series of the busy points
+        QTest::newRow("the lag") << lag << "UI thread's lag p99" << -1 << "busy-run, measured beside busy neighbours";
+        QTest::newRow("the lone worker") << "Scaling/LoneWorker" << "per core" << 6
+                                         << "Per core, measured beside busy neighbours";
+        QTest::newRow("the press counts") << "Scaling/Presses" << "whole machine" << 8
+                                          << "busy-run, measured beside busy neighbours";
     }
 
     void busyNeverJudgedOrRanked()
@@ -663,6 +666,7 @@ private slots:
         QFETCH(QString, busyPrefix);
         QFETCH(QString, figure);
         QFETCH(int, rankColumn);
+        QFETCH(QString, busySeries);
         // As a run beside two busy processes on its own cores: the UI thread's lag lowest of all, and each
         // figure made better than the quiet run's.
         QJsonObject busy = WithOthersLoad(Parse(FileBytes(Fixture(QStringLiteral("same")))), busyPrefix, 2);
@@ -689,8 +693,7 @@ private slots:
         QCOMPARE(RegressionGate::Judge(*runs, 5).exitCode, RegressionGate::CannotJudge);
         // On the page the busy points are a series of their own, apart from the line of the quiet ones.
         const QString page = ComparePage(*runs, RowOrder::Given, {}, {});
-        QVERIFY(page.contains(QStringLiteral("busy-run, measured beside busy neighbours"))
-                || page.contains(QStringLiteral("measured beside busy neighbours")));
+        QVERIFY2(page.contains(busySeries), qPrintable(busySeries));
     }
 
     // The U test on any input ends, and gives no p-value for values that are not numbers.
