@@ -1,5 +1,6 @@
 #include "EngineeringTargets.h"
 
+#include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
 #include "cli/report/ReportVerdict.h"
 
@@ -30,11 +31,8 @@ std::vector<Target> EngineeringTargets(const RunReport& report)
     std::vector<Target> targets;
     const QString p99 = QLatin1String(ReportNames::LagP99);
     const QString max = QLatin1String(ReportNames::LagMax);
-    const std::pair<const char*, QString> loads[] = {
-        {ReportNames::LagHundred, QStringLiteral("100 workers")},
-        {ReportNames::LagFourPerCore, QStringLiteral("4 x cores workers")},
-    };
-    for (const auto& [load, label] : loads) {
+    for (const char* load : {ReportNames::LagHundred, ReportNames::LagFourPerCore}) {
+        const QString label = LagLoadLabel(QLatin1String(load), 0, LagLabelLength::Short);
         const bool busy = report.Busy(QLatin1String(load));
         targets.push_back(Judge(QStringLiteral("UI thread lag p99, ") + label, report.Median(QLatin1String(load), p99),
                                 0.5, " ms", Bound::AtMost, busy));

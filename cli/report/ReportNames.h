@@ -104,7 +104,7 @@ inline constexpr const char* CoresUsed = "floor_cores_used";
 inline constexpr const char* OthersLoad = "floor_others_load";
 } // namespace Floor
 
-// The keys of the report's context this program writes and reads; Google Benchmark writes the last three.
+// The keys of the report's context this program writes and reads; Google Benchmark writes those marked.
 namespace ContextKey {
 inline constexpr const char* Version = "zenthoral_version";
 inline constexpr const char* Format = "report_format";
@@ -122,6 +122,17 @@ inline constexpr const char* Compiler = "compiler";
 inline constexpr const char* CompilerFlags = "compiler_flags";
 inline constexpr const char* BuildType = "build_type";
 inline constexpr const char* QtVersion = "qt_version";
+inline constexpr const char* Smt = "smt";
+inline constexpr const char* Governor = "governor";
+inline constexpr const char* MinMhz = "min_mhz";
+inline constexpr const char* MaxMhz = "max_mhz";
+// Google Benchmark's own.
+inline constexpr const char* MhzPerCpu = "mhz_per_cpu";
+inline constexpr const char* CpuScalingEnabled = "cpu_scaling_enabled";
+inline constexpr const char* LibraryBuildType = "library_build_type";
+inline constexpr const char* Caches = "caches";
+inline constexpr const char* Executable = "executable";
+inline constexpr const char* NumCpus = "num_cpus";
 } // namespace ContextKey
 
 } // namespace ReportNames

@@ -369,26 +369,26 @@ SectionRows MachineRows(const RunReport& report)
         {Key::CoresAllowed, "Cores allowed"},
         {Key::Cpus, "Cores allowed, by number"},
         {Key::CoresOnline, "Cores online"},
-        {"smt", "SMT"},
-        {"governor", "Frequency governor"},
-        {"min_mhz", "Lowest frequency, MHz"},
-        {"max_mhz", "Highest frequency, MHz"},
-        {"mhz_per_cpu", "Frequency read by the benchmark library, MHz"},
-        {"cpu_scaling_enabled", "Frequency scaling on"},
+        {Key::Smt, "SMT"},
+        {Key::Governor, "Frequency governor"},
+        {Key::MinMhz, "Lowest frequency, MHz"},
+        {Key::MaxMhz, "Highest frequency, MHz"},
+        {Key::MhzPerCpu, "Frequency read by the benchmark library, MHz"},
+        {Key::CpuScalingEnabled, "Frequency scaling on"},
         {Key::Kernel, "Kernel"},
-        {"qt_version", "Qt version"},
-        {"compiler", "Compiler"},
-        {"compiler_flags", "Compiler flags"},
-        {"build_type", "Build type"},
-        {"library_build_type", "Google Benchmark library build"},
+        {Key::QtVersion, "Qt version"},
+        {Key::Compiler, "Compiler"},
+        {Key::CompilerFlags, "Compiler flags"},
+        {Key::BuildType, "Build type"},
+        {Key::LibraryBuildType, "Google Benchmark library build"},
         {Key::Version, "Program version"},
         {Key::Repeats, "Repeats of each measurement"},
         {Key::ExpectedSum, "Expected sum"},
     };
     SectionRows::Table table;
     table.rows.push_back({QStringLiteral("what"), QStringLiteral("value")});
-    std::set<QString> shown{QStringLiteral("caches"), QStringLiteral("executable"), QLatin1String(Key::LoadAverage),
-                            QLatin1String(Key::Format), QStringLiteral("num_cpus")};
+    std::set<QString> shown{QLatin1String(Key::Caches), QLatin1String(Key::Executable), QLatin1String(Key::LoadAverage),
+                            QLatin1String(Key::Format), QLatin1String(Key::NumCpus)};
     for (const auto& [key, label] : known) {
         shown.insert(QLatin1String(key));
         const QString value = report.Context(QLatin1String(key));
@@ -441,7 +441,7 @@ QStringList RunHeading(const RunReport& report)
     return {QStringLiteral("zenthoral-bench %1: %2 %3 on %4 of %5 cores (%6)")
                 .arg(report.Context(QLatin1String(Name::ContextKey::Version)))
                 .arg(repeats)
-                .arg(repeats == 1 ? QStringLiteral("repeat") : QLatin1String(Name::ContextKey::Repeats))
+                .arg(repeats == 1 ? QStringLiteral("repeat") : QStringLiteral("repeats"))
                 .arg(report.CoresAllowed())
                 .arg(report.Context(QLatin1String(Name::ContextKey::CoresOnline)), report.Context(QLatin1String(Name::ContextKey::Cpus))),
             QStringLiteral("%1, %2").arg(report.Context(QLatin1String(Name::ContextKey::CpuModel)),

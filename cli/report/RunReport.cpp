@@ -225,7 +225,9 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
         if (json.trimmed().isEmpty())
             return fail(QStringLiteral("empty file, not a report"));
         const QString field = FieldBefore(text, parseError.offset);
-        return fail(parseError.error == QJsonParseError::IllegalNumber && !field.isEmpty()
+        // A number cut short at the file's end is a file cut short, not a number too large.
+        const bool atTheEnd = parseError.offset + 1 >= text.size();
+        return fail(parseError.error == QJsonParseError::IllegalNumber && !field.isEmpty() && !atTheEnd
                         ? QStringLiteral("the field \"%1\" holds a number JSON cannot (%2 at byte %3)")
                               .arg(field, parseError.errorString())
                               .arg(parseError.offset)
