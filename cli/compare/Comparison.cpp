@@ -60,8 +60,8 @@ QStringList Reasons(const ComparedRun& run, const RunReport& first, Machines mac
     // A faster machine is no improvement of the program, nor a slower one its regression.
     if (const QStringList machine = run.report.MachineDifferences(first);
         machines == Machines::Alike && !machine.isEmpty())
-        reasons << QStringLiteral("another machine (%1; the first run's); --across-machines compares them all the same")
-                       .arg(machine.join(QStringLiteral(", ")));
+        reasons << QStringLiteral("another machine than the first run's (%1); --across-machines compares them all the same")
+                       .arg(machine.join(QStringLiteral("; ")));
     if (!run.report.Errors().empty())
         reasons << QStringLiteral("a wrong sum or a failed measurement");
     if (run.report.Repeats() < FewestRepeats)
@@ -370,8 +370,9 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
     if (const QString row = BestPressRow(first, second); !row.isEmpty()) {
         const double workers = first.Median(row, QLatin1String(ReportNames::Workers));
         const double secondWorkers = second.Median(row, QLatin1String(ReportNames::Workers));
-        const QString counts = workers == secondWorkers ? QString::number(workers)
-                                                        : QStringLiteral("%1 and %2").arg(workers).arg(secondWorkers);
+        const auto count = [](double workers) { return std::isfinite(workers) ? QString::number(workers) : QStringLiteral("?"); };
+        const QString counts = workers == secondWorkers ? count(workers)
+                                                        : QStringLiteral("%1 and %2").arg(count(workers), count(secondWorkers));
         add(QStringLiteral("whole machine (%1 workers), sums/s").arg(counts), {row, time, FigureSource::Sums::AllWorkers},
             2, Better::Higher, Headline::WholeMachine);
     }

@@ -604,7 +604,7 @@ private slots:
         QTest::newRow("the lag beside busy neighbours")
             << Serialize(WithOthersLoad(same, QStringLiteral("Lag/"), 2)) << false << 2 << "beside busy neighbours";
         QTest::newRow("another host") << Serialize(WithContext(same, QStringLiteral("host_name"), QStringLiteral("other")))
-                                      << false << 2 << "another machine (host other, not vm";
+                                      << false << 2 << "another machine than the first run's (host other, not vm)";
         QTest::newRow("another processor") << Serialize(WithContext(same, QStringLiteral("cpu_model"), QStringLiteral("Xeon")))
                                            << false << 2 << "processor Xeon, not AMD EPYC";
         QTest::newRow("fewer cores allowed") << Serialize(WithContext(same, QStringLiteral("cores_allowed"), QStringLiteral("2")))
