@@ -1,7 +1,8 @@
-// zenthoral-bench compare as its users run it: reports of real runs side by side, the reasons a run is
-// not comparable, bad input refused with the file named, and this machine's saved history. Then, on the
-// reports of fixtures/compare (made by its make_fixtures.py from a real report), the comparison in
-// process: the U test against scipy's, each figure's direction, the regression gate, the history in time.
+// zenthoral-bench compare as its users run it, on reports of a real run (fixtures/compare, made by its
+// make_fixtures.py): runs side by side, the reasons a run is not comparable, bad input refused with the file
+// named, and this machine's saved history. Then the comparison in process: the U test against scipy's, each
+// figure's direction, the regression gate on reports that lie or hold what no measurement gives, busy
+// measurements never judged, the history in time.
 
 #include "BenchProcess.h"
 
@@ -288,15 +289,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        // Two short real runs: as many repeats as a comparison asks, a lone worker, two press counts and a
-        // short throughput.
-        for (QByteArray* report : {&first_, &second_}) {
-            const Outcome run = RunBench({QStringLiteral("--repeats=3"), QStringLiteral("--sections=press,scaling,throughput"),
-                                          QStringLiteral("--presses=1,2"), QStringLiteral("--throughput-seconds=0.2"),
-                                          QStringLiteral("--quiet"), QStringLiteral("--format=json")});
-            QCOMPARE(run.exitCode, 0);
-            *report = run.out;
-        }
+        // Two reports of a real run (fixtures/compare): as many repeats as a comparison asks, a lone worker,
+        // two press counts, the lag and a short throughput. The reports, not a run: compare reads files.
+        first_ = FileBytes(Fixture(QStringLiteral("quiet")));
+        second_ = FileBytes(Fixture(QStringLiteral("same")));
+        QVERIFY(!first_.isEmpty() && !second_.isEmpty());
         QVERIFY(WriteFileBytes(Path(QStringLiteral("first.json")), first_));
         QVERIFY(WriteFileBytes(Path(QStringLiteral("second.json")), second_));
     }
