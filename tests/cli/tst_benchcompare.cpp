@@ -1101,6 +1101,14 @@ private slots:
             << QStringList{"quiet", idleOnly, five} << 2
             << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and " + idleOnly + " has not"}
             << QStringList{};
+        // The option as the command line takes it: another host is no regression, unless asked for.
+        const QString otherHost = Made(QStringLiteral("other-host"), WithContext(slower, QStringLiteral("host_name"), QStringLiteral("other")));
+        QTest::newRow("slower on another host") << QStringList{"quiet", otherHost, five} << 2
+                                                << QStringList{"another machine than the first run's (host other, not vm)"}
+                                                << QStringList{"regression"};
+        QTest::newRow("slower on another host, across machines")
+            << QStringList{"quiet", otherHost, five, "--across-machines"} << 1 << QStringList{"regression: per core"}
+            << QStringList{"another machine"};
         const QString noPresses = Made(QStringLiteral("no-presses"), Without(quiet, QStringLiteral("Scaling/Presses")));
         QTest::newRow("new without the whole machine")
             << QStringList{"quiet", noPresses, five} << 2
