@@ -39,11 +39,13 @@ Neighbours NeighboursOf(const RunReport& report)
     Neighbours neighbours;
     for (const RunReport::Measurement& row : report.Measurements()) {
         const double load = report.Median(row.name, QLatin1String(ReportNames::OthersLoad));
-        if (std::isnan(load))
+        // Busy by a speed-up beyond the cores counts even where the load was not measured.
+        if (std::isnan(load) && !row.Busy())
             continue;
         ++neighbours.measured;
         neighbours.busy += row.Busy() ? 1 : 0;
-        neighbours.largest = std::isnan(neighbours.largest) ? load : std::max(neighbours.largest, load);
+        if (!std::isnan(load))
+            neighbours.largest = std::isnan(neighbours.largest) ? load : std::max(neighbours.largest, load);
     }
     return neighbours;
 }
@@ -68,10 +70,12 @@ QStringList Reasons(const ComparedRun& run, const RunReport& first, Machines mac
         reasons << QStringLiteral("too few repeats (%1, fewer than %2)").arg(run.report.Repeats()).arg(FewestRepeats);
     // Judged on what each measurement met, not on the load average at the start, which lags by a minute.
     if (run.neighbours.busy > 0)
-        reasons << QStringLiteral("%1 of %2 measurements beside busy neighbours (others' load up to %3 cores)")
+        reasons << QStringLiteral("%1 of %2 measurements beside busy neighbours%3")
                        .arg(run.neighbours.busy)
                        .arg(run.neighbours.measured)
-                       .arg(QString::number(run.neighbours.largest, 'f', 2));
+                       .arg(std::isnan(run.neighbours.largest)
+                                ? QString()
+                                : QStringLiteral(" (others' load up to %1 cores)").arg(QString::number(run.neighbours.largest, 'f', 2)));
     return reasons;
 }
 
@@ -428,6 +432,8 @@ QString NeighboursText(const Neighbours& neighbours)
 {
     if (neighbours.measured == 0)
         return QStringLiteral("not measured");
+    if (std::isnan(neighbours.largest))
+        return QStringLiteral("%1 of %2 busy").arg(neighbours.busy).arg(neighbours.measured);
     return QStringLiteral("%1 at most, %2 of %3 busy")
         .arg(QString::number(neighbours.largest, 'f', 2))
         .arg(neighbours.busy)
