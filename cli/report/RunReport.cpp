@@ -129,7 +129,9 @@ QString FieldBefore(const QString& text, int offset)
 {
     static const QRegularExpression key(QStringLiteral("\"([^\"\\\\]{1,100})\"\\s*:"));
     QString field;
-    for (auto match = key.globalMatch(text.left(offset)); match.hasNext();)
+    // The last few kilobytes are enough, and keep a large file's error as quick as a small one's.
+    const int from = std::max(0, offset - 4096);
+    for (auto match = key.globalMatch(text.mid(from, offset - from)); match.hasNext();)
         field = match.next().captured(1);
     return field;
 }
@@ -183,7 +185,10 @@ void RunReport::Compute(Measurement& measurement, double repeats) const
             if (why.isEmpty() && !std::isfinite(value))
                 why = QStringLiteral("a repeat's %1 is not a finite number").arg(name);
             else if (why.isEmpty() && (value < 0 || (value == 0 && MustBePositive(name))))
-                why = QStringLiteral("a repeat's %1 is %2, where it must be above 0").arg(name).arg(value);
+                why = QStringLiteral("a repeat's %1 is %2, where it must be %3")
+                          .arg(name)
+                          .arg(value)
+                          .arg(MustBePositive(name) ? QStringLiteral("above 0") : QStringLiteral("0 or more"));
         Figure figure;
         figure.samples = int(figureValues.size());
         figure.median = Quantile(figureValues, 0.5);
