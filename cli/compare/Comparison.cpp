@@ -66,6 +66,15 @@ QStringList Reasons(const ComparedRun& run, const RunReport& first, Machines mac
                        .arg(machine.join(QStringLiteral("; ")));
     if (!run.report.Errors().empty())
         reasons << QStringLiteral("a wrong sum or a failed measurement");
+    // Figures whose repeats cannot be trusted are absent, with the first of them named.
+    QStringList absent;
+    for (const RunReport::Measurement& row : run.report.Measurements())
+        for (const auto& [figure, why] : row.rejected)
+            absent << QStringLiteral("%1 %2: %3").arg(row.name, figure, why);
+    if (!absent.isEmpty())
+        reasons << QStringLiteral("%1 absent (%2%3)")
+                       .arg(absent.size() == 1 ? QStringLiteral("a figure") : QStringLiteral("%1 figures").arg(absent.size()),
+                            absent.front(), absent.size() > 1 ? QStringLiteral(", ...") : QString());
     if (run.report.Repeats() < FewestRepeats)
         reasons << QStringLiteral("too few repeats (%1, fewer than %2)").arg(run.report.Repeats()).arg(FewestRepeats);
     // Judged on what each measurement met, not on the load average at the start, which lags by a minute.

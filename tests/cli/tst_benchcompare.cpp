@@ -581,9 +581,7 @@ private slots:
         QTest::newRow("the same build") << Serialize(same) << false << 0 << "";
         // Every lone worker twice as slow, the aggregates left as the quiet ones were.
         QTest::newRow("aggregates that lie") << Serialize(WithStaleAggregates(same, lone, 2)) << false << 2
-                                             << "per core, sums/s: not judged: a figure is absent";
-        QTest::newRow("aggregates that lie, the reason")
-            << Serialize(WithStaleAggregates(same, lone, 2)) << false << 2 << "absent: the file's median of time";
+                                             << "a figure absent (Scaling/LoneWorker time: the file's median of time";
         QTest::newRow("repeats that are not the samples'")
             << Serialize(WithContext(same, QStringLiteral("repeats"), QStringLiteral("6"))) << false << 2
             << "context.repeats is 6, but the report holds 9 repeats of it";
@@ -595,9 +593,22 @@ private slots:
                                                             QStringLiteral("-1"), 1)
                                         << false << 2 << "a repeat's p99_ms is -1";
         // Without the worker count the whole machine's sums per second were NaN, and the U test spun on it.
-        QTest::newRow("presses without their workers")
+        QTest::newRow("presses whose workers are not a number")
             << WithRepeatsField(slower, QStringLiteral("Scaling/Presses:2"), QStringLiteral("workers"), QStringLiteral("NaN"))
-            << false << 2 << "whole machine";
+            << false << 2 << "Scaling/Presses:2 workers: a repeat's workers is not a finite number";
+        QJsonArray noWorkers;
+        for (const QJsonValue& value : slower.value(QStringLiteral("benchmarks")).toArray()) {
+            QJsonObject entry = value.toObject();
+            if (entry.value(QStringLiteral("run_name")).toString().startsWith(QStringLiteral("Scaling/Presses:2/")))
+                entry.remove(QStringLiteral("workers"));
+            noWorkers.append(entry);
+        }
+        QJsonObject withoutWorkers = slower;
+        withoutWorkers.insert(QStringLiteral("benchmarks"), noWorkers);
+        QTest::newRow("presses without their workers")
+            << Serialize(withoutWorkers) << false << 2
+            << "whole machine (8 and ? workers), sums/s: not judged: a figure is absent (base 66.94 [66.26, 67.26], new "
+               "absent: no worker count (workers) to count its sums on)";
         QTest::newRow("the lag beside busy neighbours")
             << Serialize(WithOthersLoad(same, QStringLiteral("Lag/"), 2)) << false << 2 << "beside busy neighbours";
         QTest::newRow("another host") << Serialize(WithContext(same, QStringLiteral("host_name"), QStringLiteral("other")))
