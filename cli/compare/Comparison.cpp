@@ -259,7 +259,7 @@ void CompareRuns(std::vector<ComparedRun>& runs, Machines machines)
     for (ComparedRun& run : runs) {
         const QString lone = QLatin1String(ReportNames::LoneWorker);
         run.perCore = 1000 / run.report.Median(lone, QLatin1String(ReportNames::Time));
-        run.perCoreBusy = run.report.Busy(lone);
+        run.perCoreBusy = std::isfinite(run.perCore) && run.report.Busy(lone);
         // The best press count measured beside quiet neighbours; only where none was, the best busy one.
         for (const bool busy : {false, true}) {
             for (const RunReport::Measurement& row : run.report.Measurements()) {
@@ -269,9 +269,10 @@ void CompareRuns(std::vector<ComparedRun>& runs, Machines machines)
                 if (std::isfinite(sumsPerSecond))
                     run.wholeMachine = std::isnan(run.wholeMachine) ? sumsPerSecond : std::max(run.wholeMachine, sumsPerSecond);
             }
-            run.wholeMachineBusy = busy;
-            if (!std::isnan(run.wholeMachine))
+            if (!std::isnan(run.wholeMachine)) {
+                run.wholeMachineBusy = busy;
                 break;
+            }
         }
         run.allThreads = run.report.Median(QLatin1String(ReportNames::ThroughputAllThreads),
                                            QLatin1String(ReportNames::SumsPerSecond));

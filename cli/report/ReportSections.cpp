@@ -4,7 +4,6 @@
 #include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
 #include "cli/report/RunReport.h"
-#include "measure/ExpectedSum.h"
 #include "platform/ThreadPriority.h"
 
 #include <QJsonArray>
@@ -473,6 +472,8 @@ QString SumsRightLine(const RunReport& report)
 {
     if (report.Measurements().empty() || !report.Errors().empty())
         return {};
+    // The sum as the run that checked it wrote it: the reading build's own could be another's.
     const QString expected = report.Context(QLatin1String(Name::ContextKey::ExpectedSum));
-    return QStringLiteral("Every worker's sum was %1.").arg(expected.isEmpty() ? QString::number(ExpectedSum) : expected);
+    return expected.isEmpty() ? QStringLiteral("Every worker's sum was right.")
+                              : QStringLiteral("Every worker's sum was %1.").arg(expected);
 }
