@@ -42,11 +42,15 @@ std::vector<Target> EngineeringTargets(const RunReport& report)
 
     // Scaling at the plain loop's: the worst ratio over the quiet worker counts, as the scaling table shows
     // it; not judged where a busy one could be worse.
+    constexpr double leastVsPlain = 0.97;
     const Extreme lowest = LowestVsPlain(report);
-    const bool lowestNotJudged = !lowest.busy.isEmpty() && !(lowest.value < 0.97);
-    targets.push_back(Judge(QStringLiteral("Speed-up against the plain loop's, lowest"),
-                            lowestNotJudged && std::isnan(lowest.value) ? report.Median(lowest.busy.front(), QLatin1String(ReportNames::VsPlain)) : lowest.value,
-                            0.97, "", Bound::AtLeast, lowestNotJudged));
+    const bool notJudged = !lowest.busy.isEmpty() && !(lowest.value < leastVsPlain);
+    // With every worker count busy, the busy figure is shown, not judged.
+    const double shown = notJudged && std::isnan(lowest.value)
+                             ? report.Median(lowest.busy.front(), QLatin1String(ReportNames::VsPlain))
+                             : lowest.value;
+    targets.push_back(Judge(QStringLiteral("Speed-up against the plain loop's, lowest"), shown, leastVsPlain, "",
+                            Bound::AtLeast, notJudged));
 
     for (const RunReport::Measurement& row : report.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::BurstLimitedPrefix)))

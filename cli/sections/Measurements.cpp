@@ -1,5 +1,6 @@
 #include "Measurements.h"
 
+#include "cli/report/RunReport.h"
 #include "cli/run/Options.h"
 #include "cli/run/Progress.h"
 #include "cli/sections/BurstSection.h"
@@ -9,7 +10,6 @@
 #include "cli/sections/StartupSection.h"
 #include "cli/sections/ThroughputSection.h"
 #include "measure/Machine.h"
-#include "cli/report/RunReport.h"
 #include "platform/TerminationSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -57,8 +57,9 @@ public:
             ->UseManualTime()
             ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond)
-            ->ComputeStatistics("q1", [](const std::vector<double>& v) { return RunReport::Quantile(v, 0.25); })
-            ->ComputeStatistics("q3", [](const std::vector<double>& v) { return RunReport::Quantile(v, 0.75); });
+            // The quartiles by the reader's own quantile, which checks them against the repeats.
+            ->ComputeStatistics("q1", [](const std::vector<double>& repeats) { return RunReport::Quantile(repeats, 0.25); })
+            ->ComputeStatistics("q3", [](const std::vector<double>& repeats) { return RunReport::Quantile(repeats, 0.75); });
         measurements_ += options_.repeats;
     }
 
