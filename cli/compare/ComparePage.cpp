@@ -3,6 +3,7 @@
 #include "cli/compare/History.h"
 #include "cli/writers/ChartSvg.h"
 #include "cli/writers/HtmlText.h"
+#include "cli/report/BusyNeighbours.h"
 #include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
 
@@ -15,6 +16,22 @@ namespace {
 bool AnyPoints(const Chart& chart)
 {
     return std::any_of(chart.series.begin(), chart.series.end(), [](const ChartSeries& series) { return !series.points.empty(); });
+}
+
+// Points measured beside busy neighbours, apart from the series they would join: drawn dashed (hatched as
+// bars) in its colour, never on the line that joins the quiet points.
+ChartSeries BusyCompanion(const QString& name)
+{
+    return {name + QStringLiteral(", ") + QString::fromLatin1(NotJudged).section(QStringLiteral(": "), 1), {},
+            ChartSeries::Line::Reference, true};
+}
+
+// The series, and its busy points' companion after it where it has any.
+void AddWithBusy(std::vector<ChartSeries>& series, ChartSeries quiet, ChartSeries busy)
+{
+    series.push_back(std::move(quiet));
+    if (!busy.points.empty())
+        series.push_back(std::move(busy));
 }
 
 // The runs by the numbers a chart across them gives them, where no other legend names them.
@@ -35,15 +52,16 @@ Chart ScalingChart(const std::vector<ComparedRun>& runs)
     chart.yTitle = QStringLiteral("speed-up over one worker");
     for (const ComparedRun& run : runs) {
         ChartSeries series{run.label, {}};
+        ChartSeries busy = BusyCompanion(run.label);
         for (const RunReport::Measurement& row : run.report.Measurements()) {
             if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
                 continue;
             const auto workers = run.report.Get(row.name, QLatin1String(ReportNames::Workers));
             const auto speedup = run.report.Get(row.name, QLatin1String(ReportNames::Speedup));
             if (workers && speedup)
-                series.points.emplace_back(workers->median, speedup->median);
+                (row.Busy() ? busy : series).points.emplace_back(workers->median, speedup->median);
         }
-        chart.series.push_back(series);
+        AddWithBusy(chart.series, series, busy);
     }
     return chart;
 }
@@ -54,7 +72,7 @@ std::vector<QString> LagLoads(const std::vector<ComparedRun>& runs)
     std::vector<QString> loads;
     for (const ComparedRun& run : runs)
         for (const RunReport::Measurement& row : run.report.Measurements())
-            if (row.name.startsWith(QLatin1String("Lag/")) && std::find(loads.begin(), loads.end(), row.name) == loads.end()
+            if (row.name.startsWith(QLatin1String(ReportNames::LagPrefix)) && std::find(loads.begin(), loads.end(), row.name) == loads.end()
                 && run.report.Get(row.name, QLatin1String(ReportNames::LagP99)))
                 loads.push_back(row.name);
     return loads;
@@ -64,13 +82,16 @@ std::vector<QString> LagLoads(const std::vector<ComparedRun>& runs)
 // bar would be a hair's width: a line a load across the runs, numbered as the legends number them.
 constexpr std::size_t MostBars = 10;
 
-// A bar a load: one run's lag p99, or that of the machine's floor measured beside it.
-ChartSeries LagBars(const RunReport& report, const std::vector<QString>& loads, const char* figure, ChartSeries series)
+// A bar a load: one run's lag p99, or that of the machine's floor measured beside it; those beside busy
+// neighbours in a companion of their own.
+void AddLagBars(std::vector<ChartSeries>& series, const RunReport& report, const std::vector<QString>& loads,
+                const char* figure, ChartSeries bars)
 {
+    ChartSeries busy = BusyCompanion(bars.name);
     for (std::size_t index = 0; index < loads.size(); ++index)
         if (const auto value = report.Get(loads[index], QLatin1String(figure)))
-            series.points.emplace_back(double(index), value->median);
-    return series;
+            (report.Busy(loads[index]) ? busy : bars).points.emplace_back(double(index), value->median);
+    AddWithBusy(series, bars, busy);
 }
 
 bool MeasuredTheFloor(const ComparedRun& run, const std::vector<QString>& loads)
@@ -106,14 +127,15 @@ Chart LagChart(const std::vector<ComparedRun>& runs, bool numberedElsewhere)
         for (const QString& load : loads) {
             const QString name = LagLoadLabel(load, 0, LagLabelLength::Short);
             ChartSeries program{name, {}};
+            ChartSeries busy = BusyCompanion(name);
             ChartSeries floor{name + QStringLiteral(", ") + FloorName, {}, ChartSeries::Line::Reference, true};
             for (std::size_t index = 0; index < runs.size(); ++index) {
                 if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::LagP99)))
-                    program.points.emplace_back(double(index + 1), p99->median);
+                    (runs[index].report.Busy(load) ? busy : program).points.emplace_back(double(index + 1), p99->median);
                 if (const auto p99 = runs[index].report.Get(load, QLatin1String(ReportNames::Floor::P99)))
                     floor.points.emplace_back(double(index + 1), p99->median);
             }
-            chart.series.push_back(program);
+            AddWithBusy(chart.series, program, busy);
             if (!floor.points.empty())
                 chart.series.push_back(floor);
         }
@@ -124,17 +146,17 @@ Chart LagChart(const std::vector<ComparedRun>& runs, bool numberedElsewhere)
     for (const QString& load : loads)
         chart.categories << LagLoadLabel(load, 0, LagLabelLength::Short); // the runs may have had different cores
     for (const ComparedRun& run : runs) {
-        chart.series.push_back(LagBars(run.report, loads, ReportNames::LagP99, {run.label, {}}));
+        AddLagBars(chart.series, run.report, loads, ReportNames::LagP99, {run.label, {}});
         if (MeasuredTheFloor(run, loads))
-            chart.series.push_back(LagBars(run.report, loads, ReportNames::Floor::P99,
-                                           {run.label + QStringLiteral(", ") + FloorName, {}, ChartSeries::Line::Reference, true}));
+            AddLagBars(chart.series, run.report, loads, ReportNames::Floor::P99,
+                       {run.label + QStringLiteral(", ") + FloorName, {}, ChartSeries::Line::Reference, true});
     }
     return chart;
 }
 
 // One figure run after run, oldest first, with each change of version, kernel or processor marked.
-Chart HistoryChart(const std::vector<ComparedRun>& runs, double ComparedRun::*figure, const QString& id,
-                   const QString& name)
+Chart HistoryChart(const std::vector<ComparedRun>& runs, double ComparedRun::*figure, bool ComparedRun::*figureBusy,
+                   const QString& id, const QString& name)
 {
     Chart chart;
     chart.id = id;
@@ -143,10 +165,11 @@ Chart HistoryChart(const std::vector<ComparedRun>& runs, double ComparedRun::*fi
     chart.yTitle = QStringLiteral("sums per second");
     chart.wholeNumberX = true;
     ChartSeries series{name, {}};
+    ChartSeries busy = BusyCompanion(name);
     for (std::size_t index = 0; index < runs.size(); ++index)
-        if (!std::isnan(runs[index].*figure))
-            series.points.emplace_back(double(index + 1), runs[index].*figure);
-    chart.series = {series};
+        if (std::isfinite(runs[index].*figure))
+            (runs[index].*figureBusy ? busy : series).points.emplace_back(double(index + 1), runs[index].*figure);
+    AddWithBusy(chart.series, series, busy);
     for (const RunChange& change : Changes(runs))
         chart.markers.push_back({double(change.run) + 0.5, change.what.section(QLatin1Char(' '), 0, 0)});
     return chart;
@@ -175,9 +198,9 @@ QString HistorySection(const std::vector<ComparedRun>& runs)
         html += QStringLiteral("</ul>\n");
     }
     // Per core and the whole machine on charts of their own: on one axis a per-core drop is flat.
-    for (const Chart& chart : {HistoryChart(runs, &ComparedRun::perCore, QStringLiteral("chart-history-per-core"),
-                                            QStringLiteral("Per core")),
-                               HistoryChart(runs, &ComparedRun::wholeMachine,
+    for (const Chart& chart : {HistoryChart(runs, &ComparedRun::perCore, &ComparedRun::perCoreBusy,
+                                            QStringLiteral("chart-history-per-core"), QStringLiteral("Per core")),
+                               HistoryChart(runs, &ComparedRun::wholeMachine, &ComparedRun::wholeMachineBusy,
                                             QStringLiteral("chart-history-whole-machine"), QStringLiteral("Whole machine"))})
         if (AnyPoints(chart))
             html += ChartFigure(chart);

@@ -126,11 +126,14 @@ int Compare(int argc, char** argv)
                        "headline figure (per core, whole machine, lag p99), the U test's p below %1.")
             .arg(SignificantBelow),
         QStringLiteral("percent"));
+    const QCommandLineOption acrossMachines(QStringLiteral("across-machines"),
+                                            QStringLiteral("Compare runs of other hosts, processors or cores allowed "
+                                                           "as runs of one machine."));
     const QCommandLineOption failedHost(QStringLiteral("failed-host"),
                                         QStringLiteral("Name a host of a fleet run that failed, and why, under the "
                                                        "runs; repeatable."),
                                         QStringLiteral("name: reason"));
-    parser.addOptions({help, out, history, failOnRegression, failedHost});
+    parser.addOptions({help, out, history, failOnRegression, failedHost, acrossMachines});
     parser.addPositionalArgument(QStringLiteral("reports"), QStringLiteral("JSON reports of zenthoral-bench."),
                                  QStringLiteral("[report.json...]"));
     QStringList arguments;
@@ -139,7 +142,7 @@ int Compare(int argc, char** argv)
     if (!parser.parse(arguments))
         return Fail(parser.errorText() + QStringLiteral("\nTry 'zenthoral-bench compare --help' for more information."));
     // --failed-host alone may come again: once for each host.
-    if (const auto repeated = RepeatedOption(parser, {help, out, history, failOnRegression}))
+    if (const auto repeated = RepeatedOption(parser, {help, out, history, failOnRegression, acrossMachines}))
         return Fail(*repeated);
     // Under the gate exit code 1 says "regressed": a failed write is not that.
     const int writeFailed = parser.isSet(failOnRegression) ? RegressionGate::CannotJudge : 1;
@@ -206,7 +209,7 @@ int Compare(int argc, char** argv)
     auto runs = LoadRuns(files, &error);
     if (!runs)
         return Fail(error);
-    CompareRuns(*runs);
+    CompareRuns(*runs, parser.isSet(acrossMachines) ? Machines::Across : Machines::Alike);
     std::optional<RegressionGate::Verdict> gate;
     if (regressionPercent) {
         gate = RegressionGate::Judge(*runs, *regressionPercent);

@@ -19,11 +19,13 @@ namespace {
 
 // 1 for the highest figure. Runs without the figure stay unranked, and so do runs with a wrong sum or a failed
 // measurement: their speed is not that of the program working, and a fleet's fastest wrong host is no winner.
-void Rank(std::vector<ComparedRun>& runs, double ComparedRun::*figure, int ComparedRun::*rank)
+// A figure measured beside busy neighbours is shown, marked, but never ranked: it says what the neighbours
+// left of the machine.
+void Rank(std::vector<ComparedRun>& runs, double ComparedRun::*figure, bool ComparedRun::*busy, int ComparedRun::*rank)
 {
     std::vector<ComparedRun*> ranked;
     for (ComparedRun& run : runs)
-        if (!std::isnan(run.*figure) && run.report.Errors().empty())
+        if (std::isfinite(run.*figure) && !(run.*busy) && run.report.Errors().empty())
             ranked.push_back(&run);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [figure](const ComparedRun* a, const ComparedRun* b) { return a->*figure > b->*figure; });
@@ -38,35 +40,52 @@ Neighbours NeighboursOf(const RunReport& report)
     Neighbours neighbours;
     for (const RunReport::Measurement& row : report.Measurements()) {
         const double load = report.Median(row.name, QLatin1String(ReportNames::OthersLoad));
-        if (std::isnan(load))
+        // Busy by a speed-up beyond the cores counts even where the load was not measured.
+        if (std::isnan(load) && !row.Busy())
             continue;
         ++neighbours.measured;
-        const double aboveIdeal = report.Median(row.name, QLatin1String(ReportNames::AboveIdeal));
-        neighbours.busy += BesideBusyNeighbours(load) || AboveItsIdeal(aboveIdeal) ? 1 : 0;
-        neighbours.largest = std::isnan(neighbours.largest) ? load : std::max(neighbours.largest, load);
+        neighbours.busy += row.Busy() ? 1 : 0;
+        if (!std::isnan(load))
+            neighbours.largest = std::isnan(neighbours.largest) ? load : std::max(neighbours.largest, load);
     }
     return neighbours;
 }
 
-QStringList Reasons(const ComparedRun& run, const RunReport& first)
+QStringList Reasons(const ComparedRun& run, const RunReport& first, Machines machines)
 {
     QStringList reasons;
-    const QString version = run.report.Context(QStringLiteral("zenthoral_version"));
-    const QString firstVersion = first.Context(QStringLiteral("zenthoral_version"));
+    const QString version = run.report.Context(QLatin1String(ReportNames::ContextKey::Version));
+    const QString firstVersion = first.Context(QLatin1String(ReportNames::ContextKey::Version));
     if (version != firstVersion)
         reasons << QStringLiteral("another program version (%1; the first run's %2)").arg(version, firstVersion);
     else if (run.report.Build() != first.Build())
         reasons << QStringLiteral("another build (compiler, flags, build type or Qt)");
+    // A faster machine is no improvement of the program, nor a slower one its regression.
+    if (const QStringList machine = run.report.MachineDifferences(first);
+        machines == Machines::Alike && !machine.isEmpty())
+        reasons << QStringLiteral("another machine than the first run's (%1); --across-machines compares them all the same")
+                       .arg(machine.join(QStringLiteral("; ")));
     if (!run.report.Errors().empty())
         reasons << QStringLiteral("a wrong sum or a failed measurement");
+    // Figures whose repeats cannot be trusted are absent, with the first of them named.
+    QStringList absent;
+    for (const RunReport::Measurement& row : run.report.Measurements())
+        for (const auto& [figure, why] : row.rejected)
+            absent << QStringLiteral("%1 %2: %3").arg(row.name, figure, why);
+    if (!absent.isEmpty())
+        reasons << QStringLiteral("%1 absent (%2%3)")
+                       .arg(absent.size() == 1 ? QStringLiteral("a figure") : QStringLiteral("%1 figures").arg(absent.size()),
+                            absent.front(), absent.size() > 1 ? QStringLiteral(", ...") : QString());
     if (run.report.Repeats() < FewestRepeats)
         reasons << QStringLiteral("too few repeats (%1, fewer than %2)").arg(run.report.Repeats()).arg(FewestRepeats);
     // Judged on what each measurement met, not on the load average at the start, which lags by a minute.
     if (run.neighbours.busy > 0)
-        reasons << QStringLiteral("%1 of %2 measurements beside busy neighbours (others' load up to %3 cores)")
+        reasons << QStringLiteral("%1 of %2 measurements beside busy neighbours%3")
                        .arg(run.neighbours.busy)
                        .arg(run.neighbours.measured)
-                       .arg(QString::number(run.neighbours.largest, 'f', 2));
+                       .arg(std::isnan(run.neighbours.largest)
+                                ? QString()
+                                : QStringLiteral(" (others' load up to %1 cores)").arg(QString::number(run.neighbours.largest, 'f', 2)));
     return reasons;
 }
 
@@ -91,13 +110,13 @@ constexpr const char* HeadlineLagLoads[] = {ReportNames::LagHundred, ReportNames
 // that ran at once, in this report.
 double SumsScale(const RunReport& report, const QString& row)
 {
-    return 1000 * report.Median(row, QLatin1String(ReportNames::Workers));
+    return 1000 * report.Median(row, QLatin1String(ReportNames::Workers)); // NaN without the worker count
 }
 
 // The whole machine's sums per second at one press count, each report by its own worker count.
 double SumsPerSecond(const RunReport& report, const QString& row)
 {
-    return SumsScale(report, row) / report.Median(row, QStringLiteral("time"));
+    return SumsScale(report, row) / report.Median(row, QLatin1String(ReportNames::Time));
 }
 
 // Where a figure of the comparison is read: a measurement's time ("time", in ms) or counter; or its time
@@ -113,6 +132,20 @@ struct FigureSource {
     }
 };
 
+// Why a figure of the comparison is absent from the report though it holds the measurement: its samples
+// cannot be trusted, or (as sums per second) the worker count they are counted on is missing.
+QString Absent(const RunReport& report, const FigureSource& source)
+{
+    if (!report.Find(source.measurement))
+        return {};
+    if (QString why = report.Rejected(source.measurement, source.counter); !why.isEmpty())
+        return why;
+    if (source.sums == FigureSource::Sums::AllWorkers && report.Get(source.measurement, source.counter)
+        && !std::isfinite(source.Scale(report)))
+        return QStringLiteral("no worker count (%1) to count its sums on").arg(QLatin1String(ReportNames::Workers));
+    return {};
+}
+
 // The figure over the repeats; as sums per second the quartiles change places.
 std::optional<RunReport::Figure> FigureOf(const RunReport& report, const FigureSource& source)
 {
@@ -120,6 +153,8 @@ std::optional<RunReport::Figure> FigureOf(const RunReport& report, const FigureS
     const double scale = source.Scale(report);
     if (!figure || source.sums == FigureSource::Sums::No)
         return figure;
+    if (!std::isfinite(scale))
+        return std::nullopt;
     RunReport::Figure sums = *figure;
     sums.median = scale / figure->median;
     sums.q1 = scale / figure->q3;
@@ -127,17 +162,18 @@ std::optional<RunReport::Figure> FigureOf(const RunReport& report, const FigureS
     return sums;
 }
 
-// Each repeat's value, for the U test.
+// Each repeat's value, for the U test: the model's checked samples, every one finite and, as sums per
+// second, above 0.
 std::vector<double> Samples(const RunReport& report, const FigureSource& source)
 {
-    std::vector<double> values;
-    const RunReport::Measurement* measurement = report.Find(source.measurement);
-    if (!measurement)
+    std::vector<double> values = report.Samples(source.measurement, source.counter);
+    if (source.sums == FigureSource::Sums::No)
         return values;
     const double scale = source.Scale(report);
-    for (const auto& sample : measurement->samples)
-        if (const auto found = sample.find(source.counter); found != sample.end() && !std::isnan(found->second))
-            values.push_back(source.sums != FigureSource::Sums::No ? scale / found->second : found->second);
+    if (!std::isfinite(scale))
+        return {};
+    for (double& value : values)
+        value = scale / value;
     return values;
 }
 
@@ -148,8 +184,13 @@ QString BestPressRow(const RunReport& first, const RunReport& second)
     QString best;
     double most = 0;
     for (const RunReport::Measurement& row : first.Measurements()) {
-        if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) || !second.Get(row.name, QStringLiteral("time")))
+        if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix))
+            || !second.Find(row.name))
             continue;
+        // A press count the first has no figure of still heads the comparison where it is the only one, so
+        // that the gate names why it is absent.
+        if (best.isEmpty())
+            best = row.name;
         const double sumsPerSecond = SumsPerSecond(first, row.name);
         if (sumsPerSecond > most) {
             most = sumsPerSecond;
@@ -159,9 +200,11 @@ QString BestPressRow(const RunReport& first, const RunReport& second)
     return best;
 }
 
+// Whether the report holds the load's p99, present or absent with its reason.
 bool HasLagP99(const RunReport& report, const QString& load)
 {
-    return bool(report.Get(load, QLatin1String(ReportNames::LagP99)));
+    return report.Get(load, QLatin1String(ReportNames::LagP99))
+           || !report.Rejected(load, QLatin1String(ReportNames::LagP99)).isEmpty();
 }
 
 // The heaviest of the loads that head the lag for which measured(load) holds; empty for none.
@@ -191,7 +234,7 @@ std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QStri
             return std::nullopt;
         for (const ComparedRun& earlier : runs)
             if (earlier.report.Raw() == report->Raw()) {
-                *error = QStringLiteral("%1: the same run as %2, given twice").arg(file, earlier.file);
+                *error = SameRun(file, earlier.file) + QStringLiteral(", given twice");
                 return std::nullopt;
             }
         ComparedRun run;
@@ -207,22 +250,35 @@ std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QStri
     return runs;
 }
 
-void CompareRuns(std::vector<ComparedRun>& runs)
+QString SameRun(const QString& file, const QString& earlier)
+{
+    return QStringLiteral("%1: the same run as %2").arg(file, earlier);
+}
+
+void CompareRuns(std::vector<ComparedRun>& runs, Machines machines)
 {
     for (ComparedRun& run : runs) {
-        const double lone = run.report.Median(QLatin1String(ReportNames::LoneWorker), QStringLiteral("time"));
-        run.perCore = 1000 / lone;
-        for (const RunReport::Measurement& row : run.report.Measurements()) {
-            if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)))
-                continue;
-            const double sumsPerSecond = SumsPerSecond(run.report, row.name);
-            if (!std::isnan(sumsPerSecond))
-                run.wholeMachine = std::isnan(run.wholeMachine) ? sumsPerSecond : std::max(run.wholeMachine, sumsPerSecond);
+        const QString lone = QLatin1String(ReportNames::LoneWorker);
+        run.perCore = 1000 / run.report.Median(lone, QLatin1String(ReportNames::Time));
+        run.perCoreBusy = std::isfinite(run.perCore) && run.report.Busy(lone);
+        // The best press count measured beside quiet neighbours; only where none was, the best busy one.
+        for (const bool busy : {false, true}) {
+            for (const RunReport::Measurement& row : run.report.Measurements()) {
+                if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) || row.Busy() != busy)
+                    continue;
+                const double sumsPerSecond = SumsPerSecond(run.report, row.name);
+                if (std::isfinite(sumsPerSecond))
+                    run.wholeMachine = std::isnan(run.wholeMachine) ? sumsPerSecond : std::max(run.wholeMachine, sumsPerSecond);
+            }
+            if (!std::isnan(run.wholeMachine)) {
+                run.wholeMachineBusy = busy;
+                break;
+            }
         }
         run.allThreads = run.report.Median(QLatin1String(ReportNames::ThroughputAllThreads),
                                            QLatin1String(ReportNames::SumsPerSecond));
         run.neighbours = NeighboursOf(run.report);
-        run.notComparable = Reasons(run, runs.front().report);
+        run.notComparable = Reasons(run, runs.front().report, machines);
     }
     const int workers = PlainWorkers(runs);
     for (ComparedRun& run : runs) {
@@ -230,8 +286,8 @@ void CompareRuns(std::vector<ComparedRun>& runs)
         if (const auto row = rows.find(workers); row != rows.end())
             run.vsPlain = run.report.Median(row->second, QLatin1String(ReportNames::VsPlain));
     }
-    Rank(runs, &ComparedRun::perCore, &ComparedRun::perCoreRank);
-    Rank(runs, &ComparedRun::wholeMachine, &ComparedRun::wholeMachineRank);
+    Rank(runs, &ComparedRun::perCore, &ComparedRun::perCoreBusy, &ComparedRun::perCoreRank);
+    Rank(runs, &ComparedRun::wholeMachine, &ComparedRun::wholeMachineBusy, &ComparedRun::wholeMachineRank);
 }
 
 bool AnyAllThreads(const std::vector<ComparedRun>& runs)
@@ -265,11 +321,11 @@ bool Holds(const RunReport& report, Headline headline)
 {
     switch (headline) {
     case Headline::PerCore:
-        return bool(report.Get(QLatin1String(ReportNames::LoneWorker), QStringLiteral("time")));
+        return report.Find(QLatin1String(ReportNames::LoneWorker));
     case Headline::WholeMachine: {
         const auto& rows = report.Measurements();
         return std::any_of(rows.begin(), rows.end(), [&](const RunReport::Measurement& row) {
-            return row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) && report.Get(row.name, QStringLiteral("time"));
+            return row.name.startsWith(QLatin1String(ReportNames::PressesPrefix));
         });
     }
     case Headline::Lag:
@@ -303,9 +359,16 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
                          Headline headline = Headline::None) {
         const auto a = FigureOf(first, source);
         const auto b = FigureOf(second, source);
-        if (!a || !b)
+        const QString whyNotA = Absent(first, source);
+        const QString whyNotB = Absent(second, source);
+        // A figure a side holds but cannot be trusted is shown as absent, with the reason, and never judged.
+        if ((!a && whyNotA.isEmpty()) || (!b && whyNotB.isEmpty()))
             return;
-        Difference difference{label, RunReport::Text(a, decimals), RunReport::Text(b, decimals), a->median, b->median, better};
+        Difference difference{label, whyNotA.isEmpty() ? RunReport::Text(a, decimals) : QStringLiteral("absent: ") + whyNotA,
+                              whyNotB.isEmpty() ? RunReport::Text(b, decimals) : QStringLiteral("absent: ") + whyNotB,
+                              a ? a->median : NAN, b ? b->median : NAN, better};
+        difference.absent = !whyNotA.isEmpty() || !whyNotB.isEmpty();
+        difference.busy = first.Busy(source.measurement) || second.Busy(source.measurement);
         const std::vector<double> firstSamples = Samples(first, source);
         const std::vector<double> secondSamples = Samples(second, source);
         difference.firstRepeats = int(firstSamples.size());
@@ -315,15 +378,16 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
         difference.headline = headline;
         differences.push_back(difference);
     };
-    const QString time = QStringLiteral("time");
+    const QString time = QLatin1String(ReportNames::Time);
     // The headline figures first: those a regression is judged on.
     add(HeadlineName(Headline::PerCore), {QLatin1String(ReportNames::LoneWorker), time, FigureSource::Sums::OneWorker}, 2, Better::Higher,
         Headline::PerCore);
     if (const QString row = BestPressRow(first, second); !row.isEmpty()) {
         const double workers = first.Median(row, QLatin1String(ReportNames::Workers));
         const double secondWorkers = second.Median(row, QLatin1String(ReportNames::Workers));
-        const QString counts = workers == secondWorkers ? QString::number(workers)
-                                                        : QStringLiteral("%1 and %2").arg(workers).arg(secondWorkers);
+        const auto count = [](double workers) { return std::isfinite(workers) ? QString::number(workers) : QStringLiteral("?"); };
+        const QString counts = workers == secondWorkers ? count(workers)
+                                                        : QStringLiteral("%1 and %2").arg(count(workers), count(secondWorkers));
         add(QStringLiteral("whole machine (%1 workers), sums/s").arg(counts), {row, time, FigureSource::Sums::AllWorkers},
             2, Better::Higher, Headline::WholeMachine);
     }
@@ -337,7 +401,7 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
         if (row.name.startsWith(QLatin1String(ReportNames::PressesPrefix))) {
             add(row.name + QStringLiteral(" speed-up"), {row.name, QLatin1String(ReportNames::Speedup)}, 2, Better::Higher);
             add(row.name + QStringLiteral(" vs plain"), {row.name, QLatin1String(ReportNames::VsPlain)}, 2, Better::Higher);
-        } else if (row.name.startsWith(QLatin1String("Lag/")) && row.name != headlineLag) {
+        } else if (row.name.startsWith(QLatin1String(ReportNames::LagPrefix)) && row.name != headlineLag) {
             add(row.name + QStringLiteral(" p99, ms"), {row.name, QLatin1String(ReportNames::LagP99)}, 3, Better::Lower);
         }
     }
@@ -348,6 +412,10 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
 
 QString Direction(const Difference& difference)
 {
+    if (difference.absent)
+        return QStringLiteral("not judged: a figure is absent");
+    if (difference.busy)
+        return QLatin1String(NotJudged);
     if (difference.secondMedian == difference.firstMedian)
         return QStringLiteral("same");
     const QString direction = difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
@@ -375,6 +443,8 @@ QString NeighboursText(const Neighbours& neighbours)
 {
     if (neighbours.measured == 0)
         return QStringLiteral("not measured");
+    if (std::isnan(neighbours.largest))
+        return QStringLiteral("%1 of %2 busy").arg(neighbours.busy).arg(neighbours.measured);
     return QStringLiteral("%1 at most, %2 of %3 busy")
         .arg(QString::number(neighbours.largest, 'f', 2))
         .arg(neighbours.busy)
@@ -429,11 +499,14 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
         return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
     };
     const auto rank = [](int place) { return place ? QString::number(place) : QStringLiteral("-"); };
+    // A figure beside busy neighbours stays visible, marked, and unranked.
+    const auto busyMark = [](bool busy) { return busy ? QStringLiteral(" (busy)") : QString(); };
     for (const ComparedRun* run : order) {
         QStringList row{run->label, run->report.Host(),
-                        QStringLiteral("%1 (%2)").arg(run->report.CoresAllowed()).arg(run->report.Context(QStringLiteral("cpus"))),
-                        run->report.Context(QStringLiteral("zenthoral_version")), number(run->perCore, 2),
-                        rank(run->perCoreRank), number(run->wholeMachine, 2), rank(run->wholeMachineRank)};
+                        QStringLiteral("%1 (%2)").arg(run->report.CoresAllowed()).arg(run->report.Context(QLatin1String(ReportNames::ContextKey::Cpus))),
+                        run->report.Context(QLatin1String(ReportNames::ContextKey::Version)),
+                        number(run->perCore, 2) + busyMark(run->perCoreBusy), rank(run->perCoreRank),
+                        number(run->wholeMachine, 2) + busyMark(run->wholeMachineBusy), rank(run->wholeMachineRank)};
         if (anyAllThreads)
             row << number(run->allThreads, 2);
         if (anyVsPlain)
@@ -445,7 +518,8 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
                                   : QStringLiteral("%1 (%2)").arg(run->report.Date(), ReadReportTime(run->report.Date()).ShortProblem()));
         }
         row << (lagLoad.isEmpty() ? QStringLiteral("-")
-                                  : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3));
+                                  : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3)
+                                        + busyMark(run->report.Busy(lagLoad)));
         if (anyFloor)
             row << RunReport::Text(floorRatio(*run), 1);
         row << NeighboursText(run->neighbours)

@@ -28,6 +28,8 @@ struct ComparedRun {
     double wholeMachine = NAN; // sums per second of all the workers, at the best press count
     double allThreads = NAN; // sums per second of the plain loop on all the allowed threads, for a fixed time
     double vsPlain = NAN; // the speed-up against the plain loop's, at PlainWorkers(runs) workers
+    bool perCoreBusy = false; // measured beside busy neighbours: shown, marked, never ranked
+    bool wholeMachineBusy = false;
     int perCoreRank = 0; // 1 the fastest; 0 unranked
     int wholeMachineRank = 0;
     Neighbours neighbours;
@@ -40,8 +42,13 @@ inline constexpr int FewestRepeats = 3;
 // Reads the reports. On bad input: nullopt, and in error a message that names the file.
 std::optional<std::vector<ComparedRun>> LoadRuns(const QStringList& files, QString* error);
 
-// The figures, ranks and reasons, once all runs are loaded.
-void CompareRuns(std::vector<ComparedRun>& runs);
+// "a.json: the same run as b.json": one run given as two files.
+QString SameRun(const QString& file, const QString& earlier);
+
+// The figures, ranks and reasons, once all runs are loaded. Runs of another machine (host, processor or
+// cores allowed) than the first are not comparable with it, unless compared across machines on purpose.
+enum class Machines { Alike, Across };
+void CompareRuns(std::vector<ComparedRun>& runs, Machines machines = Machines::Alike);
 
 // Whether any run measured the throughput on all threads: reports of earlier versions did not.
 bool AnyAllThreads(const std::vector<ComparedRun>& runs);
@@ -74,6 +81,8 @@ struct Difference {
     int firstRepeats = 0;
     int secondRepeats = 0;
     Headline headline = Headline::None;
+    bool busy = false; // either side measured beside busy neighbours: shown, never judged
+    bool absent = false; // either side's figure cannot be trusted: named, never judged
     // The second's median against the first's, in percent: +10 is 10 % higher.
     double ChangePercent() const { return (secondMedian / firstMedian - 1) * 100; }
     // How much worse the second is, in percent of the first; below 0 where it is better.
@@ -81,7 +90,8 @@ struct Difference {
 };
 std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second);
 
-// "better", "worse" or "same", by the medians; "worse, within noise" where the U test does not show it.
+// "better", "worse" or "same", by the medians; "worse, within noise" where the U test does not show it;
+// NotJudged beside busy neighbours.
 QString Direction(const Difference& difference);
 
 // A p-value as the tables show it: four decimals, "< 0.0001" below them, "-" for none.

@@ -1,6 +1,7 @@
 #include "History.h"
 
 #include "cli/report/ReportTime.h"
+#include "cli/report/ReportNames.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -31,8 +32,9 @@ void OrderByInstant(std::vector<DatedRun>& runs)
 
 std::vector<RunChange> Changes(const std::vector<ComparedRun>& runs)
 {
+    namespace Key = ReportNames::ContextKey;
     const std::pair<const char*, const char*> watched[] = {
-        {"zenthoral_version", "version"}, {"kernel", "kernel"}, {"cpu_model", "processor"}};
+        {Key::Version, "version"}, {Key::Kernel, "kernel"}, {Key::CpuModel, "processor"}};
     std::vector<RunChange> changes;
     for (std::size_t index = 1; index < runs.size(); ++index) {
         QStringList what;

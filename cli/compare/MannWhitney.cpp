@@ -31,7 +31,8 @@ double TieTerm(std::vector<double> values)
     std::sort(values.begin(), values.end());
     double term = 0;
     for (std::size_t start = 0; start < values.size();) {
-        std::size_t end = start;
+        // The group's first value is its own, so the loop always moves on, whatever the values.
+        std::size_t end = start + 1;
         while (end < values.size() && values[end] == values[start])
             ++end;
         const double t = double(end - start);
@@ -74,7 +75,11 @@ double ExactCdf(int m, int n, int k)
 
 double MannWhitneyPValue(const std::vector<double>& first, const std::vector<double>& second)
 {
-    if (first.empty() || second.empty())
+    // Ranks of values that are not numbers mean nothing, and their sort would not be one.
+    const auto finite = [](const std::vector<double>& values) {
+        return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
+    };
+    if (first.empty() || second.empty() || !finite(first) || !finite(second))
         return NAN;
     const double n1 = double(first.size());
     const double n2 = double(second.size());

@@ -5,7 +5,7 @@
 // The Mann-Whitney U test over two runs' repeats, two-sided, as Google Benchmark's compare.py reports it
 // (scipy.stats.mannwhitneyu with its defaults): the exact distribution of U where one sample has 8 values
 // or fewer and no two values tie, else the normal approximation with the tie and continuity corrections.
-// NaN where either sample is empty.
+// NaN where either sample is empty or holds a value that is not finite.
 double MannWhitneyPValue(const std::vector<double>& first, const std::vector<double>& second);
 
 // compare.py's rules: no test below 2 repeats a side, and "results unreliable" below 9.

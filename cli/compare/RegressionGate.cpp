@@ -70,6 +70,13 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
         if (difference.headline == Headline::None)
             continue;
         anyHeadline = true;
+        // Neither a figure that cannot be trusted nor one measured beside busy neighbours passes the gate.
+        if (difference.absent || difference.busy) {
+            unjudged = true;
+            verdict.messages << QStringLiteral("%1: %2 (base %3, new %4)")
+                                    .arg(difference.figure, Direction(difference), difference.first, difference.second);
+            continue;
+        }
         // A regression there could never be shown: passing it would be a pass no repeat could earn.
         if (TooFewRepeats(difference)) {
             unjudged = true;

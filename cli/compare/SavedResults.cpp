@@ -173,7 +173,7 @@ std::optional<SavedHistory> LoadHistory(const QString& host, QString* error)
         const auto same = std::find_if(saved.begin(), saved.end(),
                                        [&report](const Saved& earlier) { return earlier.report.Raw() == report->Raw(); });
         if (same != saved.end()) {
-            history.skipped << QStringLiteral("%1: the same run as %2").arg(file, same->file);
+            history.skipped << SameRun(file, same->file);
             continue;
         }
         saved.push_back({file, std::move(*report)});

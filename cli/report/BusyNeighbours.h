@@ -1,51 +1,58 @@
 #pragma once
 
+#include "cli/report/RunReport.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <vector>
 
-class RunReport;
-
-// The other processes' load on the allowed cores, in cores, above which a measurement is named as made
-// beside busy neighbours, in the table and on the report page alike.
+// Whether a measurement was made beside busy neighbours: decided here once, from the raw figures and
+// flags the run wrote, and read by every output. Such a measurement is named, drawn apart and never
+// judged: its figures say what other processes left of the machine, not what the program does.
 //
+// Busy when any of these holds:
+// - the other processes' load on the allowed cores, its median over the repeats, is above BusyLoad;
+// - a speed-up, of the program or of the plain threads beside it, is beyond what the cores allowed can
+//   give (AboveTheCores): the one-thread side of it was slowed by a neighbour more than the many;
+// - the program came out clearly above the plain threads measured beside it (AboveThePlain), which no
+//   program does on the same cores unless a neighbour slowed the plain threads;
+// - a scaling pair never settled: its lone worker and its run never met the same load.
+
 // Half a core: /proc/stat counts in ticks of 10 ms, which on the shortest measurement (a press of some
 // 50 ms on 8 cores) leaves the figure about a quarter of a core either way; and a neighbour that takes
 // half a core already delays a run that needs every core.
 inline constexpr double BusyLoad = 0.5;
 
-// What follows a busy measurement's load where the table and the page name it.
-inline constexpr const char* BusyWithOtherWork = " cores busy with other work";
-// What names a measurement whose figure came out above its plain-thread ideal.
-inline constexpr const char* AboveTheIdeal = "above what plain threads did beside it";
-
-// False where the load was not measured (NaN).
-inline bool BesideBusyNeighbours(double othersLoad)
+// The lone worker's fixed costs (its thread's start, its two hand-overs to the UI thread) overlap in a run
+// of many, so a run on fully used cores comes out a little above them: 1.02 on one core is a real
+// measurement. Only a speed-up clearly beyond the cores tells of a load that met the two unequally.
+inline constexpr double AboveTheCoresMargin = 1.10;
+inline bool AboveTheCores(double speedup, int cores)
 {
-    return othersLoad > BusyLoad;
+    return speedup > AboveTheCoresMargin * cores;
 }
 
-// A figure above its plain-thread ideal (the figure over the ideal with its margin, above 1): no program beats
-// plain threads on the same cores, so a neighbour slowed the ideal while it was measured. The measurement is
-// named as made beside busy neighbours, never taken as a result. False where not measured (NaN).
-inline bool AboveItsIdeal(double aboveIdeal)
-{
-    return aboveIdeal > 1;
-}
+// How far above the plain threads a figure may come out by the clocks' and the cores' own noise alone.
+inline constexpr double AboveThePlainMargin = 1.03;
 
-// The report's measurements made beside busy neighbours, each with the median of the other processes'
-// load and of its figure over its ideal, in the report's order; or those of the named ones.
+// Why the measurement was made beside busy neighbours; empty when it was quiet or its figures do not say.
+QStringList BusyReasons(const RunReport::Measurement& measurement, int coresAllowed);
+
+// The report's measurements made beside busy neighbours with the reasons, in the report's order; or those
+// of the named ones.
 struct BusyMeasurement {
     QString name;
-    double load;
-    double aboveIdeal;
+    QStringList why;
 };
 std::vector<BusyMeasurement> BusyMeasurements(const RunReport& report);
 std::vector<BusyMeasurement> BusyMeasurements(const RunReport& report, const QStringList& names);
 
 // "Press (1.2 cores busy with other work), Scaling/Presses:2 (2.5 cores busy with other work)".
 QString BusyList(const std::vector<BusyMeasurement>& busy);
+
+// What every verdict says in place of a figure measured beside busy neighbours.
+inline constexpr const char* NotJudged = "not judged: measured beside busy neighbours";
 
 // What busy neighbours do to the figures, after the list of those measured beside them.
 inline constexpr const char* BusyEffect

@@ -12,7 +12,7 @@
 // not a verdict on the machine of the person who ran it. A target whose figure the report does not hold
 // is not measured, neither met nor missed.
 struct Target {
-    enum class Status { Met, Missed, NotMeasured };
+    enum class Status { Met, Missed, NotMeasured, NotJudged }; // not judged: measured beside busy neighbours
     QString name; // "UI thread lag p99 at 100 workers"
     QString limit; // "<= 0.5 ms"
     double value = NAN;
@@ -20,4 +20,7 @@ struct Target {
 };
 
 std::vector<Target> EngineeringTargets(const RunReport& report);
-QString StatusText(Target::Status status); // "met", "MISSED", "not measured"
+// How a target's standing reads, here and in the developers' benchmark alike.
+inline constexpr const char* TargetMet = "met";
+inline constexpr const char* TargetMissed = "MISSED";
+QString StatusText(Target::Status status); // TargetMet, TargetMissed, "not measured", NotJudged

@@ -55,17 +55,11 @@ inline constexpr const char* LoneWorkerTime = "lone_worker_ms";
 inline constexpr const char* FirstVsLone = "first_vs_lone";
 inline constexpr const char* LastVsLone = "last_vs_lone";
 inline constexpr const char* Speedup = "speedup";
-// The label of a repeat measured on a busy machine, and what the reports say of such repeats after their
-// count.
-inline constexpr const char* MachineBusy = "the machine was busy";
-inline constexpr const char* MachineBusyLeftOut
-    = "left out of the figures against the lone worker: the machine was busy, a speed-up beyond the cores allowed";
+// 1 where the lone worker and the run of a scaling pair met the same load (a speed-up the cores allowed
+// can give) within the pair's tries; 0 where they never did.
+inline constexpr const char* Settled = "settled";
 inline constexpr const char* PlainSpeedup = "plain_speedup";
 inline constexpr const char* VsPlain = "vs_plain";
-// A figure over its plain ideal with the ideal's margin (sections/PlainIdeal.h): above 1, it was measured
-// beside busy neighbours. A ratio, not a flag of 0 or 1: a counter that is 0 in every repeat has a spread
-// that is not a number.
-inline constexpr const char* AboveIdeal = "above_ideal";
 // The throughput's one thread, measured just before the threads it is compared with.
 inline constexpr const char* OneThreadSumsPerSecond = "one_thread_sums_per_second";
 inline constexpr const char* LagP50 = "p50_ms";
@@ -110,7 +104,7 @@ inline constexpr const char* CoresUsed = "floor_cores_used";
 inline constexpr const char* OthersLoad = "floor_others_load";
 } // namespace Floor
 
-// The keys of the report's context this program writes and reads; Google Benchmark writes the last three.
+// The keys of the report's context this program writes and reads; Google Benchmark writes those marked.
 namespace ContextKey {
 inline constexpr const char* Version = "zenthoral_version";
 inline constexpr const char* Format = "report_format";
@@ -133,6 +127,17 @@ inline constexpr const char* BuildType = "build_type";
 inline constexpr const char* HostName = "host_name";
 inline constexpr const char* Date = "date";
 inline constexpr const char* LoadAverage = "load_avg";
+inline constexpr const char* Smt = "smt";
+inline constexpr const char* Governor = "governor";
+inline constexpr const char* MinMhz = "min_mhz";
+inline constexpr const char* MaxMhz = "max_mhz";
+// Google Benchmark's own.
+inline constexpr const char* MhzPerCpu = "mhz_per_cpu";
+inline constexpr const char* CpuScalingEnabled = "cpu_scaling_enabled";
+inline constexpr const char* LibraryBuildType = "library_build_type";
+inline constexpr const char* Caches = "caches";
+inline constexpr const char* Executable = "executable";
+inline constexpr const char* NumCpus = "num_cpus";
 } // namespace ContextKey
 
 } // namespace ReportNames

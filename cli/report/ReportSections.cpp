@@ -18,9 +18,19 @@ using Name::Time;
 
 enum class Spread { Shown, Hidden }; // hidden: the median alone, for a count that does not vary
 
+// Where the section being built collects why a figure it would show is absent.
+QStringList* absentNotes = nullptr;
+
+// The figure's cell; "absent" where its samples cannot be trusted, the reason under the section.
 QString Cell(const RunReport& report, const QString& measurement, const char* figure, int decimals,
              Spread spread = Spread::Shown)
 {
+    if (const QString why = report.Rejected(measurement, QLatin1String(figure)); !why.isEmpty()) {
+        const QString note = QStringLiteral("%1: absent: %2").arg(measurement, why);
+        if (absentNotes && !absentNotes->contains(note))
+            *absentNotes << note;
+        return QStringLiteral("absent");
+    }
     auto found = report.Get(measurement, QLatin1String(figure));
     if (found && spread == Spread::Hidden)
         found->q1 = found->q3 = NAN;
@@ -162,16 +172,13 @@ std::optional<SectionRows> Scaling(const RunReport& report)
         if (plainMeasured)
             row << Cell(report, name, Name::PlainSpeedup, 2) << Cell(report, name, Name::VsPlain, 2);
         table.rows.push_back(row);
-        if (const RunReport::Measurement* measured = report.Find(name); measured->machineBusy > 0)
-            section.notes << QStringLiteral("%1: %2 of %3 repeats %4")
-                                 .arg(name)
-                                 .arg(measured->machineBusy)
-                                 .arg(measured->samples.size())
-                                 .arg(Of(Name::MachineBusyLeftOut));
     }
-    const bool anyLeftOut = std::any_of(presses.begin(), presses.end(),
-                                        [&](const QString& name) { return report.Find(name)->machineBusy > 0; });
-    if (!plainMeasured && !presses.isEmpty() && !anyLeftOut)
+    // A version that flags its pairs as settled measures the plain threads too: where they are missing
+    // there, the busy pairs left them out.
+    const bool flagged = std::any_of(presses.begin(), presses.end(), [&](const QString& name) {
+        return report.Find(name)->figures.count(Of(Name::Settled)) > 0;
+    });
+    if (!plainMeasured && !presses.isEmpty() && !flagged)
         section.notes << QStringLiteral("plain, vs plain: not in this report, written by a version that did not "
                                         "measure the plain threads yet");
     section.tables.push_back(table);
@@ -339,9 +346,16 @@ std::optional<SectionRows> Throughput(const RunReport& report)
 std::vector<SectionRows> ReportSections(const RunReport& report)
 {
     std::vector<SectionRows> sections;
-    for (const auto build : {Press, Scaling, Lag, Priority, Burst, Startup, Throughput})
-        if (auto section = build(report))
-            sections.push_back(std::move(*section));
+    for (const auto build : {Press, Scaling, Lag, Priority, Burst, Startup, Throughput}) {
+        QStringList absent;
+        absentNotes = &absent;
+        auto section = build(report);
+        absentNotes = nullptr;
+        if (!section)
+            continue;
+        section->notes << absent;
+        sections.push_back(std::move(*section));
+    }
     return sections;
 }
 
@@ -355,18 +369,18 @@ SectionRows MachineRows(const RunReport& report)
         {Key::CoresAllowed, "Cores allowed"},
         {Key::Cpus, "Cores allowed, by number"},
         {Key::CoresOnline, "Cores online"},
-        {"smt", "SMT"},
-        {"governor", "Frequency governor"},
-        {"min_mhz", "Lowest frequency, MHz"},
-        {"max_mhz", "Highest frequency, MHz"},
-        {"mhz_per_cpu", "Frequency read by the benchmark library, MHz"},
-        {"cpu_scaling_enabled", "Frequency scaling on"},
+        {Key::Smt, "SMT"},
+        {Key::Governor, "Frequency governor"},
+        {Key::MinMhz, "Lowest frequency, MHz"},
+        {Key::MaxMhz, "Highest frequency, MHz"},
+        {Key::MhzPerCpu, "Frequency read by the benchmark library, MHz"},
+        {Key::CpuScalingEnabled, "Frequency scaling on"},
         {Key::Kernel, "Kernel"},
         {Key::QtVersion, "Qt version"},
         {Key::Compiler, "Compiler"},
         {Key::CompilerFlags, "Compiler flags"},
         {Key::BuildType, "Build type"},
-        {"library_build_type", "Google Benchmark library build"},
+        {Key::LibraryBuildType, "Google Benchmark library build"},
         {Key::Version, "Program version"},
         {Key::Repeats, "Repeats of each measurement"},
         {Key::ExpectedSum, "Expected sum"},
@@ -375,8 +389,8 @@ SectionRows MachineRows(const RunReport& report)
     };
     SectionRows::Table table;
     table.rows.push_back({QStringLiteral("what"), QStringLiteral("value")});
-    std::set<QString> shown{QStringLiteral("caches"), QStringLiteral("executable"), QLatin1String(Key::LoadAverage),
-                            QLatin1String(Key::Format), QStringLiteral("num_cpus")};
+    std::set<QString> shown{QLatin1String(Key::Caches), QLatin1String(Key::Executable), QLatin1String(Key::LoadAverage),
+                            QLatin1String(Key::Format), QLatin1String(Key::NumCpus)};
     for (const auto& [key, label] : known) {
         shown.insert(QLatin1String(key));
         const QString value = report.Context(QLatin1String(key));
@@ -413,13 +427,10 @@ SectionRows LoadRows(const RunReport& report)
         if (!load && !report.Get(name, Of(Name::CoresUsed)))
             continue;
         section.measurements << name;
-        // Busy by the load measured, or by a figure above what plain threads did beside it.
-        const bool aboveIdeal = AboveItsIdeal(report.Median(name, Of(Name::AboveIdeal)));
         table.rows.push_back({name, Cell(report, name, Name::CoresUsed, 2), Cell(report, name, Name::OthersLoad, 2),
-                              load && BesideBusyNeighbours(load->median) ? QStringLiteral("busy")
-                              : aboveIdeal                               ? QStringLiteral("above its ideal")
-                              : !load                                    ? QStringLiteral("-")
-                                                                         : QStringLiteral("quiet")});
+                              measurement.Busy() ? QStringLiteral("busy: ") + measurement.busy.join(QStringLiteral("; "))
+                              : !load            ? QStringLiteral("-")
+                                                 : QStringLiteral("quiet")});
     }
     if (table.rows.size() > 1)
         section.tables.push_back(table);
@@ -432,7 +443,7 @@ QStringList RunHeading(const RunReport& report)
     return {QStringLiteral("zenthoral-bench %1: %2 %3 on %4 of %5 cores (%6)")
                 .arg(report.Context(QLatin1String(Name::ContextKey::Version)))
                 .arg(repeats)
-                .arg(repeats == 1 ? QStringLiteral("repeat") : QLatin1String(Name::ContextKey::Repeats))
+                .arg(repeats == 1 ? QStringLiteral("repeat") : QStringLiteral("repeats"))
                 .arg(report.CoresAllowed())
                 .arg(report.Context(QLatin1String(Name::ContextKey::CoresOnline)), report.Context(QLatin1String(Name::ContextKey::Cpus))),
             QStringLiteral("%1, %2").arg(report.Context(QLatin1String(Name::ContextKey::CpuModel)),
@@ -464,6 +475,8 @@ QString SumsRightLine(const RunReport& report)
 {
     if (report.Measurements().empty() || !report.Errors().empty())
         return {};
+    // The sum as the run that checked it wrote it: the reading build's own could be another's.
     const QString expected = report.Context(QLatin1String(Name::ContextKey::ExpectedSum));
-    return expected.isEmpty() ? QString() : QStringLiteral("Every worker's sum was %1.").arg(expected);
+    return expected.isEmpty() ? QStringLiteral("Every worker's sum was right.")
+                              : QStringLiteral("Every worker's sum was %1.").arg(expected);
 }

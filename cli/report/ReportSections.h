@@ -26,5 +26,6 @@ QString SpreadLegend(const RunReport& report);
 
 // Every error of the report, one a line, a run of the same one counted: "x: wrong sum (3 times)".
 QStringList ErrorLines(const RunReport& report);
-// "Every worker's sum was 1332384."; empty where the report holds no measurement.
+// "Every worker's sum was 1332384." (its number where the report names it); empty where the report holds
+// no measurement.
 QString SumsRightLine(const RunReport& report);

@@ -9,6 +9,24 @@ namespace {
 
 namespace Name = ReportNames;
 
+QString LoadName(const RunReport& report, const QString& measurement);
+
+// A finding whose quiet measurements all met its threshold, but some of whose measurements were made
+// beside busy neighbours, is not judged: those could have missed it. One a quiet measurement missed is
+// missed, whatever the busy ones did. True where the finding is not judged.
+bool NotJudgedFor(const RunReport& report, const Extreme& quiet, bool quietWithin, Finding& finding)
+{
+    if (quiet.busy.isEmpty() || (!std::isnan(quiet.value) && !quietWithin))
+        return false;
+    QStringList loads;
+    for (const QString& measurement : quiet.busy)
+        loads << LoadName(report, measurement);
+    finding.figure = QStringLiteral("beside busy neighbours: ") + loads.join(QStringLiteral(", "));
+    finding.meaning = QStringLiteral("%1 (%2)").arg(QLatin1String(NotJudged), loads.join(QStringLiteral(", ")));
+    finding.standing = Finding::Standing::NotJudged;
+    return true;
+}
+
 QString Ms(double value)
 {
     return QString::number(value, 'f', 2) + QStringLiteral(" ms");
@@ -20,20 +38,11 @@ QString Threshold(double value)
     return QString::number(value, 'g', 3) + QStringLiteral(" ms");
 }
 
-// The highest median of a figure over the measurements, and which.
-struct Highest {
-    double value = NAN;
-    QString measurement;
-};
-Highest HighestOf(const RunReport& report, const QStringList& measurements, const char* figure)
+// The highest median of a figure over the quiet measurements, and which; those beside busy neighbours
+// that hold it apart, never judged.
+Extreme HighestOf(const RunReport& report, const QStringList& measurements, const char* figure)
 {
-    Highest highest;
-    for (const QString& measurement : measurements) {
-        const double value = report.Median(measurement, QLatin1String(figure));
-        if (!std::isnan(value) && !(value <= highest.value))
-            highest = {value, measurement};
-    }
-    return highest;
+    return ExtremeOf(report, measurements, figure, [](double value, double highest) { return !(value <= highest); });
 }
 
 // The loads the program meets when a person presses: its workers at their own priority.
@@ -82,14 +91,16 @@ struct LagWords {
 Finding LagFinding(const RunReport& report, const QStringList& loads, const char* figure, double limit,
                    const LagWords& words)
 {
-    const Highest highest = HighestOf(report, loads, figure);
+    const Extreme highest = HighestOf(report, loads, figure);
     Finding finding{QLatin1String(words.what), QStringLiteral("-"), QString::fromUtf8(words.threshold).arg(Threshold(limit)),
                     {}, {}};
+    const bool within = highest.value <= limit;
+    if (NotJudgedFor(report, highest, within, finding))
+        return finding;
     if (std::isnan(highest.value))
         return finding;
     const QString load = LoadName(report, highest.measurement);
     finding.figure = QString::fromUtf8(words.figure).arg(Ms(highest.value), load);
-    const bool within = highest.value <= limit;
     finding.standing = within ? Finding::Standing::Good : Finding::Standing::Missed;
     finding.meaning = within ? QString::fromUtf8(words.good).arg(Ms(highest.value))
                              : QString::fromUtf8(words.missed).arg(Ms(highest.value), load, Threshold(limit));
@@ -122,11 +133,13 @@ Finding Answers(const RunReport& report)
 
 Finding Scales(const RunReport& report)
 {
-    const Lowest lowest = LowestVsPlain(report);
+    const Extreme lowest = LowestVsPlain(report);
     Finding finding{QStringLiteral("Uses the cores as plain threads do"), QStringLiteral("-"),
                     QStringLiteral("this machine's plain threads: at least %1 x their speed-up").arg(LeastVsPlain),
                     {},
                     {}};
+    if (NotJudgedFor(report, lowest, lowest.value >= LeastVsPlain, finding))
+        return finding;
     if (std::isnan(lowest.value))
         return finding;
     const QString count = lowest.measurement.mid(lowest.measurement.indexOf(QLatin1Char(':')) + 1);
@@ -145,17 +158,29 @@ Finding Scales(const RunReport& report)
 
 } // namespace
 
-Lowest LowestVsPlain(const RunReport& report)
+Extreme ExtremeOf(const RunReport& report, const QStringList& measurements, const char* figure,
+                  const std::function<bool(double, double)>& beyond)
 {
-    Lowest lowest;
-    for (const RunReport::Measurement& measurement : report.Measurements()) {
-        if (!measurement.name.startsWith(QLatin1String(Name::PressesPrefix)))
+    Extreme extreme;
+    for (const QString& measurement : measurements) {
+        const double value = report.Median(measurement, QLatin1String(figure));
+        if (std::isnan(value))
             continue;
-        const double ratio = report.Median(measurement.name, QLatin1String(Name::VsPlain));
-        if (!std::isnan(ratio) && !(ratio >= lowest.value))
-            lowest = {ratio, measurement.name};
+        if (report.Busy(measurement))
+            extreme.busy << measurement;
+        else if (beyond(value, extreme.value))
+            extreme = {value, measurement, extreme.busy};
     }
-    return lowest;
+    return extreme;
+}
+
+Extreme LowestVsPlain(const RunReport& report)
+{
+    QStringList presses;
+    for (const RunReport::Measurement& measurement : report.Measurements())
+        if (measurement.name.startsWith(QLatin1String(Name::PressesPrefix)))
+            presses << measurement.name;
+    return ExtremeOf(report, presses, Name::VsPlain, [](double value, double lowest) { return !(value >= lowest); });
 }
 
 Verdict JudgeReport(const RunReport& report)
@@ -168,7 +193,7 @@ Verdict JudgeReport(const RunReport& report)
     int measured = 0;
     for (const Finding& finding : verdict.findings) {
         missed += finding.standing == Finding::Standing::Missed ? 1 : 0;
-        measured += finding.standing == Finding::Standing::NotMeasured ? 0 : 1;
+        measured += finding.standing == Finding::Standing::NotMeasured || finding.standing == Finding::Standing::NotJudged ? 0 : 1;
         if (!finding.meaning.isEmpty())
             verdict.meanings << finding.meaning.left(1).toUpper() + finding.meaning.mid(1) + QLatin1Char('.');
     }
@@ -201,7 +226,8 @@ namespace {
 
 // Each standing's name and its visible mark, in the order of Finding::Standing.
 constexpr std::pair<const char*, const char*> StandingWords[] = {
-    {"unmeasured", "not measured"}, {"good", "\u2713 yes"}, {"missed", "\u2717 no"}, {"failed", "\u2717 FAILED"}};
+    {"unmeasured", "not measured"}, {"good", "\u2713 yes"}, {"missed", "\u2717 no"}, {"failed", "\u2717 FAILED"},
+    {"unjudged", NotJudged}};
 
 } // namespace
 

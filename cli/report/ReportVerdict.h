@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,7 +17,7 @@ class RunReport;
 // the machine's own plain threads for the scaling. Never this program's engineering targets
 // (EngineeringTargets.h): those are goals for its developers, not a verdict on anyone's machine.
 struct Finding {
-    enum class Standing { NotMeasured, Good, Missed, Failed };
+    enum class Standing { NotMeasured, Good, Missed, Failed, NotJudged };
     QString what; // "Smooth while the workers compute"
     QString figure; // "lag p99 0.43 ms, at 32 workers (4 x cores)"; "-" where not measured
     QString threshold; // "a frame at 60 Hz: 16.7 ms"
@@ -40,8 +41,8 @@ struct Verdict {
 Verdict JudgeReport(const RunReport& report);
 
 // The visible word of a standing, so that a reader needs no colour to tell them apart: "✓ yes", "✗ no",
-// "✗ FAILED", "not measured"; and its name, which the page's style colours: "good", "missed", "failed",
-// "unmeasured".
+// "✗ FAILED", "not measured", NotJudged; and its name, which the page's style colours: "good", "missed",
+// "failed", "unmeasured", "unjudged".
 QString StandingMark(Finding::Standing standing);
 QString StandingName(Finding::Standing standing);
 
@@ -52,9 +53,16 @@ inline constexpr double NoticedWaitMilliseconds = 100;
 // slower is about where a person tells two waits apart.
 inline constexpr double LeastVsPlain = 0.8;
 
-// The lowest speed-up against the plain threads' over the press counts, and the measurement of it.
-struct Lowest {
+// The most extreme median of a figure over the quiet measurements, and which; the measurements beside busy
+// neighbours that hold the figure, apart: they are never judged. beyond(value, extreme) says whether value
+// goes past the extreme so far (NaN at first).
+struct Extreme {
     double value = NAN;
     QString measurement;
+    QStringList busy;
 };
-Lowest LowestVsPlain(const RunReport& report);
+Extreme ExtremeOf(const RunReport& report, const QStringList& measurements, const char* figure,
+                  const std::function<bool(double, double)>& beyond);
+
+// The lowest speed-up against the plain threads' over the quiet press counts.
+Extreme LowestVsPlain(const RunReport& report);

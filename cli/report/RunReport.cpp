@@ -1,5 +1,6 @@
 #include "RunReport.h"
 
+#include "cli/report/BusyNeighbours.h"
 #include "cli/report/ReportNames.h"
 
 #include <QJsonArray>
@@ -7,6 +8,7 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -122,11 +124,98 @@ std::optional<QString> CheckContext(const QJsonObject& context)
     return std::nullopt;
 }
 
+// The name of the last field that begins before offset: where a parse stopped, the field it was in.
+QString FieldBefore(const QString& text, int offset)
+{
+    static const QRegularExpression key(QStringLiteral("\"([^\"\\\\]{1,100})\"\\s*:"));
+    QString field;
+    // The last few kilobytes are enough, and keep a large file's error as quick as a small one's.
+    const int from = std::max(0, offset - 4096);
+    for (auto match = key.globalMatch(text.mid(from, offset - from)); match.hasNext();)
+        field = match.next().captured(1);
+    return field;
+}
+
+// Figures that are a time, a rate or a count of something done: a repeat of 0 or below measured nothing.
+bool MustBePositive(const QString& figure)
+{
+    namespace Name = ReportNames;
+    static const QStringList positive{
+        QLatin1String(Name::Time),         QLatin1String(Name::Workers),         QLatin1String(Name::Speedup),
+        QLatin1String(Name::PlainSpeedup), QLatin1String(Name::VsPlain),         QLatin1String(Name::SumsPerSecond),
+        QLatin1String(Name::Threads),      QLatin1String(Name::VsOneThread),     QLatin1String(Name::LoneWorkerTime),
+        QLatin1String(Name::LagP99),       QLatin1String(Name::FirstCompletion), QLatin1String(Name::LastCompletion),
+        QLatin1String(Name::OneThreadSumsPerSecond)};
+    return positive.contains(figure);
+}
+
+// Aggregates written with every digit agree with their samples' to the last few bits.
+bool Agrees(double written, double computed)
+{
+    return std::abs(written - computed) <= 1e-9 * std::max(std::abs(written), std::abs(computed)) + 1e-12;
+}
+
 } // namespace
 
 bool RunReport::IsCounter(const QString& field)
 {
     return IsFigure(field);
+}
+
+double RunReport::Quantile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return NAN;
+    std::sort(values.begin(), values.end());
+    const double position = p * double(values.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(position));
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (position - double(below));
+}
+
+void RunReport::Compute(Measurement& measurement, double repeats) const
+{
+    const std::size_t held = measurement.samples.size() + measurement.errors.size();
+    const QString repeatsWrong
+        = std::isnan(repeats) || double(held) == repeats
+              ? QString()
+              : QStringLiteral("context.repeats is %1, but the report holds %2 repeats of it").arg(repeats).arg(held);
+    std::map<QString, std::vector<double>> values;
+    for (const auto& sample : measurement.samples)
+        for (const auto& [name, value] : sample)
+            values[name].push_back(value);
+    for (const auto& [name, figureValues] : values) {
+        QString why = repeatsWrong;
+        for (const double value : figureValues)
+            if (why.isEmpty() && !std::isfinite(value))
+                why = QStringLiteral("a repeat's %1 is not a finite number").arg(name);
+            else if (why.isEmpty() && (value < 0 || (value == 0 && MustBePositive(name))))
+                why = QStringLiteral("a repeat's %1 is %2, where it must be %3")
+                          .arg(name)
+                          .arg(value)
+                          .arg(MustBePositive(name) ? QStringLiteral("above 0") : QStringLiteral("0 or more"));
+        Figure figure;
+        figure.samples = int(figureValues.size());
+        figure.median = Quantile(figureValues, 0.5);
+        if (figure.samples > 1) {
+            figure.q1 = Quantile(figureValues, 0.25);
+            figure.q3 = Quantile(figureValues, 0.75);
+        }
+        for (const auto& [aggregate, computed] : {std::pair{"median", figure.median}, std::pair{"q1", figure.q1},
+                                                  std::pair{"q3", figure.q3}}) {
+            const auto written = measurement.aggregates.find(QLatin1String(aggregate));
+            if (!why.isEmpty() || written == measurement.aggregates.end() || !written->second.count(name))
+                continue;
+            if (!Agrees(written->second.at(name), computed))
+                why = QStringLiteral("the file's %1 of %2, %3, is not its samples' %4")
+                          .arg(QLatin1String(aggregate), name, Shown(written->second.at(name)), Shown(computed));
+        }
+        if (why.isEmpty())
+            measurement.figures[name] = figure;
+        else
+            measurement.rejected[name] = why;
+    }
+    measurement.busy = BusyReasons(measurement, CoresAllowed());
 }
 
 std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error)
@@ -142,12 +231,21 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
     text.replace(notANumber, QStringLiteral("\\1null"));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return fail(json.trimmed().isEmpty()
-                        ? QStringLiteral("empty file, not a report")
-                        : QStringLiteral("not JSON or cut short (%1 at byte %2)")
+    if (parseError.error != QJsonParseError::NoError) {
+        if (json.trimmed().isEmpty())
+            return fail(QStringLiteral("empty file, not a report"));
+        const QString field = FieldBefore(text, parseError.offset);
+        // A number cut short at the file's end is a file cut short, not a number too large.
+        const bool atTheEnd = parseError.offset + 1 >= text.size();
+        return fail(parseError.error == QJsonParseError::IllegalNumber && !field.isEmpty() && !atTheEnd
+                        ? QStringLiteral("the field \"%1\" holds a number JSON cannot (%2 at byte %3)")
+                              .arg(field, parseError.errorString())
+                              .arg(parseError.offset)
+                        : QStringLiteral("not JSON or cut short (%1 at byte %2%3)")
                               .arg(parseError.errorString())
-                              .arg(parseError.offset));
+                              .arg(parseError.offset)
+                              .arg(field.isEmpty() ? QString() : QStringLiteral(", after the field \"%1\"").arg(field)));
+    }
     if (!document.isObject() || !document.object().value(QLatin1String("context")).isObject()
         || !document.object().value(QLatin1String("benchmarks")).isArray())
         return fail(QStringLiteral("not a benchmark report (no context and benchmarks)"));
@@ -195,35 +293,33 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
         if (!time)
             return fail(where + QStringLiteral(": no time in a unit this program knows (time_unit \"%1\")")
                                     .arg(entry.value(QLatin1String("time_unit")).toString()));
-        // Absent or null: a time Google Benchmark could not give, read as absent.
         if (!realTime.isUndefined() && !realTime.isNull() && !realTime.isDouble())
             return fail(where + QStringLiteral(": real_time is not a number"));
-        if (realTime.isDouble())
-            if (const auto wrong = CheckFigure(where, QStringLiteral("real_time"), *time))
-                return fail(*wrong);
         const QString aggregate = entry.value(QLatin1String("aggregate_name")).toString();
         if (type == QLatin1String("aggregate") && aggregate.isEmpty())
             return fail(where + QStringLiteral(": an aggregate without an aggregate_name"));
-        // The coefficient of variation is a ratio already, not a time.
-        if (!std::isnan(*time))
-            figures[QLatin1String(ReportNames::Time)] = aggregate == QLatin1String("cv")
-                                                  ? entry.value(QLatin1String("real_time")).toDouble()
-                                                  : *time;
+        // A sample's field that is not a number (NaN or Infinity, read as null) stays as NaN, so that the
+        // figure is named as not to be trusted; in an aggregate it is only left out, as the file's
+        // aggregates are checked, never read.
+        const bool sample = type == QLatin1String("iteration");
+        if (!realTime.isUndefined() && (sample || std::isfinite(*time)))
+            figures[QLatin1String(ReportNames::Time)] = *time;
         for (auto field = entry.begin(); field != entry.end(); ++field) {
-            if (!IsFigure(field.key()) || !field.value().isDouble())
+            if (!IsFigure(field.key()))
                 continue;
-            if (const auto wrong = CheckFigure(where, field.key(), field.value().toDouble()))
-                return fail(*wrong);
-            figures[field.key()] = field.value().toDouble();
+            if (field.value().isDouble())
+                figures[field.key()] = field.value().toDouble();
+            else if (sample && field.value().isNull())
+                figures[field.key()] = NAN;
         }
-        if (type == QLatin1String("aggregate"))
-            measurement.aggregates[aggregate] = std::move(figures);
-        else {
+        if (sample)
             measurement.samples.push_back(std::move(figures));
-            if (entry.value(QLatin1String("label")).toString() == QLatin1String(ReportNames::MachineBusy))
-                ++measurement.machineBusy;
-        }
+        else
+            measurement.aggregates[aggregate] = std::move(figures);
     }
+    const double repeats = ContextCount(report.context_, ReportNames::ContextKey::Repeats);
+    for (Measurement& measurement : report.measurements_)
+        report.Compute(measurement, repeats);
     return report;
 }
 
@@ -259,29 +355,36 @@ std::optional<RunReport::Figure> RunReport::Get(const QString& measurementName, 
     const Measurement* measurement = Find(measurementName);
     if (!measurement)
         return std::nullopt;
-    const auto aggregate = [&](const char* name) {
-        const auto found = measurement->aggregates.find(QLatin1String(name));
-        if (found == measurement->aggregates.end())
-            return double(NAN);
-        const auto figure = found->second.find(figureName);
-        return figure == found->second.end() ? double(NAN) : figure->second;
-    };
-    Figure figure;
-    figure.samples = 0;
-    for (const auto& sample : measurement->samples)
-        figure.samples += sample.count(figureName) ? 1 : 0;
-    if (figure.samples > 1) {
-        figure.median = aggregate("median");
-        figure.q1 = aggregate("q1");
-        figure.q3 = aggregate("q3");
-    } else if (figure.samples == 1) {
-        for (const auto& sample : measurement->samples)
-            if (sample.count(figureName))
-                figure.median = sample.at(figureName);
-    }
-    if (std::isnan(figure.median))
+    const auto figure = measurement->figures.find(figureName);
+    if (figure == measurement->figures.end())
         return std::nullopt;
-    return figure;
+    return figure->second;
+}
+
+QString RunReport::Rejected(const QString& measurementName, const QString& figureName) const
+{
+    const Measurement* measurement = Find(measurementName);
+    if (!measurement)
+        return {};
+    const auto rejected = measurement->rejected.find(figureName);
+    return rejected == measurement->rejected.end() ? QString() : rejected->second;
+}
+
+std::vector<double> RunReport::Samples(const QString& measurementName, const QString& figureName) const
+{
+    std::vector<double> values;
+    if (!Get(measurementName, figureName))
+        return values;
+    for (const auto& sample : Find(measurementName)->samples)
+        if (const auto found = sample.find(figureName); found != sample.end())
+            values.push_back(found->second);
+    return values;
+}
+
+bool RunReport::Busy(const QString& measurementName) const
+{
+    const Measurement* measurement = Find(measurementName);
+    return measurement && measurement->Busy();
 }
 
 double RunReport::Median(const QString& measurement, const QString& figure) const
@@ -317,11 +420,25 @@ int RunReport::CoresAllowed() const
 
 QString RunReport::Build() const
 {
-    QStringList parts;
     namespace Key = ReportNames::ContextKey;
+    QStringList parts;
     for (const char* key : {Key::Version, Key::Compiler, Key::CompilerFlags, Key::BuildType, Key::QtVersion})
         parts << Context(QLatin1String(key));
     return parts.join(QLatin1Char('|'));
+}
+
+QStringList RunReport::MachineDifferences(const RunReport& other) const
+{
+    namespace Key = ReportNames::ContextKey;
+    QStringList differences;
+    for (const auto& [key, what] : {std::pair{Key::HostName, "host"}, std::pair{Key::CpuModel, "processor"},
+                                    std::pair{Key::CoresAllowed, "cores allowed"}}) {
+        const QString mine = Context(QLatin1String(key));
+        const QString theirs = other.Context(QLatin1String(key));
+        if (mine != theirs)
+            differences << QStringLiteral("%1 %2, not %3").arg(QLatin1String(what), mine, theirs);
+    }
+    return differences;
 }
 
 QString RunReport::Text(const std::optional<Figure>& figure, int decimals)

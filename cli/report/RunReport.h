@@ -3,6 +3,7 @@
 #include "cli/report/ReportNames.h"
 
 #include <QJsonObject>
+#include <QStringList>
 #include <QString>
 
 #include <cmath>
@@ -11,15 +12,17 @@
 #include <vector>
 
 // One run of zenthoral-bench as its JSON report holds it: the context, and each measurement's samples
-// and the aggregates Google Benchmark computed over them. Figures are found by their names in the JSON,
-// so a section this reader does not know still reads; a figure the report does not hold is absent,
-// never made up.
+// (its repeats). Every figure is computed here from the samples, with one quantile function; the
+// aggregates the file holds beside them are only checked against them. A figure whose samples cannot be
+// trusted (a disagreeing aggregate, a repeat count that is not theirs, a sample that is not a number or
+// not above 0 where it must be) is absent with the reason, never shown and never ranked. Figures are
+// found by their names in the JSON, so a section this reader does not know still reads.
 class RunReport {
 public:
     // The report format this program writes and reads; a report of a later one is refused.
     static constexpr int Format = 1;
 
-    // A figure over the repeats: the median and quartiles where the report holds them, else its one sample.
+    // A figure over the repeats: the median and quartiles of its samples; of one sample, that sample alone.
     struct Figure {
         double median = NAN;
         double q1 = NAN;
@@ -29,11 +32,18 @@ public:
     };
     struct Measurement {
         QString name; // as registered: "Press", "Scaling/Presses:4"
-        std::vector<std::map<QString, double>> samples; // "time" in ms, and each counter
-        std::map<QString, std::map<QString, double>> aggregates; // "median", "q1", "q3" ... -> figures
+        std::vector<std::map<QString, double>> samples; // "time" in ms, and each counter; NaN: not a number
+        std::map<QString, std::map<QString, double>> aggregates; // as the file holds them: "median", "q1", "q3"
         std::vector<QString> errors;
-        int machineBusy = 0; // samples marked as measured on a busy machine
+        std::map<QString, Figure> figures; // computed from the samples
+        std::map<QString, QString> rejected; // a figure the samples hold that cannot be trusted, and why
+        QStringList busy; // why it was measured beside busy neighbours (BusyNeighbours.h); empty when quiet
+        bool Busy() const { return !busy.isEmpty(); }
     };
+
+    // The quantile p of the values, interpolated between the two nearest (as numpy's default): the one
+    // function every median and quartile of the reports comes from, the run's aggregates too. NaN for none.
+    static double Quantile(std::vector<double> values, double p);
 
     // "median [first quartile, third quartile]", the median alone from one sample, "-" for none.
     static QString Text(const std::optional<Figure>& figure, int decimals);
@@ -50,6 +60,12 @@ public:
     const std::vector<Measurement>& Measurements() const { return measurements_; }
     const Measurement* Find(const QString& name) const;
     std::optional<Figure> Get(const QString& measurement, const QString& figure) const;
+    // Why the report's figure is absent though its samples hold it; empty where it is present or not held.
+    QString Rejected(const QString& measurement, const QString& figure) const;
+    // Each repeat's value of a figure that is present; none for one that is absent.
+    std::vector<double> Samples(const QString& measurement, const QString& figure) const;
+    // Whether the measurement was made beside busy neighbours, by the one rule (BusyNeighbours.h).
+    bool Busy(const QString& measurement) const;
     double Median(const QString& measurement, const QString& figure) const; // NaN where absent
     // Every error of every measurement, in the order they came; empty when every sum was right.
     std::vector<QString> Errors() const;
@@ -61,10 +77,17 @@ public:
     QString Date() const { return Context(QLatin1String(ReportNames::ContextKey::Date)); }
     // What makes two builds the same: the program's version, the compiler, its flags and the build type.
     QString Build() const;
+    // What makes two runs the same machine: the host, the processor and the cores allowed; each
+    // difference named ("host a, not b"), none where alike.
+    QStringList MachineDifferences(const RunReport& other) const;
 
     const QJsonObject& Raw() const { return raw_; }
 
 private:
+    // The figures of a measurement from its samples, each checked; then whether it was measured beside
+    // busy neighbours.
+    void Compute(Measurement& measurement, double repeats) const;
+
     QJsonObject raw_;
     QJsonObject context_;
     std::vector<Measurement> measurements_;

@@ -1,5 +1,6 @@
 #include "Measurements.h"
 
+#include "cli/report/RunReport.h"
 #include "cli/run/Options.h"
 #include "cli/run/Progress.h"
 #include "cli/sections/BurstSection.h"
@@ -57,8 +58,9 @@ public:
             ->UseManualTime()
             ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond)
-            ->ComputeStatistics("q1", &Statistics::FirstQuartile)
-            ->ComputeStatistics("q3", &Statistics::ThirdQuartile);
+            // The quartiles by the reader's own quantile, which checks them against the repeats.
+            ->ComputeStatistics("q1", [](const std::vector<double>& repeats) { return RunReport::Quantile(repeats, 0.25); })
+            ->ComputeStatistics("q3", [](const std::vector<double>& repeats) { return RunReport::Quantile(repeats, 0.75); });
         measurements_ += options_.repeats;
     }
 

@@ -2,17 +2,11 @@
 
 #include <string>
 
-// How far above its ideal a measurement may come out by the clocks' and the cores' own noise alone.
-inline constexpr double AboveIdealMargin = 1.03;
-
 // The plain-thread ideal a figure of the program is held against, measured in the same conditions as
 // the figure: just before and just after it (A B A), and the better of the two kept, so that a neighbour
-// that slowed one of them does not lower the ideal. A program that still comes out clearly above its
-// ideal was measured beside busy neighbours: the figure is named so, never shown as a result.
+// that slowed one of them does not lower the ideal. Whether a figure against it tells of busy neighbours
+// is the report's reader's to say (cli/report/BusyNeighbours.h).
 struct PlainIdeal {
-    // The figure over this ideal with its margin; above 1, named as measured beside busy neighbours.
-    double AboveIdeal(double figure) const { return figure / (AboveIdealMargin * speedup); }
-
     double speedup = 0;  // threads computing the sum once each against one thread alone
     std::string failure; // why the plain loop did not run; empty when it did
 

@@ -50,12 +50,9 @@ void RegisterScaling(const AddMeasurement& add, std::vector<int> presses, int co
             state.counters[Name::Workers] = run.workers;
             state.counters[Name::FirstCompletion] = run.firstEnd * Milliseconds;
             state.counters[Name::LastCompletion] = run.lastEnd * Milliseconds;
-            // A busy machine is no failure of the program: the run's own times stand, and what would be
-            // made of the lone worker is left out, the repeat marked.
-            if (pair.busy) {
-                state.SetLabel(Name::MachineBusy);
-                return;
-            }
+            // A pair that never settled is no failure of the program: its figures stand as measured, and
+            // the report's reader names them as measured beside busy neighbours.
+            state.counters[Name::Settled] = pair.settled ? 1 : 0;
             state.counters[Name::LoneWorkerTime] = lone.lastEnd * Milliseconds;
             state.counters[Name::FirstVsLone] = run.firstEnd / lone.lastEnd;
             state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
@@ -66,7 +63,6 @@ void RegisterScaling(const AddMeasurement& add, std::vector<int> presses, int co
             }
             state.counters[Name::PlainSpeedup] = ideal.speedup;
             state.counters[Name::VsPlain] = pair.speedup / ideal.speedup;
-            state.counters[Name::AboveIdeal] = ideal.AboveIdeal(pair.speedup);
         }));
     }
 }

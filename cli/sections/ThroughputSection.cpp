@@ -10,7 +10,7 @@
 
 // Sums completed in a fixed time on one plain thread and on as many as the cores allowed, the latter
 // also against one thread measured just before it, in the same conditions, and against the plain loop's
-// speed-up measured just after: a ratio above that was measured beside busy neighbours.
+// speed-up measured just after, which the report's reader holds the ratio against.
 void RegisterThroughput(const AddMeasurement& add, std::chrono::duration<double> time, int cores, RunErrors& errors)
 {
     namespace Name = ReportNames;
@@ -37,7 +37,6 @@ void RegisterThroughput(const AddMeasurement& add, std::chrono::duration<double>
             state.counters[Name::OneThreadSumsPerSecond] = one.sumsPerSecond;
             state.counters[Name::VsOneThread] = vsOne;
             state.counters[Name::PlainSpeedup] = ideal.speedup;
-            state.counters[Name::AboveIdeal] = ideal.AboveIdeal(vsOne);
         };
     };
     add(Name::ThroughputOneThread, WithCoreUsage(measure(1, true)));

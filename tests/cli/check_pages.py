@@ -3,9 +3,10 @@
 headless Chromium loads each page from a file, with the network of no use to it, and the checks read
 what it rendered: no console error, nothing fetched, no script or other file, the page no wider than the
 window, each chart drawn with its series' names as text a reader can find, the verdict at the top in a
-colour that follows it (green only for a good one), a missed or failed finding marked in words, the
-banner of busy neighbours where there is one, and a screenshot of each page. What the pages say (the
-figures, the rows, the verdicts) is the report model's, and its tests are tst_reportmodel's.
+colour that follows it (green only for a good one), each finding's standing in visible words and a
+missed or failed one in colour too, the banner of busy neighbours on the first screen, and a screenshot
+of each page. What the pages say (the figures, the rows, the verdicts, which measurements were busy) is
+the report model's, and its tests are tst_reportmodel's.
 
 --part=pages: the pages of a full run and of a wrong-sum build's run, and their comparison.
 --part=figures: the pages of the model's fixtures (a good run, an earlier version's, a busy machine's,
@@ -104,27 +105,17 @@ def check_verdict(driver, checks, page):
     level = verdict.get_attribute("class").split()[-1]
     border = verdict.value_of_css_property("border-top-color")
     checks.check(f"{name}: the verdict's colour follows it ({level})", (border == GREEN) == (level == "good"), border)
-    sums_right = verdict.get_attribute("data-sums-right") == "yes"
-    checks.check(f"{name}: never good with a wrong sum", sums_right or level == "failed", level)
     for cell in verdict.find_elements(By.CSS_SELECTOR, "td.standing"):
         kind = cell.get_attribute("class").split()[-1]
-        mark = cell.text
-        wanted = {"good": "✓", "missed": "✗", "failed": "✗", "unmeasured": "not measured"}[kind]
-        checks.check(f"{name}: a {kind} finding marked in words", mark.startswith(wanted), mark)
+        # Shown, not only coloured: a reader who cannot tell the colours apart reads the words.
+        checks.check(f"{name}: a {kind} finding's standing visible in words", cell.is_displayed() and cell.text.strip(),
+                     repr(cell.text))
         if kind in ("missed", "failed"):
             checks.check(f"{name}: a {kind} finding marked in colour too",
                          cell.value_of_css_property("color") != verdict.value_of_css_property("color"))
-    banners = driver.find_elements(By.ID, "busy-banner")
-    # Busy by the others' load, or by a figure above what plain threads did beside it.
-    busy = driver.find_elements(By.XPATH, "//table[contains(@class,'load')]//td[normalize-space()='busy' or "
-                                          "normalize-space()='above its ideal']")
-    checks.check(f"{name}: a banner where a measurement had busy neighbours", bool(banners) == bool(busy),
-                 f"{len(banners)} banners, {len(busy)} busy")
-    if banners:
-        checks.check(f"{name}: the banner on the first screen", banners[0].location["y"] < 1400,
-                     str(banners[0].location))
-        checks.check(f"{name}: busy neighbours make no good verdict", level != "good", level)
-    return sums_right
+    for banner in driver.find_elements(By.ID, "busy-banner"):
+        checks.check(f"{name}: the banner on the first screen", banner.is_displayed() and banner.location["y"] < 1400,
+                     str(banner.location))
 
 
 def compare(args, out, name, files):

@@ -1,7 +1,8 @@
-// zenthoral-bench compare as its users run it: reports of real runs side by side, the reasons a run is
-// not comparable, bad input refused with the file named, and this machine's saved history. Then, on the
-// reports of fixtures/compare (made by its make_fixtures.py from a real report), the comparison in
-// process: the U test against scipy's, each figure's direction, the regression gate, the history in time.
+// zenthoral-bench compare as its users run it, on reports of a real run (fixtures/compare, made by its
+// make_fixtures.py): runs side by side, the reasons a run is not comparable, bad input refused with the file
+// named, and this machine's saved history. Then the comparison in process: the U test against scipy's, each
+// figure's direction, the regression gate on reports that lie or hold what no measurement gives, busy
+// measurements never judged, the history in time.
 
 #include "BenchProcess.h"
 
@@ -11,6 +12,8 @@
 #include "cli/compare/MannWhitney.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
+#include "cli/report/BusyNeighbours.h"
+#include "cli/report/RunReport.h"
 #include "cli/writers/ChartSvg.h"
 #include "cli/writers/HtmlText.h"
 
@@ -28,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -76,16 +80,13 @@ QJsonObject WithFloor(QJsonObject report)
     return report;
 }
 
-// The median of a measurement's figure (its time, in ms, by default) as the report holds it; NaN for none.
-double Median(const QJsonObject& report, const QString& measurement, const QString& figure = QStringLiteral("real_time"))
+// The median of a measurement's figure (its time, in ms, by default) as the report model computes it from
+// the repeats; NaN for none.
+double Median(const QJsonObject& report, const QString& measurement, const QString& figure = QStringLiteral("time"))
 {
-    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
-        const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("run_name")).toString().startsWith(measurement + QLatin1Char('/'))
-            && entry.value(QStringLiteral("aggregate_name")).toString() == QLatin1String("median"))
-            return entry.value(figure).toDouble(NAN);
-    }
-    return NAN;
+    QString error;
+    const auto model = RunReport::Parse(QJsonDocument(report).toJson(), &error);
+    return model ? model->Median(measurement, figure) : NAN;
 }
 
 // The report without the measurements whose names start so.
@@ -134,15 +135,78 @@ QJsonObject WithOthersLoad(const QJsonObject& report, const QString& prefix, dou
     return WithCounter(report, prefix, QStringLiteral("others_load"), [load](double) { return load; });
 }
 
-// The report with a measurement that failed on a wrong sum, as the run writes one.
+// The report with its press's first repeat failed on a wrong sum, as the run writes one.
 QJsonObject WithWrongSum(QJsonObject report)
 {
     QJsonArray benchmarks = report.value(QStringLiteral("benchmarks")).toArray();
-    benchmarks.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
-                                  {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
-                                  {QStringLiteral("run_type"), QStringLiteral("iteration")},
-                                  {QStringLiteral("error_occurred"), true},
-                                  {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}});
+    for (qsizetype index = 0; index < benchmarks.size(); ++index)
+        if (benchmarks[index].toObject().value(QStringLiteral("run_name")).toString().startsWith(QStringLiteral("Press/"))) {
+            benchmarks[index] = QJsonObject{{QStringLiteral("name"), QStringLiteral("Press/process_time/manual_time")},
+                                            {QStringLiteral("run_name"), QStringLiteral("Press/process_time/manual_time")},
+                                            {QStringLiteral("run_type"), QStringLiteral("iteration")},
+                                            {QStringLiteral("error_occurred"), true},
+                                            {QStringLiteral("error_message"), QStringLiteral("Press: wrong sum")}};
+            break;
+        }
+    report.insert(QStringLiteral("benchmarks"), benchmarks);
+    return report;
+}
+
+// The report with only its first repeats, as a run of so many repeats writes it.
+QJsonObject FirstRepeats(QJsonObject report, int repeats)
+{
+    QJsonArray kept;
+    for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray())
+        if (value.toObject().value(QStringLiteral("run_type")).toString() == QLatin1String("iteration")
+            && value.toObject().value(QStringLiteral("repetition_index")).toInt() < repeats)
+            kept.append(value);
+    report.insert(QStringLiteral("benchmarks"), kept);
+    return WithContext(report, QStringLiteral("repeats"), QString::number(repeats));
+}
+
+// The report's text with one field of each repeat of a measurement written as given: "NaN", "0", or a
+// number no other way of making JSON writes.
+QByteArray WithRepeatsField(const QJsonObject& report, const QString& measurement, const QString& field,
+                            const QString& written, int repeats = INT_MAX)
+{
+    QString text = QString::fromUtf8(Serialize(report));
+    const QRegularExpression entry(QStringLiteral("\\{[^{}]*\"run_name\": \"%1/[^{}]*\\}").arg(QRegularExpression::escape(measurement)));
+    const QRegularExpression value(QStringLiteral("(\"%1\": )[^,\\n}]+").arg(QRegularExpression::escape(field)));
+    QString changed;
+    qsizetype from = 0;
+    int done = 0;
+    for (auto match = entry.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        changed += text.mid(from, found.capturedStart() - from);
+        QString one = found.captured();
+        if (done++ < repeats)
+            one.replace(value, QStringLiteral("\\1") + written);
+        changed += one;
+        from = found.capturedEnd();
+    }
+    return (changed + text.mid(from)).toUtf8();
+}
+
+// The report with its measurement's aggregates as the run writes them, computed from its repeats; then each
+// repeat's time times `factor`, the aggregates left as they were.
+QJsonObject WithStaleAggregates(QJsonObject report, const QString& measurement, double factor)
+{
+    QJsonArray benchmarks = report.value(QStringLiteral("benchmarks")).toArray();
+    std::vector<double> times;
+    for (qsizetype index = 0; index < benchmarks.size(); ++index) {
+        QJsonObject entry = benchmarks[index].toObject();
+        if (!entry.value(QStringLiteral("run_name")).toString().startsWith(measurement + QLatin1Char('/')))
+            continue;
+        times.push_back(entry.value(QStringLiteral("real_time")).toDouble());
+        entry.insert(QStringLiteral("real_time"), times.back() * factor);
+        benchmarks[index] = entry;
+    }
+    for (const auto& [name, p] : {std::pair{"median", 0.5}, std::pair{"q1", 0.25}, std::pair{"q3", 0.75}})
+        benchmarks.append(QJsonObject{{QStringLiteral("run_name"), measurement + QStringLiteral("/process_time/manual_time")},
+                                      {QStringLiteral("run_type"), QStringLiteral("aggregate")},
+                                      {QStringLiteral("aggregate_name"), QLatin1String(name)},
+                                      {QStringLiteral("time_unit"), QStringLiteral("ms")},
+                                      {QStringLiteral("real_time"), RunReport::Quantile(times, p)}});
     report.insert(QStringLiteral("benchmarks"), benchmarks);
     return report;
 }
@@ -225,15 +289,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        // Two short real runs: as many repeats as a comparison asks, a lone worker, two press counts and a
-        // short throughput.
-        for (QByteArray* report : {&first_, &second_}) {
-            const Outcome run = RunBench({QStringLiteral("--repeats=3"), QStringLiteral("--sections=press,scaling,throughput"),
-                                          QStringLiteral("--presses=1,2"), QStringLiteral("--throughput-seconds=0.2"),
-                                          QStringLiteral("--quiet"), QStringLiteral("--format=json")});
-            QCOMPARE(run.exitCode, 0);
-            *report = run.out;
-        }
+        // Two reports of a real run (fixtures/compare): as many repeats as a comparison asks, a lone worker,
+        // two press counts, the lag and a short throughput. The reports, not a run: compare reads files.
+        first_ = FileBytes(Fixture(QStringLiteral("quiet")));
+        second_ = FileBytes(Fixture(QStringLiteral("same")));
+        QVERIFY(!first_.isEmpty() && !second_.isEmpty());
         QVERIFY(WriteFileBytes(Path(QStringLiteral("first.json")), first_));
         QVERIFY(WriteFileBytes(Path(QStringLiteral("second.json")), second_));
     }
@@ -245,22 +305,31 @@ private slots:
                                           Path(QStringLiteral("second.json")), QStringLiteral("--out=") + page});
         QCOMPARE(compare.exitCode, 0);
         QVERIFY2(compare.err.isEmpty(), compare.err.constData());
+        QStringList ranks;
+        QStringList expectedRanks;
         for (const auto& [label, report] : {std::pair{QStringLiteral("first"), &first_}, std::pair{QStringLiteral("second"), &second_}}) {
             const QStringList row = Row(compare.out, label);
             QVERIFY2(row.size() >= 8, qPrintable(QString::fromUtf8(compare.out)));
-            // Per core: sums per second of the lone worker whose median the report holds.
-            const double lone = Median(Parse(*report), QStringLiteral("Scaling/LoneWorker"));
-            QCOMPARE(row[4], QString::number(1000 / lone, 'f', 2));
+            // Per core: sums per second of the lone worker's median; on a busy machine marked, and unranked.
+            QString error;
+            const auto model = RunReport::Parse(*report, &error);
+            QVERIFY2(model, qPrintable(error));
+            const QString lone = QStringLiteral("Scaling/LoneWorker");
+            const bool busy = model->Busy(lone);
+            QCOMPARE(row[4], QString::number(1000 / model->Median(lone, QStringLiteral("time")), 'f', 2)
+                                 + (busy ? QStringLiteral(" (busy)") : QString()));
+            ranks << row[5];
+            expectedRanks << (busy ? QStringLiteral("-") : QString::number(expectedRanks.size() + 1 - expectedRanks.count(QStringLiteral("-"))));
         }
-        QStringList ranks{Row(compare.out, QStringLiteral("first"))[5], Row(compare.out, QStringLiteral("second"))[5]};
         ranks.sort();
-        QCOMPARE(ranks, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        expectedRanks.sort();
+        QCOMPARE(ranks, expectedRanks);
         QVERIFY(compare.out.contains("How the second run differs from the first."));
         const QByteArray html = FileBytes(page);
         QVERIFY(html.startsWith("<!DOCTYPE html>"));
         // Beside busy neighbours every repeat may be left out of the speed-up: then no scaling chart.
         if (AnySpeedup())
-            QVERIFY(html.contains("data-series=\"2\""));
+            QVERIFY(html.contains("id=\"chart-scaling\""));
         else
             QVERIFY(!html.contains("id=\"chart-scaling\""));
     }
@@ -496,6 +565,166 @@ private slots:
         QVERIFY2(std::abs(p - pValue) <= 1e-12 * pValue, qPrintable(QString::number(p, 'g', 17)));
         // Two-sided: the same p whichever run comes first.
         QVERIFY(std::abs(MannWhitneyPValue(second, first) - p) <= 1e-12 * p);
+    }
+
+    // The gate in process on reports that lie, hold what no measurement gives, or come from another
+    // machine: never a pass, each named, and every call ends (a NaN once spun the U test for ever).
+    void gateJudgesOnlyWhatCanBeTrusted_data()
+    {
+        QTest::addColumn<QByteArray>("second"); // against quiet.json
+        QTest::addColumn<bool>("acrossMachines");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message"); // on one of the gate's lines
+        const QJsonObject same = Parse(FileBytes(Fixture(QStringLiteral("same"))));
+        const QJsonObject slower = Parse(FileBytes(Fixture(QStringLiteral("slower"))));
+        const QString lone = QStringLiteral("Scaling/LoneWorker");
+        QTest::newRow("the same build") << Serialize(same) << false << 0 << "";
+        // Every lone worker twice as slow, the aggregates left as the quiet ones were.
+        QTest::newRow("aggregates that lie") << Serialize(WithStaleAggregates(same, lone, 2)) << false << 2
+                                             << "a figure absent (Scaling/LoneWorker time: the file's median of time";
+        QTest::newRow("repeats that are not the samples'")
+            << Serialize(WithContext(same, QStringLiteral("repeats"), QStringLiteral("6"))) << false << 2
+            << "context.repeats is 6, but the report holds 9 repeats of it";
+        QTest::newRow("a lone worker not a number") << WithRepeatsField(same, lone, QStringLiteral("real_time"), QStringLiteral("NaN"), 1)
+                                                    << false << 2 << "a repeat's time is not a finite number";
+        QTest::newRow("a lone worker of 0 ms") << WithRepeatsField(same, lone, QStringLiteral("real_time"), QStringLiteral("0"))
+                                               << false << 2 << "a repeat's time is 0, where it must be above 0";
+        QTest::newRow("a negative lag") << WithRepeatsField(slower, QStringLiteral("Lag/Workers:100"), QStringLiteral("p99_ms"),
+                                                            QStringLiteral("-1"), 1)
+                                        << false << 2 << "a repeat's p99_ms is -1";
+        // Without the worker count the whole machine's sums per second were NaN, and the U test spun on it.
+        QTest::newRow("presses whose workers are not a number")
+            << WithRepeatsField(slower, QStringLiteral("Scaling/Presses:2"), QStringLiteral("workers"), QStringLiteral("NaN"))
+            << false << 2 << "Scaling/Presses:2 workers: a repeat's workers is not a finite number";
+        QJsonArray noWorkers;
+        for (const QJsonValue& value : slower.value(QStringLiteral("benchmarks")).toArray()) {
+            QJsonObject entry = value.toObject();
+            if (entry.value(QStringLiteral("run_name")).toString().startsWith(QStringLiteral("Scaling/Presses:2/")))
+                entry.remove(QStringLiteral("workers"));
+            noWorkers.append(entry);
+        }
+        QJsonObject withoutWorkers = slower;
+        withoutWorkers.insert(QStringLiteral("benchmarks"), noWorkers);
+        QTest::newRow("presses without their workers")
+            << Serialize(withoutWorkers) << false << 2
+            << "whole machine (8 and ? workers), sums/s: not judged: a figure is absent (base 66.94 [66.26, 67.26], new "
+               "absent: no worker count (workers) to count its sums on)";
+        QTest::newRow("the lag beside busy neighbours")
+            << Serialize(WithOthersLoad(same, QStringLiteral("Lag/"), 2)) << false << 2 << "beside busy neighbours";
+        QTest::newRow("another host") << Serialize(WithContext(same, QStringLiteral("host_name"), QStringLiteral("other")))
+                                      << false << 2 << "another machine than the first run's (host other, not vm)";
+        QTest::newRow("another processor") << Serialize(WithContext(same, QStringLiteral("cpu_model"), QStringLiteral("Xeon")))
+                                           << false << 2 << "processor Xeon, not AMD EPYC";
+        QTest::newRow("fewer cores allowed") << Serialize(WithContext(same, QStringLiteral("cores_allowed"), QStringLiteral("2")))
+                                             << false << 2 << "cores allowed 2, not 15";
+        QTest::newRow("another host, across machines")
+            << Serialize(WithContext(same, QStringLiteral("host_name"), QStringLiteral("other"))) << true << 0 << "";
+        QTest::newRow("slower on another host, across machines")
+            << Serialize(WithContext(slower, QStringLiteral("host_name"), QStringLiteral("other"))) << true << 1
+            << "regression: per core";
+    }
+
+    void gateJudgesOnlyWhatCanBeTrusted()
+    {
+        QFETCH(QByteArray, second);
+        QFETCH(bool, acrossMachines);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString file = made_.filePath(QStringLiteral("second.json"));
+        QVERIFY(WriteFileBytes(file, second));
+        QString error;
+        auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), file}, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs, acrossMachines ? Machines::Across : Machines::Alike);
+        const RegressionGate::Verdict verdict = RegressionGate::Judge(*runs, 5);
+        const QString said = verdict.messages.join(QLatin1Char('\n'));
+        QVERIFY2(verdict.exitCode == exitCode, qPrintable(QString::number(verdict.exitCode) + QLatin1Char('\n') + said));
+        QVERIFY2(said.contains(message), qPrintable(said));
+        // The runs table says what the gate said of another machine.
+        const std::vector<QStringList> rows = ComparisonRows(*runs, RowOrder::Given);
+        const QString secondHost = (*runs)[1].report.Host() + (*runs)[1].report.Context(QStringLiteral("cpu_model"))
+                                   + QString::number((*runs)[1].report.CoresAllowed());
+        const QString firstHost = (*runs)[0].report.Host() + (*runs)[0].report.Context(QStringLiteral("cpu_model"))
+                                  + QString::number((*runs)[0].report.CoresAllowed());
+        QCOMPARE(rows[2].last().contains(QStringLiteral("another machine")), !acrossMachines && secondHost != firstHost);
+        // Nothing the reports do not hold reaches the ranks: an absent lone worker is no rank 1 with "inf".
+        for (const ComparedRun& run : *runs)
+            QVERIFY(run.perCoreRank == 0 || std::isfinite(run.perCore));
+        for (const QStringList& row : rows)
+            QVERIFY2(!row.join(QLatin1Char('|')).contains(QStringLiteral("inf")), qPrintable(row.join(QLatin1Char('|'))));
+    }
+
+    // A measurement beside busy neighbours is shown, never judged, ranked or joined to the quiet points.
+    void busyNeverJudgedOrRanked_data()
+    {
+        QTest::addColumn<QString>("busyPrefix"); // the measurements of the second run made busy
+        QTest::addColumn<QString>("figure"); // the headline figure they give
+        QTest::addColumn<int>("rankColumn"); // the figure's column of the history's runs table, its rank after; -1: none
+        const QString lag = QStringLiteral("Lag/");
+        QTest::addColumn<QString>("busySeries"); // the chart's series of the busy points
+        QTest::newRow("the lag") << lag << "UI thread's lag p99" << -1 << "busy-run, measured beside busy neighbours";
+        QTest::newRow("the lone worker") << "Scaling/LoneWorker" << "per core" << 6
+                                         << "Per core, measured beside busy neighbours";
+        QTest::newRow("the press counts") << "Scaling/Presses" << "whole machine" << 8
+                                          << "busy-run, measured beside busy neighbours";
+    }
+
+    void busyNeverJudgedOrRanked()
+    {
+        QFETCH(QString, busyPrefix);
+        QFETCH(QString, figure);
+        QFETCH(int, rankColumn);
+        QFETCH(QString, busySeries);
+        // As a run beside two busy processes on its own cores: the UI thread's lag lowest of all, and each
+        // figure made better than the quiet run's.
+        QJsonObject busy = WithOthersLoad(Parse(FileBytes(Fixture(QStringLiteral("same")))), busyPrefix, 2);
+        busy = WithCounter(busy, busyPrefix, QStringLiteral("p99_ms"), [](double) { return 0.01; });
+        busy = WithCounter(busy, busyPrefix, QStringLiteral("real_time"), [](double time) { return time / 2; });
+        const QString file = Made(QStringLiteral("busy-run"), busy);
+        QString error;
+        auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), file}, &error);
+        QVERIFY2(runs, qPrintable(error));
+        CompareRuns(*runs);
+        const std::vector<Difference> differences = CompareTwo((*runs)[0].report, (*runs)[1].report);
+        const Difference* headline = Find(differences, figure);
+        QVERIFY(headline);
+        QCOMPARE(Direction(*headline), QString::fromLatin1(NotJudged));
+        for (const QStringList& row : DifferenceRows(*runs))
+            if (row.front().startsWith(figure))
+                QVERIFY2(!row.contains(QStringLiteral("better")) && !row.contains(QStringLiteral("worse")), qPrintable(row.join('|')));
+        if (rankColumn >= 0) {
+            const std::vector<QStringList> rows = ComparisonRows(*runs, RowOrder::Given);
+            QCOMPARE(rows[2][rankColumn + 1], QStringLiteral("-"));
+            QVERIFY(rows[2][rankColumn].endsWith(QStringLiteral(" (busy)")));
+            QCOMPARE(rows[1][rankColumn + 1], QStringLiteral("1"));
+        }
+        QCOMPARE(RegressionGate::Judge(*runs, 5).exitCode, RegressionGate::CannotJudge);
+        // On the page the busy points are a series of their own, apart from the line of the quiet ones.
+        const QString page = ComparePage(*runs, RowOrder::Given, {}, {});
+        QVERIFY2(page.contains(busySeries), qPrintable(busySeries));
+    }
+
+    // The U test on any input ends, and gives no p-value for values that are not numbers.
+    void uTestOnAnyInput_data()
+    {
+        QTest::addColumn<Samples>("first");
+        QTest::addColumn<Samples>("second");
+        QTest::addColumn<double>("pValue"); // NaN: none
+        const double nan = NAN;
+        QTest::newRow("a NaN") << Samples{1, nan, 3} << Samples{4, 5, 6} << nan;
+        QTest::newRow("all NaN") << Samples(9, nan) << Samples(9, nan) << nan;
+        QTest::newRow("an infinity") << Samples{1, 2, 3} << Samples{4, INFINITY, 6} << nan;
+        QTest::newRow("every value tied") << Samples(9, 2.0) << Samples(9, 2.0) << 1.0;
+        QTest::newRow("empty") << Samples{} << Samples{1, 2} << nan;
+    }
+
+    void uTestOnAnyInput()
+    {
+        QFETCH(Samples, first);
+        QFETCH(Samples, second);
+        QFETCH(double, pValue);
+        const double p = MannWhitneyPValue(first, second);
+        QVERIFY2(std::isnan(pValue) ? std::isnan(p) : p == pValue, qPrintable(QString::number(p)));
     }
 
     // compare.py's rules: 4 repeats a run are the fewest that can show p below 0.05 (2/70 apart).
@@ -783,8 +1012,11 @@ private slots:
             << Serialize(WithContext(same, QStringLiteral("load_avg"), QJsonArray{74.0, 60.0, 40.0})) << "" << 8 << 0
             << 0.16 << "0.16 at most, 0 of 8 busy";
         QTest::newRow("an earlier version's report") << Serialize(Older(same)) << "" << 0 << 0 << -1.0 << "not measured";
-        QTest::newRow("one repeat") << Serialize(WithContext(same, QStringLiteral("repeats"), QStringLiteral("1")))
-                                    << "too few repeats (1, fewer than 3)" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
+        // Its first repeat's one press came out above the plain threads beside it: busy, by that alone.
+        QTest::newRow("one repeat")
+            << Serialize(FirstRepeats(same, 1))
+            << "too few repeats (1, fewer than 3); 1 of 8 measurements beside busy neighbours (others' load up to 0.19 cores)"
+            << 8 << 1 << 0.19 << "0.19 at most, 1 of 8 busy";
         QTest::newRow("a wrong sum") << Serialize(WithWrongSum(same)) << "a wrong sum or a failed measurement" << 8 << 0
                                      << 0.16 << "0.16 at most, 0 of 8 busy";
         QTest::newRow("another version")
@@ -814,7 +1046,7 @@ private slots:
         QVERIFY2(runs, qPrintable(error));
         CompareRuns(*runs);
         const ComparedRun& run = (*runs)[1];
-        QCOMPARE(run.notComparable.join(QLatin1Char(';')), reason);
+        QCOMPARE(run.notComparable.join(QStringLiteral("; ")), reason);
         QVERIFY((*runs)[0].notComparable.isEmpty());
         QCOMPARE(run.neighbours.measured, measured);
         QCOMPARE(run.neighbours.busy, busy);
@@ -880,6 +1112,14 @@ private slots:
             << QStringList{"quiet", idleOnly, five} << 2
             << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and " + idleOnly + " has not"}
             << QStringList{};
+        // The option as the command line takes it: another host is no regression, unless asked for.
+        const QString otherHost = Made(QStringLiteral("other-host"), WithContext(slower, QStringLiteral("host_name"), QStringLiteral("other")));
+        QTest::newRow("slower on another host") << QStringList{"quiet", otherHost, five} << 2
+                                                << QStringList{"another machine than the first run's (host other, not vm)"}
+                                                << QStringList{"regression"};
+        QTest::newRow("slower on another host, across machines")
+            << QStringList{"quiet", otherHost, five, "--across-machines"} << 1 << QStringList{"regression: per core"}
+            << QStringList{"another machine"};
         const QString noPresses = Made(QStringLiteral("no-presses"), Without(quiet, QStringLiteral("Scaling/Presses")));
         QTest::newRow("new without the whole machine")
             << QStringList{"quiet", noPresses, five} << 2

@@ -343,6 +343,10 @@ private slots:
             }
         }
         report.insert(QStringLiteral("benchmarks"), benchmarks);
+        // No repeat count in the context, which would disagree with the 20000 samples.
+        QJsonObject context = report.value(QStringLiteral("context")).toObject();
+        context.remove(QStringLiteral("repeats"));
+        report.insert(QStringLiteral("context"), context);
         const QString many = Path(QStringLiteral("many-repeats.json"));
         QVERIFY(WriteFileBytes(many, QJsonDocument(report).toJson(QJsonDocument::Compact)));
         const Outcome run = RunBenchRedirected({QStringLiteral("compare"), QStringLiteral(COMPARE_FIXTURES "/three.json"), many},

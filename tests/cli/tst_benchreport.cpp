@@ -334,8 +334,8 @@ void TestBenchReport::figuresAgreeWithEachOther()
             // The plain loop's ideal is a measured figure of its own, and the ratio is made of the two.
             QVERIFY(number(run, "plain_speedup") > 0);
             QVERIFY(qFuzzyCompare(number(run, "vs_plain"), number(run, "speedup") / number(run, "plain_speedup")));
-            // Above its ideal with the margin, a run is named as measured beside busy neighbours.
-            QVERIFY(qFuzzyCompare(number(run, "above_ideal"), number(run, "vs_plain") / 1.03));
+            // Whether the pair settled, a flag the report's reader decides the busy state by.
+            QVERIFY(number(run, "settled") == 0 || number(run, "settled") == 1);
         }
     }
     for (const QJsonObject& run : Entries(report_, QStringLiteral("Lag"), QStringLiteral("iteration"))) {
@@ -452,9 +452,7 @@ void TestBenchReport::throughputFiguresAgree()
         QVERIFY(one > 0);
         QVERIFY(qFuzzyCompare(sample.value(QStringLiteral("vs_one_thread")).toDouble(NAN),
                               sample.value(QStringLiteral("sums_per_second")).toDouble(NAN) / one));
-        QVERIFY(qFuzzyCompare(sample.value(QStringLiteral("above_ideal")).toDouble(NAN),
-                              sample.value(QStringLiteral("vs_one_thread")).toDouble(NAN)
-                                  / (1.03 * sample.value(QStringLiteral("plain_speedup")).toDouble(NAN))));
+        QVERIFY(sample.value(QStringLiteral("plain_speedup")).toDouble(NAN) > 0);
     }
 }
 

@@ -2,6 +2,7 @@
 // the person who ran it, the rows each section shows, and what it refuses in a report from elsewhere. The
 // table and the page render the same rows, so every row label and cell is checked in both.
 
+#include "cli/report/EngineeringTargets.h"
 #include "cli/report/ReportSections.h"
 #include "cli/report/ReportVerdict.h"
 #include "cli/report/RunReport.h"
@@ -50,6 +51,56 @@ const SectionRows* SectionOf(const std::vector<SectionRows>& sections, const QSt
     return nullptr;
 }
 
+// A number as Google Benchmark writes it into JSON, NaN and the infinities too.
+QString Written(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    return QString::number(value, 'g', 17);
+}
+
+// A report of one measurement on `cores` cores: each repeat's fields (a time of 10 ms unless they give
+// real_time), then the file's aggregates as given ("median" -> fields).
+QByteArray SmallReport(const QString& name, const QStringList& repeatFields, const QString& repeats,
+                       const std::vector<std::pair<QString, QString>>& aggregates = {}, int cores = 2)
+{
+    QStringList entries;
+    for (qsizetype index = 0; index < repeatFields.size(); ++index)
+        entries << QStringLiteral("{\"run_name\": \"%1/process_time/manual_time\", \"run_type\": \"iteration\", "
+                                  "\"repetition_index\": %2, \"time_unit\": \"ms\", %3}")
+                       .arg(name)
+                       .arg(index)
+                       .arg(repeatFields[index].contains(QLatin1String("real_time"))
+                                ? repeatFields[index]
+                                : QStringLiteral("\"real_time\": 10, ") + repeatFields[index]);
+    for (const auto& [aggregate, fields] : aggregates)
+        entries << QStringLiteral("{\"run_name\": \"%1/process_time/manual_time\", \"run_type\": \"aggregate\", "
+                                  "\"aggregate_name\": \"%2\", \"time_unit\": \"ms\", %3}")
+                       .arg(name, aggregate, fields);
+    const QString context = QStringLiteral("\"zenthoral_version\": \"1.0.0\", \"host_name\": \"fixture-host\", "
+                                           "\"cores_allowed\": \"%1\", \"cores_online\": \"%1\"%2")
+                                .arg(cores)
+                                .arg(repeats.isEmpty() ? QString() : QStringLiteral(", \"repeats\": \"%1\"").arg(repeats));
+    return QStringLiteral("{\"context\": {%1}, \"benchmarks\": [%2]}").arg(context, entries.join(QStringLiteral(",\n"))).toUtf8();
+}
+
+RunReport ReadText(const QByteArray& text)
+{
+    QString error;
+    const auto report = RunReport::Parse(text, &error);
+    if (!report)
+        qFatal("the report does not read: %s", qPrintable(error));
+    return *report;
+}
+
+// The field of a figure: the time is the repeat's real_time.
+QString Field(const QString& figure)
+{
+    return figure == QLatin1String("time") ? QStringLiteral("real_time") : figure;
+}
+
 } // namespace
 
 class TestReportModel : public QObject {
@@ -66,6 +117,12 @@ private slots:
     void rowsSaidAlike();
     void refused_data();
     void refused();
+    void figuresFromSamples_data();
+    void figuresFromSamples();
+    void busyState_data();
+    void busyState();
+    void busyLagNeverJudged_data();
+    void busyLagNeverJudged();
 };
 
 void TestReportModel::model_data()
@@ -118,8 +175,10 @@ void TestReportModel::verdict_data()
     // Without the plain threads an earlier version's report cannot say how the workers use the cores.
     QTest::newRow("an earlier version's") << "older" << int(Verdict::Level::Good) << Standings{good, good, good, none}
                                           << "Works well on fixture-host";
-    // The pairs found the machine busy, so the scaling against the plain threads was left out.
-    QTest::newRow("a busy machine") << "busy" << int(Verdict::Level::Caution) << Standings{good, good, good, none}
+    // Every load beside busy neighbours: nothing to judge the window by. The pairs never settled, so the run
+    // of that version wrote no scaling against the plain threads.
+    const int unjudged = int(Standing::NotJudged);
+    QTest::newRow("a busy machine") << "busy" << int(Verdict::Level::Caution) << Standings{good, unjudged, unjudged, none}
                                     << "Works, with reservations, on fixture-host: measured beside busy neighbours";
     QTest::newRow("a wrong sum") << "wrong-sum" << int(Verdict::Level::Failed)
                                  << Standings{int(Standing::Failed), none, none, none}
@@ -128,7 +187,7 @@ void TestReportModel::verdict_data()
                                 << "Works well on fixture-host";
     // The good run with its speed-ups above what plain threads did beside them: a quiet load, yet no result.
     QTest::newRow("above the plain ideal") << "above-ideal" << int(Verdict::Level::Caution)
-                                           << Standings{good, good, good, good}
+                                           << Standings{good, good, good, unjudged}
                                            << "Works, with reservations, on fixture-host: measured beside busy neighbours";
 }
 
@@ -170,8 +229,7 @@ void TestReportModel::sectionRows_data()
     QTest::newRow("start-up") << "good" << "startup" << "processor time to first paint, bare window, ms" << "";
     QTest::newRow("throughput") << "good" << "throughput" << "all 4 threads" << "";
     QTest::newRow("an earlier version's scaling") << "older" << "scaling" << "2" << "plain, vs plain: not in this report";
-    QTest::newRow("a busy machine's scaling") << "busy" << "scaling" << "1"
-                                              << "Scaling/Presses:1: 3 of 3 repeats left out";
+    QTest::newRow("a busy machine's scaling") << "busy" << "scaling" << "1" << "";
     QTest::newRow("one repeat") << "one-repeat" << "lag" << "100 workers (25 presses)" << "";
 }
 
@@ -264,12 +322,10 @@ void TestReportModel::refused_data()
     QTest::newRow("a failure that is text") << "\"run_type\": \"iteration\"" << "\"run_type\": \"iteration\", \"error_occurred\": \"no\""
                                             << "(Press): error_occurred is neither true nor false";
     QTest::newRow("a load below 0") << "\"load_avg\": [" << "\"load_avg\": [-1, " << "context: load_avg[0] is -1, below 0";
-    QTest::newRow("a negative lone worker") << "\"real_time\": LONE" << "\"real_time\": -16.82"
-                                            << "(Scaling/LoneWorker): real_time is -16.82, below 0";
     QTest::newRow("a counter beyond a double") << "\"p99_ms\": " << "\"p99_ms\": 1e999, \"x\": "
-                                               << "not JSON or cut short (illegal number at byte";
-    QTest::newRow("a negative counter") << "\"p99_ms\": " << "\"p99_ms\": -0.5, \"x\": "
-                                        << "(Lag/Idle): p99_ms is -0.5, below 0";
+                                               << "the field \"p99_ms\" holds a number JSON cannot (illegal number at byte";
+    QTest::newRow("a time beyond a double") << "\"real_time\": LONE" << "\"real_time\": -1e400"
+                                            << "the field \"real_time\" holds a number JSON cannot";
     QTest::newRow("a run of no known type") << "\"run_type\": \"iteration\"" << "\"run_type\": \"guess\""
                                             << "(Press): run_type is neither";
     QTest::newRow("a time that is text") << "\"real_time\": LONE" << "\"real_time\": \"fast\""
@@ -298,6 +354,171 @@ void TestReportModel::refused()
     QString error;
     QVERIFY(!RunReport::Parse(text.toUtf8(), &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+void TestReportModel::figuresFromSamples_data()
+{
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<QList<double>>("values"); // each repeat's
+    QTest::addColumn<QList<double>>("aggregates"); // the file's median, q1, q3; none: the file has none
+    QTest::addColumn<QString>("repeats"); // context.repeats; empty: not given
+    QTest::addColumn<double>("median"); // NaN: absent
+    QTest::addColumn<QString>("why"); // the start of why it is absent
+    const double nan = NAN;
+    const double inf = INFINITY;
+    using Values = QList<double>;
+    QTest::newRow("samples alone") << "time" << Values{10, 30, 20} << Values{} << "3" << 20.0 << "";
+    QTest::newRow("aggregates that agree") << "time" << Values{10, 30, 20} << Values{20, 15, 25} << "3" << 20.0 << "";
+    // Every repeat twice as slow, the file's figures left as they were.
+    QTest::newRow("aggregates that lie") << "time" << Values{20, 60, 40} << Values{20, 15, 25} << "3" << nan
+                                         << "the file's median of time, 20, is not its samples' 40";
+    QTest::newRow("quartiles that lie") << "time" << Values{10, 30, 20} << Values{20, 10, 30} << "3" << nan
+                                        << "the file's q1 of time, 10, is not its samples' 15";
+    QTest::newRow("repeats that are not the samples'") << "time" << Values{10, 30, 20} << Values{} << "9" << nan
+                                                       << "context.repeats is 9, but the report holds 3 repeats of it";
+    QTest::newRow("a sample not a number") << "time" << Values{10, nan, 20} << Values{} << "3" << nan
+                                           << "a repeat's time is not a finite number";
+    QTest::newRow("an infinite counter") << "others_load" << Values{0.1, inf, 0.2} << Values{} << "3" << nan
+                                         << "a repeat's others_load is not a finite number";
+    QTest::newRow("a time of 0") << "time" << Values{0, 10, 20} << Values{} << "3" << nan
+                                 << "a repeat's time is 0, where it must be above 0";
+    QTest::newRow("a negative time") << "time" << Values{-16.82, 10, 20} << Values{} << "3" << nan
+                                     << "a repeat's time is -16.82";
+    QTest::newRow("a speed-up of 0") << "speedup" << Values{0, 1, 1} << Values{} << "3" << nan
+                                     << "a repeat's speedup is 0";
+    QTest::newRow("a load of 0") << "others_load" << Values{0, 0.1, 0.2} << Values{} << "3" << 0.1 << "";
+    QTest::newRow("a negative load") << "others_load" << Values{-0.5, 0.1, 0.2} << Values{} << "3" << nan
+                                     << "a repeat's others_load is -0.5";
+    QTest::newRow("one repeat") << "time" << Values{10} << Values{} << "1" << 10.0 << "";
+    QTest::newRow("no repeat count") << "time" << Values{10, 30, 20, 40} << Values{25, 17.5, 32.5} << "" << 25.0 << "";
+}
+
+void TestReportModel::figuresFromSamples()
+{
+    QFETCH(QString, figure);
+    QFETCH(QList<double>, values);
+    QFETCH(QList<double>, aggregates);
+    QFETCH(QString, repeats);
+    QFETCH(double, median);
+    QFETCH(QString, why);
+    QStringList repeatFields;
+    for (const double value : values)
+        repeatFields << QStringLiteral("\"%1\": %2").arg(Field(figure), Written(value));
+    std::vector<std::pair<QString, QString>> written;
+    const char* names[] = {"median", "q1", "q3"};
+    for (qsizetype index = 0; index < aggregates.size(); ++index)
+        written.emplace_back(QLatin1String(names[index]), QStringLiteral("\"%1\": %2").arg(Field(figure), Written(aggregates[index])));
+    const QString lone = QStringLiteral("Scaling/LoneWorker");
+    const RunReport report = ReadText(SmallReport(lone, repeatFields, repeats, written));
+    const auto found = report.Get(lone, figure);
+    QCOMPARE(found.has_value(), !std::isnan(median));
+    const QString rejected = report.Rejected(lone, figure);
+    QVERIFY2(why.isEmpty() ? rejected.isEmpty() : rejected.startsWith(why), qPrintable(rejected));
+    // Nothing of an absent figure reaches the U test.
+    QCOMPARE(report.Samples(lone, figure).empty(), !found);
+    if (found) {
+        QCOMPARE(found->median, median);
+        QCOMPARE(found->HasSpread(), values.size() > 1);
+        if (aggregates.size() == 3)
+            QVERIFY(found->q1 == aggregates[1] && found->q3 == aggregates[2]);
+    }
+    // The table shows the lone worker's time as absent, and says why under its section.
+    if (figure == QLatin1String("time")) {
+        const QString table = QString::fromStdString(ReportTable(report));
+        QCOMPARE(table.contains(QStringLiteral("%1: absent: %2").arg(lone, why)), !found);
+        QCOMPARE(ReportPage(report).contains(QStringLiteral("%1: absent: %2").arg(lone, why).toHtmlEscaped()), !found);
+    }
+}
+
+void TestReportModel::busyState_data()
+{
+    QTest::addColumn<QStringList>("repeats"); // each repeat's fields beside the quiet ones they replace
+    QTest::addColumn<QStringList>("why"); // the busy state's reasons; none: quiet
+    const QString quiet = QStringLiteral("\"others_load\": 0.1, \"speedup\": 1.8, \"plain_speedup\": 1.9, "
+                                         "\"vs_plain\": 0.95, \"workers\": 8, \"settled\": 1");
+    const auto with = [&quiet](const QString& field, const QString& value) {
+        QString fields = quiet;
+        fields.replace(QRegularExpression(QStringLiteral("\"%1\": [0-9.]+").arg(field)),
+                       QStringLiteral("\"%1\": %2").arg(field, value));
+        return fields;
+    };
+    QTest::newRow("quiet") << QStringList{quiet, quiet, quiet} << QStringList{};
+    QTest::newRow("others' load at the threshold") << QStringList(3, with("others_load", "0.5")) << QStringList{};
+    QTest::newRow("others' load above it") << QStringList(3, with("others_load", "0.6"))
+                                           << QStringList{"0.6 cores busy with other work"};
+    QTest::newRow("the program beyond the cores")
+        << QStringList(3, with("speedup", "2.5")) << QStringList{"a speed-up of 2.50, beyond what 2 cores can give"};
+    QTest::newRow("the program just above the cores") << QStringList(3, with("speedup", "2.1")) << QStringList{};
+    // As in a report seen: a plain reference no two cores can give, which made the program look slow.
+    QTest::newRow("the plain threads beyond the cores")
+        << QStringList(3, with("plain_speedup", "4.19").replace(QStringLiteral("0.95"), QStringLiteral("0.50")))
+        << QStringList{"plain threads' speed-up of 4.19, beyond what 2 cores can give"};
+    QTest::newRow("above the plain threads") << QStringList(3, with("vs_plain", "1.1"))
+                                             << QStringList{"above what plain threads did beside it"};
+    QTest::newRow("a pair that never settled")
+        << QStringList{quiet, with("settled", "0"), quiet}
+        << QStringList{"its lone worker and its run never met the same load in 1 of 3 repeats"};
+}
+
+void TestReportModel::busyState()
+{
+    QFETCH(QStringList, repeats);
+    QFETCH(QStringList, why);
+    const QString presses = QStringLiteral("Scaling/Presses:2");
+    const RunReport report = ReadText(SmallReport(presses, repeats, QStringLiteral("3")));
+    QCOMPARE(report.Find(presses)->busy, why);
+    QCOMPARE(report.Busy(presses), !why.isEmpty());
+    // Every output reads that one state: the verdict's scaling finding is judged only when quiet, and the
+    // table names the measurement with its reasons.
+    const Verdict verdict = JudgeReport(report);
+    QCOMPARE(int(verdict.findings[3].standing), int(why.isEmpty() ? Standing::Good : Standing::NotJudged));
+    const QString table = QString::fromStdString(ReportTable(report));
+    QCOMPARE(table.contains(QStringLiteral("busy neighbours:  %1 (%2)").arg(presses, why.join(QStringLiteral("; ")))),
+             !why.isEmpty());
+}
+
+void TestReportModel::busyLagNeverJudged_data()
+{
+    QTest::addColumn<double>("othersLoad");
+    QTest::addColumn<double>("p99"); // ms, at every load
+    QTest::addColumn<int>("standing"); // of the smooth finding
+    QTest::addColumn<int>("status"); // of the lag targets
+    // A run beside two busy processes on its own cores: the lowered workers starve, the UI thread has the
+    // cores to itself, and its lag looks best of all.
+    QTest::newRow("busy, lag that looks smooth") << 2.0 << 0.01 << int(Standing::NotJudged) << int(Target::Status::NotJudged);
+    QTest::newRow("quiet, smooth") << 0.1 << 0.01 << int(Standing::Good) << int(Target::Status::Met);
+    QTest::newRow("quiet, stuttering") << 0.1 << 20.0 << int(Standing::Missed) << int(Target::Status::Missed);
+    // Beside busy neighbours a missed frame is still not judged: the neighbours could have caused it.
+    QTest::newRow("busy, stuttering") << 2.0 << 20.0 << int(Standing::NotJudged) << int(Target::Status::NotJudged);
+}
+
+void TestReportModel::busyLagNeverJudged()
+{
+    QFETCH(double, othersLoad);
+    QFETCH(double, p99);
+    QFETCH(int, standing);
+    QFETCH(int, status);
+    QStringList entries;
+    for (const char* load : {"Lag/Workers:4", "Lag/Workers:100", "Lag/Workers:4xCores"}) {
+        const QString fields = QStringLiteral("\"real_time\": %1, \"p99_ms\": %1, \"max_ms\": %1, \"others_load\": %2")
+                                   .arg(Written(p99), Written(othersLoad));
+        const QByteArray one = SmallReport(QLatin1String(load), QStringList(3, fields), QStringLiteral("3"));
+        const QString text = QString::fromUtf8(one);
+        const qsizetype start = text.indexOf(QLatin1String("[")) + 1;
+        entries << text.mid(start, text.lastIndexOf(QLatin1Char(']')) - start);
+    }
+    QString text = QString::fromUtf8(SmallReport(QStringLiteral("Press"), {}, QStringLiteral("3")));
+    text.replace(QStringLiteral("\"benchmarks\": []"), QStringLiteral("\"benchmarks\": [%1]").arg(entries.join(QStringLiteral(",\n"))));
+    const RunReport report = ReadText(text.toUtf8());
+    const Verdict verdict = JudgeReport(report);
+    QCOMPARE(int(verdict.findings[1].standing), standing);
+    if (standing == int(Standing::NotJudged)) {
+        QCOMPARE(StandingMark(verdict.findings[1].standing), QString::fromLatin1(NotJudged));
+        QVERIFY2(!verdict.headline.contains(QStringLiteral("every finding met")), qPrintable(verdict.headline));
+    }
+    for (const Target& target : EngineeringTargets(report))
+        if (target.name.startsWith(QStringLiteral("UI thread lag p99")))
+            QCOMPARE(int(target.status), status);
 }
 
 QTEST_MAIN(TestReportModel)
