@@ -105,9 +105,14 @@ int Compare(int argc, char** argv)
         QStringLiteral("percent"));
     const QCommandLineOption failedHost(QStringLiteral("failed-host"),
                                         QStringLiteral("Name a host of a fleet run that failed, and why, under the "
-                                                       "runs; repeatable."),
+                                                       "runs; repeatable. A name holding ': ' is given quoted, as "
+                                                       "JSON quotes a string."),
                                         QStringLiteral("name: reason"));
-    parser.addOptions({help, out, history, failOnRegression, failedHost});
+    const QCommandLineOption reference(QStringLiteral("reference-note"),
+                                       QStringLiteral("Say on the page why the first report given is the one the "
+                                                      "others are compared with."),
+                                       QStringLiteral("text"));
+    parser.addOptions({help, out, history, failOnRegression, failedHost, reference});
     parser.addPositionalArgument(QStringLiteral("reports"), QStringLiteral("JSON reports of zenthoral-bench."),
                                  QStringLiteral("[report.json...]"));
     QStringList arguments;
@@ -116,7 +121,7 @@ int Compare(int argc, char** argv)
     if (!parser.parse(arguments))
         return Fail(parser.errorText() + QStringLiteral("\nTry 'zenthoral-bench compare --help' for more information."));
     // --failed-host alone may come again: once for each host.
-    if (const auto repeated = RepeatedOption(parser, {help, out, history, failOnRegression}))
+    if (const auto repeated = RepeatedOption(parser, {help, out, history, failOnRegression, reference}))
         return Fail(*repeated);
     // Under the gate exit code 1 says "regressed": a failed write is not that.
     const int writeFailed = parser.isSet(failOnRegression) ? RegressionGate::CannotJudge : 1;
@@ -212,7 +217,7 @@ int Compare(int argc, char** argv)
     hooks.run = [&](TApplication&) {
         if (!Send(*standardOutput, TextReport(*runs, order, skipped) + FailedHostsText(failed, *runs).toUtf8()))
             return writeFailed;
-        if (page && !(pageWritten = Send(*page, ComparePage(*runs, order, failed, skipped).toUtf8())))
+        if (page && !(pageWritten = Send(*page, ComparePage(*runs, order, failed, skipped, parser.value(reference)).toUtf8())))
             return writeFailed;
         if (!gate)
             return 0;
