@@ -214,7 +214,7 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
     QString body = QLatin1String(ScrollingStyle)
                    + QStringLiteral("<p class=\"note\">%1 Rank 1 is the fastest. A run is compared with the first "
                                     "one given%2</p>\n")
-                         .arg(note, reference.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + Html::Escape(reference));
+                         .arg(note, reference.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(Html::Escape(reference)));
     body += Scrolling(Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
                                                             : QStringLiteral("Runs, oldest first"),
                                   ComparisonRows(runs, order), QStringLiteral("runs")));
