@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
 """The fleet playbook run for real against test hosts, each an sshd of this test's own on a loopback
 address with a host key and a login key made for the test, and each host's zenthoral-bench a wrapper that
-runs the real one, the build with a wrong sum, or writes a cut-short report, as the test sets it:
+runs the real one, the build with a wrong sum, one of another version, a run that fails or never ends, or
+writes a cut-short report, as the test sets it:
 
 1. every host fine (a YAML inventory, the page's path relative): the page shows them all, each run on its cores;
-2. again, now with a wrong sum, a corrupt report, a failing run and an unreachable host: the page shows the
-   good host and the wrong sum with this run's figures, names the four that failed with why, and shows none of
-   the first run's figures; the playbook fails; no host keeps its temporary report;
-3. every host fine again: all shown, and nothing of the failures left;
+2. again, now with a wrong sum, a corrupt report, a failing run, an unreachable host, a run that hangs (with a
+   short time limit), names that are a path out of the reports folder, hold a NUL, or hold ": " (a wrong sum,
+   among the runs), a host that cannot install the package, and a reference host named that gives no
+   report: the page shows the good host and the wrong sums with this run's figures, names the others with
+   why in their own words, and shows none of the first run's figures; nothing is written or removed outside
+   the reports folder; the hanging run is ended; the playbook fails; no host keeps its temporary report;
+3. every host fine again, the first of another program version, by the reference rule and then with the
+   reference named: all shown, nothing of the failures left, the page says which run is the reference and
+   why, and only the odd host is marked another version; a reference named that is no host is refused;
+   then inventories without hosts (YAML and INI) fail and leave no page or report of the run before;
 4. as an ordinary user, from a folder of its own, with the playbook in a folder it cannot write, the
    header's example word for word with an INI inventory (zenthoral_cpus=0,1 there is a list), and
    --limit: the reports and the page land in the user's folder; a host whose reports go where the user
@@ -120,6 +127,12 @@ class Page(html.parser.HTMLParser):
                 self.tables.setdefault(css_class, []).append(self._row)
         elif tag in ("table", "dl"):
             self._classes, self._body = None, False
+
+
+def reference_note(path):
+    """The page's line that says which run the others are compared with."""
+    lines = open(path).read().splitlines() if os.path.exists(path) else []
+    return next((line for line in lines if "compared with the first one given" in line), "")
 
 
 def read_page(path):
@@ -344,9 +357,11 @@ def main():
         outside = os.path.join(reports, ESCAPE + ".json")
         os.makedirs(reports, exist_ok=True)
         open(outside, "w").write("not the playbook's\n")
-        odd_command = ["ansible-playbook", "-i", fleet.path("hosts-odd.yml"), "-e", json.dumps(extra), args.playbook]
+        # The reference named is one without a report.
+        odd_command = ["ansible-playbook", "-i", fleet.path("hosts-odd.yml"), "-e", json.dumps(extra),
+                       "-e", "zenthoral_reference_host=host-c", args.playbook]
         # Far beyond the hanging host's limit: a run that hangs is ended here, and fails.
-        second = play(odd_command, environment, work, timeout=600)
+        second = play(odd_command, environment, work, timeout=300)
         check(f"hosts failed: the playbook exits 2 (got {second.returncode})", second.returncode == 2)
         check("hosts failed: the page is written", os.path.exists(page))
         shown = read_page(page)
@@ -387,12 +402,17 @@ def main():
         check(f"hosts failed: nothing of {ESCAPE} is written or removed outside the reports folder",
               os.path.exists(outside) and open(outside).read() == "not the playbook's\n"
               and sorted(os.listdir(reports)) == sorted(["host-a.json", "host-b.json", "host-c.json.corrupt", ODD + ".json"]))
+        note = reference_note(page)
+        check(f"hosts failed: the page says host-a's run is the reference, as host-c named gave no report ({note!r})",
+              "names host-c, which gave no report; so host-a's" in note and "most common" in note)
         left = fleet.temporary_reports_left()
         check(f"hosts failed: no host keeps a temporary report ({left})", not left)
         hanging = fleet.hanging_runs_left()
         check(f"hosts failed: the hanging run is ended ({hanging})", os.path.exists(fleet.path("hanging")) and not hanging)
-        shutil.copy(page, os.path.join(args.out_dir, "fleet.html"))
-        os.remove(outside)
+        if os.path.exists(page):
+            shutil.copy(page, os.path.join(args.out_dir, "fleet.html"))
+        if os.path.exists(outside):
+            os.remove(outside)
 
         # 3. Every host fine again, after the failures, host-a with another program version: the reference
         # is the first of the most common version, then the one named.
@@ -406,8 +426,7 @@ def main():
             check(f"{what}: the reports are this run's alone ({sorted(os.listdir(reports))})",
                   sorted(os.listdir(reports)) == sorted(name + ".json" for name in HOSTS))
             shown = read_page(page)
-            note = next((line for line in open(page).read().splitlines() if "compared with the first one given" in line), "") \
-                if os.path.exists(page) else ""
+            note = reference_note(page)
             check(f"{what}: the page says {reference}'s run is the reference, and why ({note!r})",
                   f"given: {reference}'s" in note and why in note)
             marked = sorted(row[0] for row in shown.rows("runs") if "another program version" in row[-1])
@@ -419,7 +438,7 @@ def main():
 
         # An inventory without hosts, YAML and INI, after a run whose page and reports are still there.
         shutil.copytree(reports, fleet.path("reports-kept"))
-        shutil.copy(page, fleet.path("page-kept.html"))
+        open(fleet.path("page-kept.html"), "w").write("the page of the run before\n")
         for kind, text in (("an empty YAML group", json.dumps({"fleet": {"hosts": {}}})), ("an INI of [fleet] alone", "[fleet]\n")):
             empty = fleet.path("empty-hosts")
             open(empty, "w").write(text)
@@ -488,6 +507,9 @@ def main():
         check(f"ordinary user: no host keeps a temporary report ({left})", not left)
     finally:
         fleet.stop_all()
+        # A hanging run the playbook did not end is not left behind.
+        for pid in fleet.hanging_runs_left():
+            os.kill(pid, signal.SIGKILL)
         if os.path.isdir(fleet.path("reports")):
             shutil.copytree(fleet.path("reports"), os.path.join(args.out_dir, "reports"), dirs_exist_ok=True)
         shutil.rmtree(work, ignore_errors=True)
