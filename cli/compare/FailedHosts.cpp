@@ -42,10 +42,15 @@ std::optional<FailedHost> ParseFailedHost(const QString& text)
     QString name;
     qsizetype colon = -1;
     if (text.startsWith(QLatin1Char('"'))) {
-        // A quoted name ends at the first quote not escaped, and is read as JSON reads a string.
+        // A quoted name ends at the first quote not escaped, and is read as JSON reads a string; the toolkit's
+        // reader takes escapes JSON has not, such as \x, which are refused here.
         qsizetype end = 1;
-        while (end < text.size() && text[end] != QLatin1Char('"'))
+        while (end < text.size() && text[end] != QLatin1Char('"')) {
+            if (text[end] == QLatin1Char('\\')
+                && (end + 1 >= text.size() || !QStringLiteral("\"\\/bfnrtu").contains(text[end + 1])))
+                return std::nullopt;
             end += text[end] == QLatin1Char('\\') ? 2 : 1;
+        }
         if (end >= text.size() || !text.mid(end + 1).startsWith(QLatin1String(": ")))
             return std::nullopt;
         const QJsonDocument quoted = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text.left(end + 1)).toUtf8());

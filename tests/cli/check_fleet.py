@@ -513,10 +513,15 @@ def main():
         if os.path.isdir(fleet.path("reports")):
             shutil.copytree(fleet.path("reports"), os.path.join(args.out_dir, "reports"), dirs_exist_ok=True)
         shutil.rmtree(work, ignore_errors=True)
-    # How the playbook names a host without a report: "NAME: REASON", a name holding colons too.
+    # How the playbook names a host without a report: "NAME: REASON", a name holding colons too, or quoted as
+    # JSON quotes a string, for a name that holds ": " or a quote.
     for given, code, output in ((["--failed-host=fe80::1: unreachable"], 0, "  fe80::1: unreachable\n"),
+                                (["--failed-host=\"it's: odd\": timed out"], 0, "  it's: odd: timed out\n"),
+                                (["--failed-host=\"say \\\"hi\\\": \\u00e9\": no"], 0, '  say "hi": \u00e9: no\n'),
                                 (["--failed-host=host-x"], 2, "--failed-host takes"),
-                                (["--failed-host=: no name"], 2, "--failed-host takes")):
+                                (["--failed-host=: no name"], 2, "--failed-host takes"),
+                                (["--failed-host=\"it's: odd: no end quote"], 2, "--failed-host takes"),
+                                (["--failed-host=\"\\x\": not JSON"], 2, "--failed-host takes")):
         done = subprocess.run([args.bench, "compare"] + given, capture_output=True, text=True)
         check(f"compare {given}: exit code {done.returncode}, {output.strip()!r} shown",
               done.returncode == code and output in (done.stdout if code == 0 else done.stderr))
