@@ -12,8 +12,8 @@
 #include "measure/PlainPresses.h"
 #include "measure/Statistics.h"
 #include "measure/ThreadRefusal.h"
-#include "platform/TerminationSignals.h"
-#include "platform/UiHandOver.h"
+#include "platform/process/TerminationSignals.h"
+#include "platform/threads/UiHandOver.h"
 
 #include <benchmark/benchmark.h>
 

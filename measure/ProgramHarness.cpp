@@ -2,7 +2,7 @@
 
 #include "ThreadRefusal.h"
 #include "WorkerLauncher.h"
-#include "platform/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 #include "ui/Main.h"
 
 #include <QEventLoop>

@@ -6,26 +6,51 @@
 #include "cli/compare/History.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
-#include "cli/run/OutputFile.h"
-#include "cli/run/OutputTarget.h"
+#include "cli/report/ReportFormat.h"
+#include "cli/writers/Outputs.h"
 #include "cli/writers/ReportTable.h"
-#include "app/Startup.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
+
+// A comparison cut short by SIGINT or SIGTERM ends at once, wherever it is (reading a long history,
+// drawing the charts), with the code the shell gives a program its signal ended, and leaves no page and
+// no piece of one; what it has written to standard output stays, as a pipe's reader has it already.
+char runtimeDirectory[PATH_MAX]; // the toolkit's private runtime folder, where one was made
+
+void EndAtSignal(int signal)
+{
+    Outputs::RemoveUnwrittenOnSignal();
+    if (runtimeDirectory[0])
+        rmdir(runtimeDirectory);
+    _exit(128 + signal);
+}
+
+void EndAtSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = EndAtSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM})
+        sigaction(signal, &action, nullptr);
+}
 
 int Fail(const QString& reason)
 {
@@ -33,16 +58,12 @@ int Fail(const QString& reason)
     return 2;
 }
 
-// Writes the text whole and closes the output, as every write of the program is checked; false, with the
-// reason on standard error, where any of it failed.
-bool Send(OutputFile& output, const QByteArray& text)
+// Where a write failed, the reason on standard error; true where the text is written whole.
+bool Sent(const std::optional<QString>& failed)
 {
-    output.Stream().write(text.constData(), std::streamsize(text.size()));
-    if (const auto failed = output.Close()) {
-        std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
-        return false;
-    }
-    return true;
+    if (failed)
+        std::fprintf(stderr, "zenthoral-bench: %s\n", qPrintable(*failed));
+    return !failed;
 }
 
 // An option given twice would leave one of its values unused, unsaid which.
@@ -101,7 +122,8 @@ int Compare(int argc, char** argv)
     const QCommandLineOption failOnRegression(
         QStringLiteral("fail-on-regression"),
         QStringLiteral("With two reports, BASE and NEW: exit 1 where NEW is worse by more than <percent> on a "
-                       "headline figure (per core, whole machine, lag p99), the U test's p below 0.05."),
+                       "headline figure (per core, whole machine, lag p99), the U test's p below %1.")
+            .arg(SignificantBelow),
         QStringLiteral("percent"));
     const QCommandLineOption failedHost(QStringLiteral("failed-host"),
                                         QStringLiteral("Name a host of a fleet run that failed, and why, under the "
@@ -125,15 +147,11 @@ int Compare(int argc, char** argv)
         return Fail(*repeated);
     // Under the gate exit code 1 says "regressed": a failed write is not that.
     const int writeFailed = parser.isSet(failOnRegression) ? RegressionGate::CannotJudge : 1;
-    // Checked before anything is done: the start-up would give a closed standard output /dev/null.
-    std::unique_ptr<OutputFile> standardOutput;
-    if (const auto closed = OutputFile::StandardOutput(standardOutput)) {
-        std::fprintf(stderr, "zenthoral-bench: %s\n", closed->c_str());
+    // Checked before anything is done, so that nothing is read for an output that takes nothing.
+    if (!Sent(Outputs::CheckStandardOutput()))
         return writeFailed;
-    }
     if (parser.isSet(help))
-        return Send(*standardOutput,
-                    QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] "
+        return Sent(Outputs::WriteStandardOutput(QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] "
                                    "[--failed-host='NAME: REASON']... [report.json...]\n"
                                    "       zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n\n"
                                    "%1\n"
@@ -144,7 +162,7 @@ int Compare(int argc, char** argv)
                                    "  2  a mistake in the command line, a report that cannot be read, runs that cannot\n"
                                    "     be compared, or too few repeats for the gate to judge\n")
                         .arg(parser.helpText().section(QLatin1Char('\n'), 2).trimmed() + QLatin1Char('\n'))
-                        .toUtf8())
+                        .toUtf8()))
                    ? 0
                    : 1;
     std::optional<double> regressionPercent;
@@ -180,8 +198,14 @@ int Compare(int argc, char** argv)
         return Fail(QStringLiteral("compare takes the JSON reports to compare, or --history\n"
                                    "Try 'zenthoral-bench compare --help' for more information."));
 
-    if (const auto refused = parser.isSet(out) ? RefusedOutput(parser.value(out), files) : std::nullopt)
+    if (const auto refused = parser.isSet(out) ? RefusedOutput(parser.value(out), files, ResultsDirectory()) : std::nullopt)
         return Fail(*refused);
+    // The page is HTML whatever the file is called: a name that says otherwise would surprise.
+    if (const auto named = parser.isSet(out) ? ReportFormatOfFile(QFile::encodeName(parser.value(out)).toStdString())
+                                             : std::nullopt;
+        named && *named != ReportFormat::Html)
+        return Fail(QStringLiteral("--out=%1 is named for %2, and compare writes an HTML page; name it .html")
+                        .arg(parser.value(out), QString::fromLatin1(ReportFormatName(*named).data()).toUpper()));
     QString error;
     auto runs = LoadRuns(files, &error);
     if (!runs)
@@ -194,44 +218,39 @@ int Compare(int argc, char** argv)
             return Fail(gate->messages.join(QLatin1Char('\n')));
     }
     // Opened before anything is printed, so that a page that cannot be written is known first.
-    std::unique_ptr<OutputFile> page;
-    if (parser.isSet(out))
-        if (const auto refused = OutputFile::Create(QFile::encodeName(parser.value(out)).toStdString(), page))
-            return Fail(QString::fromLocal8Bit(refused->c_str()));
-    // A page made here and never written whole, whatever ended the comparison, is not left behind.
-    bool pageWritten = false;
-    const auto leaveNoPage = qScopeGuard([&] {
-        if (page && !pageWritten)
-            page->Discard();
-    });
+    Outputs page;
+    if (const auto refused = parser.isSet(out) ? page.OpenFile(parser.value(out)) : std::nullopt)
+        return Fail(*refused);
 
     // As for a run: over SSH there is often no runtime directory, and the toolkit would warn of it.
-    QTemporaryDir runtimeDirectory;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDirectory.isValid())
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDirectory.path()));
+    QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
+        const QByteArray path = QFile::encodeName(runtime.path());
+        qputenv("XDG_RUNTIME_DIR", path);
+        if (std::size_t(path.size()) < sizeof runtimeDirectory)
+            std::memcpy(runtimeDirectory, path.constData(), std::size_t(path.size()) + 1);
+    }
     const RowOrder order = parser.isSet(history) ? RowOrder::Given : RowOrder::Ranked;
-    StartupHooks hooks;
-    // The charts need the application object and nothing of a window.
-    hooks.platform = "offscreen";
-    hooks.createForm = NoMainForm;
-    hooks.run = [&](TApplication&) {
-        if (!Send(*standardOutput, TextReport(*runs, order, skipped) + FailedHostsText(failed, *runs).toUtf8()))
-            return writeFailed;
-        if (page && !(pageWritten = Send(*page, ComparePage(*runs, order, failed, skipped, parser.value(reference)).toUtf8())))
-            return writeFailed;
-        if (!gate)
-            return 0;
-        for (const QString& message : gate->messages)
-            std::fprintf(stderr, "zenthoral-bench: %s\n", qPrintable(message));
-        return gate->exitCode;
-    };
-    return StartProgram(1, argv, hooks);
+    // The charts need the application object and nothing of a window, nor of the program's start-up.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int applicationArgc = 1;
+    QApplication application(applicationArgc, argv);
+    if (!Sent(Outputs::WriteStandardOutput(TextReport(*runs, order, skipped) + FailedHostsText(failed, *runs).toUtf8())))
+        return writeFailed;
+    if (page.HasFile() && !Sent(page.WriteFile(ComparePage(*runs, order, failed, skipped, parser.value(reference)).toUtf8())))
+        return writeFailed;
+    if (!gate)
+        return 0;
+    for (const QString& message : gate->messages)
+        std::fprintf(stderr, "zenthoral-bench: %s\n", qPrintable(message));
+    return gate->exitCode;
 }
 
 } // namespace
 
 int RunCompareProgram(int argc, char** argv)
 {
+    EndAtSignals();
     // A command-line tool ends with its reason on standard error: never with a box that no one sees.
     try {
         return Compare(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "cli/compare/History.h"
 #include "cli/report/ReportFile.h"
+#include "cli/writers/Outputs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -81,23 +82,16 @@ std::optional<std::string> PendingSave::Begin()
     return std::nullopt;
 }
 
-void PendingSave::Keep(const std::string& json, RunErrors& errors)
+std::optional<std::string> PendingSave::Keep(const std::string& json)
 {
     const QString directory = ResultsDirectory();
     const auto fail = [&](const std::string& what) {
         const int error = errno;
-        errors.Add("cannot save the report " + what + ": " + std::strerror(error));
         Remove();
+        return "cannot save the report " + what + ": " + std::strerror(error);
     };
-    const char* next = json.data();
-    const char* const end = next + json.size();
-    while (next != end) {
-        const ssize_t written = write(fd_, next, std::size_t(end - next));
-        if (written >= 0)
-            next += written;
-        else if (errno != EINTR)
-            return fail("in " + directory.toStdString());
-    }
+    if (WriteAll(fd_, QByteArray::fromStdString(json), directory))
+        return fail("in " + directory.toStdString());
     // On disk before it has its name, so that a saved name never holds less than the whole report.
     if (fsync(fd_) != 0 || close(std::exchange(fd_, -1)) != 0)
         return fail("in " + directory.toStdString());
@@ -108,13 +102,13 @@ void PendingSave::Keep(const std::string& json, RunErrors& errors)
         const QString name = stem + (attempt ? QStringLiteral("-%1").arg(attempt) : QString()) + QStringLiteral(".json");
         if (RenameNoReplace(temporary_.c_str(), QFile::encodeName(name).constData())) {
             temporary_.clear();
-            return;
+            return std::nullopt;
         }
         if (errno != EEXIST)
             return fail("as " + name.toStdString());
     }
-    errors.Add("cannot save the report: no free name under " + directory.toStdString());
     Remove();
+    return "cannot save the report: no free name under " + directory.toStdString();
 }
 
 namespace {

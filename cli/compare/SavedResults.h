@@ -1,7 +1,5 @@
 #pragma once
 
-#include "cli/run/RunErrors.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -24,8 +22,8 @@ public:
 
     // Makes the folder and the temporary file; the reason when it cannot.
     std::optional<std::string> Begin();
-    // Writes the report and gives it a new name made of the date; says what failed in errors.
-    void Keep(const std::string& json, RunErrors& errors);
+    // Writes the report and gives it a new name made of the date; the reason where that failed.
+    std::optional<std::string> Keep(const std::string& json);
 
 private:
     void Remove();

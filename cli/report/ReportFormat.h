@@ -7,3 +7,7 @@
 enum class ReportFormat { Table, Json, Csv, Html };
 
 std::optional<ReportFormat> ParseReportFormat(std::string_view name);
+// "table", "json", "csv", "html": as the command line names it.
+std::string_view ReportFormatName(ReportFormat format);
+// The format a file's extension names (.json, .csv, .html or .htm, .txt for the table); none for any other.
+std::optional<ReportFormat> ReportFormatOfFile(std::string_view path);

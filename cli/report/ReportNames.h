@@ -121,6 +121,15 @@ inline constexpr const char* CpuModel = "cpu_model";
 inline constexpr const char* Kernel = "kernel";
 inline constexpr const char* Repeats = "repeats";
 inline constexpr const char* ExpectedSum = "expected_sum";
+// How the run's workers were lowered below the UI thread, which the captions name: the nice increment,
+// and the slice in ms that each asked for.
+inline constexpr const char* WorkerNice = "worker_nice_increment";
+inline constexpr const char* WorkerSlice = "worker_slice_ms";
+// The build: what makes two runs' programs the same.
+inline constexpr const char* QtVersion = "qt_version";
+inline constexpr const char* Compiler = "compiler";
+inline constexpr const char* CompilerFlags = "compiler_flags";
+inline constexpr const char* BuildType = "build_type";
 inline constexpr const char* HostName = "host_name";
 inline constexpr const char* Date = "date";
 inline constexpr const char* LoadAverage = "load_avg";

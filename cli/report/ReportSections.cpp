@@ -4,8 +4,6 @@
 #include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
 #include "cli/report/RunReport.h"
-#include "measure/ExpectedSum.h"
-#include "platform/ThreadPriority.h"
 
 #include <QJsonArray>
 
@@ -215,10 +213,12 @@ std::optional<SectionRows> Priority(const RunReport& report)
     const QString lone = Of(Name::PriorityThroughput);
     if (!report.Find(lone) && !AnyFound(report, NiceZeroLoads()))
         return std::nullopt;
-    const QString lowered = QString::number(DefaultWorkerNiceIncrement);
+    // As the run that made the report lowered its workers, which a report of an earlier build does not say.
+    const QString nice = report.Context(QLatin1String(Name::ContextKey::WorkerNice));
+    const QString lowered = nice.isEmpty() ? QStringLiteral("a lowered priority") : QStringLiteral("+") + nice;
     SectionRows section{QStringLiteral("priority"), QStringLiteral("The workers' priority"),
                         QStringLiteral("The workers' priority: the same loads with the workers at the UI thread's "
-                                       "(nice +0) instead of +%1, ms")
+                                       "(nice +0) instead of %1, ms")
                             .arg(lowered),
                         {},
                         {},
@@ -231,7 +231,7 @@ std::optional<SectionRows> Priority(const RunReport& report)
     section.tables.push_back(LagTable(report, loads));
     if (report.Find(lone))
         section.tables.push_back({false,
-                                  {{QStringLiteral("lone worker at +") + lowered, Cell(report, lone, Time, 1)},
+                                  {{QStringLiteral("lone worker at ") + lowered, Cell(report, lone, Time, 1)},
                                    {QStringLiteral("lone worker at +0"), Cell(report, lone, Name::LoneWorkerNiceZero, 1)},
                                    {QStringLiteral("lowered / at +0"), Cell(report, lone, Name::NiceVsNiceZero, 3)}}});
     return section;
@@ -362,14 +362,16 @@ SectionRows MachineRows(const RunReport& report)
         {"mhz_per_cpu", "Frequency read by the benchmark library, MHz"},
         {"cpu_scaling_enabled", "Frequency scaling on"},
         {Key::Kernel, "Kernel"},
-        {"qt_version", "Qt version"},
-        {"compiler", "Compiler"},
-        {"compiler_flags", "Compiler flags"},
-        {"build_type", "Build type"},
+        {Key::QtVersion, "Qt version"},
+        {Key::Compiler, "Compiler"},
+        {Key::CompilerFlags, "Compiler flags"},
+        {Key::BuildType, "Build type"},
         {"library_build_type", "Google Benchmark library build"},
         {Key::Version, "Program version"},
         {Key::Repeats, "Repeats of each measurement"},
         {Key::ExpectedSum, "Expected sum"},
+        {Key::WorkerNice, "Workers' nice increment over the UI thread"},
+        {Key::WorkerSlice, "Workers' scheduler slice, ms"},
     };
     SectionRows::Table table;
     table.rows.push_back({QStringLiteral("what"), QStringLiteral("value")});
@@ -463,5 +465,5 @@ QString SumsRightLine(const RunReport& report)
     if (report.Measurements().empty() || !report.Errors().empty())
         return {};
     const QString expected = report.Context(QLatin1String(Name::ContextKey::ExpectedSum));
-    return QStringLiteral("Every worker's sum was %1.").arg(expected.isEmpty() ? QString::number(ExpectedSum) : expected);
+    return expected.isEmpty() ? QString() : QStringLiteral("Every worker's sum was %1.").arg(expected);
 }

@@ -124,6 +124,11 @@ std::optional<QString> CheckContext(const QJsonObject& context)
 
 } // namespace
 
+bool RunReport::IsCounter(const QString& field)
+{
+    return IsFigure(field);
+}
+
 std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error)
 {
     const auto fail = [error](const QString& reason) {
@@ -313,7 +318,8 @@ int RunReport::CoresAllowed() const
 QString RunReport::Build() const
 {
     QStringList parts;
-    for (const char* key : {ReportNames::ContextKey::Version, "compiler", "compiler_flags", "build_type", "qt_version"})
+    namespace Key = ReportNames::ContextKey;
+    for (const char* key : {Key::Version, Key::Compiler, Key::CompilerFlags, Key::BuildType, Key::QtVersion})
         parts << Context(QLatin1String(key));
     return parts.join(QLatin1Char('|'));
 }

@@ -40,6 +40,8 @@ public:
 
     // Reads a report; nullopt with the reason in error when the text is not one this program reads.
     static std::optional<RunReport> Parse(const QByteArray& json, QString* error);
+    // Whether a field of a benchmark entry is one of its figures (a counter), not Google Benchmark's own.
+    static bool IsCounter(const QString& field);
 
     QString Context(const QString& key) const; // as text; empty where absent
     double ContextNumber(const QString& key) const; // NaN where absent or not a number

@@ -5,16 +5,18 @@
 #include "cli/report/ReportNames.h"
 #include "cli/run/Options.h"
 #include "cli/run/Progress.h"
-#include "cli/run/ReportOutputs.h"
 #include "cli/run/RunErrors.h"
+#include "cli/run/StrictJsonReporter.h"
 #include "cli/compare/SavedResults.h"
 #include "cli/run/SystemContext.h"
+#include "cli/writers/Outputs.h"
+#include "cli/writers/ReportRender.h"
 #include "measure/ExpectedSum.h"
 #include "measure/ProgramHarness.h"
 #include "app/Startup.h"
-#include "platform/Application.h"
-#include "platform/TerminationSignals.h"
-#include "platform/TerminationWatchdog.h"
+#include "platform/controls/Application.h"
+#include "platform/process/TerminationSignals.h"
+#include "platform/process/TerminationWatchdog.h"
 #include "ui/Main.h"
 
 #include <QFile>
@@ -28,7 +30,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,12 +78,17 @@ int RunBenchProgram(int argc, char** argv)
         return *exitCode;
     // The outputs first: where standard output is closed, the save's file would otherwise be given its
     // descriptor, and the report meant for standard output would go into the save.
-    ReportOutputs outputs;
-    if (const auto exitCode = outputs.Open(options))
-        return *exitCode;
+    if (const auto closed = Outputs::CheckStandardOutput()) {
+        std::fprintf(stderr, "zenthoral-bench: %s\n", qPrintable(*closed));
+        return 1;
+    }
+    Outputs outputs;
+    if (const auto failed = options.out.empty() ? std::nullopt : outputs.OpenFile(QString::fromStdString(options.out))) {
+        std::fprintf(stderr, "zenthoral-bench: %s\n", qPrintable(*failed));
+        return 2;
+    }
     PendingSave save;
     if (const auto failed = options.save ? save.Begin() : std::nullopt) {
-        outputs.Discard();
         std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
         return 2;
     }
@@ -100,6 +109,14 @@ int RunBenchProgram(int argc, char** argv)
     AddMachineToContext(machine, options);
     AddSystemToContext();
 
+    // The report is held in memory until the run is over: a run cut short by a signal writes none, never
+    // half of one or figures it did not finish. Its JSON is the one source of every output.
+    std::ostringstream json;
+    StrictJsonReporter reporter;
+    reporter.SetOutputStream(&json);
+    reporter.SetErrorStream(&std::cerr);
+    QByteArray shown;
+    QByteArray filed;
     RunErrors errors;
     StartupHooks hooks;
     // The benchmark tool never shows a window, whatever display the session has.
@@ -122,9 +139,24 @@ int RunBenchProgram(int argc, char** argv)
                 // Gone from the terminal before the report is written there.
                 Progress progress(options.progress);
                 progress.Plan(RegisterMeasurements(options, machine, harness, progress, errors));
-                benchmark::RunSpecifiedBenchmarks(outputs.Reporter(options));
-                if (!TerminationSignals::Pending())
+                benchmark::RunSpecifiedBenchmarks(&reporter);
+                if (!TerminationSignals::Pending()) {
                     progress.Finish();
+                    // Rendered while the application that draws the page's charts still runs.
+                    QString error;
+                    const QByteArray measured = QByteArray::fromStdString(json.str());
+                    const auto render = [&](ReportFormat format, QByteArray& into) {
+                        if (const auto text = error.isEmpty() ? RenderReport(measured, format, &error) : std::nullopt)
+                            into = *text;
+                    };
+                    render(options.format, shown);
+                    if (outputs.HasFile())
+                        render(options.outFormat, filed);
+                    if (!error.isEmpty()) {
+                        errors.Add("cannot read the run's own report: " + error.toStdString());
+                        outputs.Discard();
+                    }
+                }
             } catch (const std::bad_alloc&) {
                 errors.Add("the run ran out of memory");
             } catch (const std::exception& error) {
@@ -142,9 +174,15 @@ int RunBenchProgram(int argc, char** argv)
         return 128 + signal; // as the shell reports a program its signal ended
     }
     if (options.save && errors.Empty())
-        save.Keep(outputs.Saved(), errors);
+        if (const auto failed = save.Keep(json.str()))
+            errors.Add(*failed);
     for (const std::string& error : errors.All())
         std::fprintf(stderr, "zenthoral-bench: %s\n", error.c_str());
-    const int writeExit = outputs.Close();
+    int writeExit = 0;
+    for (const auto& failed : {Outputs::WriteStandardOutput(shown), outputs.WriteFile(filed)})
+        if (failed) {
+            std::fprintf(stderr, "zenthoral-bench: %s\n", qPrintable(*failed));
+            writeExit = 1;
+        }
     return loopExit != 0 ? loopExit : errors.Empty() ? writeExit : 1;
 }

@@ -1,12 +1,12 @@
 #include "Options.h"
 
 #include "cli/compare/SavedResults.h"
-#include "cli/run/OutputFile.h"
-#include "cli/run/OutputTarget.h"
+#include "cli/writers/Outputs.h"
 #include "measure/Machine.h"
 #include "measure/CpuList.h"
 
 #include <QCommandLineParser>
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -27,18 +27,41 @@ int Fail(const QString& reason)
 }
 
 // The help or the version on standard output: 0 once it is written, 1 with the reason when it is not.
-int Say(const std::string& text)
+int Say(const QString& text)
 {
-    std::unique_ptr<OutputFile> out;
-    auto failed = OutputFile::StandardOutput(out);
-    if (!failed) {
-        out->Stream() << text;
-        failed = out->Close();
-    }
+    const auto failed = Outputs::WriteStandardOutput(text.toUtf8());
     if (!failed)
         return 0;
-    std::fprintf(stderr, "zenthoral-bench: %s\n", failed->c_str());
+    std::fprintf(stderr, "zenthoral-bench: %s\n", qPrintable(*failed));
     return 1;
+}
+
+// The section names as a list: "press, scaling ... and throughput", or those run by default or not.
+QString SectionList(const QString& last, std::optional<bool> byDefault = std::nullopt)
+{
+    QStringList names;
+    for (const SectionName& known : Sections)
+        if (!byDefault || known.byDefault == *byDefault)
+            names << QLatin1String(known.name);
+    const QString tail = names.size() > 1 ? last + names.takeLast() : QString();
+    return names.join(QStringLiteral(", ")) + tail;
+}
+
+// What --out gets: --out-format where given, else the format the file's extension names, else JSON.
+// Where the two disagree, the reason: a CSV file of HTML would surprise whoever opens it.
+std::optional<QString> ReadOutFormat(const QString& out, const std::optional<ReportFormat>& asked, ReportFormat& into)
+{
+    const auto named = ReportFormatOfFile(QFile::encodeName(out).toStdString());
+    const auto said = [](ReportFormat format) {
+        return format == ReportFormat::Table ? QStringLiteral("the text table")
+                                             : QString::fromLatin1(ReportFormatName(format).data()).toUpper();
+    };
+    if (asked && named && *asked != *named)
+        return QStringLiteral("--out=%1 is named for %2, and --out-format=%3 asks for %4; give one of the two, or "
+                              "make them agree")
+            .arg(out, said(*named), QString::fromLatin1(ReportFormatName(*asked).data()), said(*asked));
+    into = asked ? *asked : named ? *named : ReportFormat::Json;
+    return std::nullopt;
 }
 
 std::optional<std::vector<int>> ParseCounts(const QString& list)
@@ -88,9 +111,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         {QStringLiteral("r"), QStringLiteral("repeats")},
         QStringLiteral("Repeat each measurement <n> times (default %1).").arg(options.repeats), QStringLiteral("n"));
     const QCommandLineOption sections({QStringLiteral("s"), QStringLiteral("sections")},
-                                      QStringLiteral("Run only these sections, comma-separated: press, scaling, lag, "
-                                                     "burst, startup, throughput, or all (default: all but burst "
-                                                     "and throughput)."),
+                                      QStringLiteral("Run only these sections, comma-separated: %1, or all "
+                                                     "(default: all but %2).")
+                                          .arg(SectionList(QStringLiteral(", ")), SectionList(QStringLiteral(" and "), false)),
                                       QStringLiteral("list"));
     const QCommandLineOption presses({QStringLiteral("p"), QStringLiteral("presses")},
                                      QStringLiteral("The numbers of presses the scaling section makes at once, "
@@ -111,7 +134,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("out")},
                                  QStringLiteral("Also write the report to <file>."), QStringLiteral("file"));
     const QCommandLineOption outFormat(QStringLiteral("out-format"),
-                                       QStringLiteral("The format of the --out file: json (default), csv, html or table."),
+                                       QStringLiteral("The format of the --out file: json, csv, html or table (default: "
+                                                      "as its extension names it, .json .csv .html .txt, else json)."),
                                        QStringLiteral("format"));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("Show no progress bar on standard error."));
@@ -144,11 +168,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
             "that cannot be written; 130 after SIGINT, 143 after SIGTERM.\n")
                                  .arg(ResultsDirectory());
         QString text = parser.helpText() + more;
-        return Say(text.replace(QStringLiteral("<executable_name>"), QStringLiteral("zenthoral-bench"))
-                       .toStdString());
+        return Say(text.replace(QStringLiteral("<executable_name>"), QStringLiteral("zenthoral-bench")));
     }
     if (parser.isSet(version))
-        return Say(std::string("zenthoral-bench ") + ZENTHORAL_VERSION + '\n');
+        return Say(QStringLiteral("zenthoral-bench " ZENTHORAL_VERSION "\n"));
 
     if (parser.isSet(repeats)) {
         bool ok = false;
@@ -157,28 +180,19 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
             return Fail(QStringLiteral("--repeats takes a whole number from 1 to %1").arg(MostRepeats));
     }
     if (parser.isSet(sections)) {
-        options.press = options.scaling = options.lag = options.burst = options.startup = options.throughput = false;
+        options.sections.clear();
         for (const QString& section : parser.value(sections).split(QLatin1Char(','))) {
             const QString name = section.trimmed();
-            if (name == QLatin1String("press"))
-                options.press = true;
-            else if (name == QLatin1String("scaling"))
-                options.scaling = true;
-            else if (name == QLatin1String("lag"))
-                options.lag = true;
-            else if (name == QLatin1String("burst"))
-                options.burst = true;
-            else if (name == QLatin1String("startup"))
-                options.startup = true;
-            else if (name == QLatin1String("throughput"))
-                options.throughput = true;
+            const auto known = std::find_if(Sections.begin(), Sections.end(),
+                                            [&](const SectionName& each) { return name == QLatin1String(each.name); });
+            if (known != Sections.end())
+                options.sections.insert(known->section);
             else if (name == QLatin1String("all"))
-                options.press = options.scaling = options.lag = options.burst = options.startup = options.throughput
-                    = true;
+                for (const SectionName& each : Sections)
+                    options.sections.insert(each.section);
             else
-                return Fail(QStringLiteral("unknown section '%1'; the sections are press, scaling, lag, burst, "
-                                           "startup and throughput, or all")
-                                .arg(name));
+                return Fail(QStringLiteral("unknown section '%1'; the sections are %2, or all")
+                                .arg(name, SectionList(QStringLiteral(" and "))));
         }
     }
     if (parser.isSet(presses)) {
@@ -216,11 +230,16 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
             into = *parsed;
         return parsed.has_value();
     };
-    if (!readFormat(format, options.format) || !readFormat(outFormat, options.outFormat))
+    std::optional<ReportFormat> askedOutFormat;
+    if (parser.isSet(outFormat))
+        askedOutFormat = ReportFormat::Json;
+    if (!readFormat(format, options.format) || (askedOutFormat && !readFormat(outFormat, *askedOutFormat)))
         return Fail(QStringLiteral("the formats are table, json, csv and html"));
     if (parser.isSet(out)) {
-        if (const auto refused = RefusedOutput(parser.value(out)))
+        if (const auto refused = RefusedOutput(parser.value(out), {}, ResultsDirectory()))
             return Fail(*refused);
+        if (const auto contradiction = ReadOutFormat(parser.value(out), askedOutFormat, options.outFormat))
+            return Fail(*contradiction);
     } else if (parser.isSet(outFormat)) {
         return Fail(QStringLiteral("--out-format=%1 is the format of the --out file, and no --out is named")
                         .arg(parser.value(outFormat)));

@@ -2,26 +2,46 @@
 
 #include "cli/report/ReportFormat.h"
 
+#include <array>
 #include <optional>
 #include <sched.h>
+#include <set>
 #include <string>
 #include <vector>
+
+// The sections a run measures, under the names the command line, its help and its errors give them.
+enum class Section { Press, Scaling, Lag, Burst, Startup, Throughput };
+struct SectionName {
+    Section section;
+    const char* name;
+    bool byDefault;
+};
+inline constexpr std::array<SectionName, 6> Sections{{
+    {Section::Press, "press", true},
+    {Section::Scaling, "scaling", true},
+    {Section::Lag, "lag", true},
+    {Section::Burst, "burst", false}, // four programs of four seconds each a repeat
+    {Section::Startup, "startup", true},
+    {Section::Throughput, "throughput", false}, // sums in a fixed time on plain threads
+}};
 
 // What a run of zenthoral-bench measures and how it reports.
 struct Options {
     int repeats = 10;
-    bool press = true;
-    bool scaling = true;
-    bool lag = true;
-    bool burst = false; // four programs of four seconds each a repeat: asked for by name, or with "all"
-    bool startup = true;
-    bool throughput = false; // sums in a fixed time on plain threads: asked for by name, or with "all"
+    std::set<Section> sections = [] {
+        std::set<Section> byDefault;
+        for (const SectionName& known : Sections)
+            if (known.byDefault)
+                byDefault.insert(known.section);
+        return byDefault;
+    }();
+    bool Runs(Section section) const { return sections.count(section) != 0; }
     double throughputSeconds = 5; // how long each throughput measurement computes
     std::vector<int> presses; // the press counts of the scaling section; empty: 1, 2, 4 .. cores, 2 x cores
     std::optional<cpu_set_t> cpus; // the cores to pin the process to; none: the ones it was given
     ReportFormat format = ReportFormat::Table;
     std::string out; // a second report, written to this file; empty: none
-    ReportFormat outFormat = ReportFormat::Json;
+    ReportFormat outFormat = ReportFormat::Json; // --out-format, else as the file's extension names it
     bool progress = true;
     bool save = false; // keep the JSON report among this machine's saved results
 };

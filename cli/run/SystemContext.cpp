@@ -1,6 +1,8 @@
 #include "SystemContext.h"
 
+#include "cli/report/ReportNames.h"
 #include "cli/report/RunReport.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,11 +53,15 @@ std::string Compiler()
 
 void AddSystemToContext()
 {
-    benchmark::AddCustomContext("report_format", std::to_string(RunReport::Format));
-    benchmark::AddCustomContext("qt_version", qVersion());
-    benchmark::AddCustomContext("compiler", Compiler());
-    benchmark::AddCustomContext("compiler_flags", ZENTHORAL_COMPILER_FLAGS);
-    benchmark::AddCustomContext("build_type", ZENTHORAL_BUILD_TYPE);
+    namespace Key = ReportNames::ContextKey;
+    benchmark::AddCustomContext(Key::Format, std::to_string(RunReport::Format));
+    benchmark::AddCustomContext(Key::QtVersion, qVersion());
+    benchmark::AddCustomContext(Key::Compiler, Compiler());
+    benchmark::AddCustomContext(Key::CompilerFlags, ZENTHORAL_COMPILER_FLAGS);
+    benchmark::AddCustomContext(Key::BuildType, ZENTHORAL_BUILD_TYPE);
+    // The reader captions the priority section with these: its own build may lower its workers otherwise.
+    benchmark::AddCustomContext(Key::WorkerNice, std::to_string(DefaultWorkerNiceIncrement));
+    benchmark::AddCustomContext(Key::WorkerSlice, std::to_string(WorkerSlice.count()));
     const std::string smt = FirstLine("/sys/devices/system/cpu/smt/active");
     AddWhereKnown("smt", smt == "1" ? "on" : smt == "0" ? "off" : "");
     AddWhereKnown("governor", FirstLine("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"));

@@ -10,7 +10,7 @@
 #include "cli/sections/ThroughputSection.h"
 #include "measure/Machine.h"
 #include "measure/Statistics.h"
-#include "platform/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,17 +79,17 @@ int RegisterMeasurements(const Options& options, const Machine& machine, Program
     const AddMeasurement add = [&registrar](const std::string& name, Measure measure) {
         registrar.Add(name, std::move(measure));
     };
-    if (options.press)
+    if (options.Runs(Section::Press))
         RegisterPress(add, harness, errors);
-    if (options.scaling)
+    if (options.Runs(Section::Scaling))
         RegisterScaling(add, options.presses, machine.coresAllowed, harness, errors);
-    if (options.lag)
+    if (options.Runs(Section::Lag))
         RegisterLag(add, machine.coresAllowed, harness, errors);
-    if (options.burst)
+    if (options.Runs(Section::Burst))
         RegisterBurst(add, errors);
-    if (options.startup)
+    if (options.Runs(Section::Startup))
         RegisterStartup(add, errors);
-    if (options.throughput)
+    if (options.Runs(Section::Throughput))
         RegisterThroughput(add, std::chrono::duration<double>(options.throughputSeconds), machine.coresAllowed, errors);
     return registrar.Measurements();
 }

@@ -1,10 +1,10 @@
-// The report page of a JSON report read from a file, as --format=html makes it at the end of a run: so
-// that the page's tests can read pages of reports made to order (an earlier version's, a busy machine's).
-// With --table, the text table of the same report instead.
+// The report page of a JSON report read from a file, as --format=html makes it at the end of a run, by the
+// same road (writers/ReportRender.h): so that the page's tests can read pages of reports made to order (an
+// earlier version's, a busy machine's). With --table, the text table of the same report instead.
 
-#include "cli/compare/Comparison.h"
-#include "cli/writers/ReportPage.h"
-#include "cli/writers/ReportTable.h"
+#include "cli/report/ReportFile.h"
+#include "cli/writers/Outputs.h"
+#include "cli/writers/ReportRender.h"
 
 #include <QApplication>
 
@@ -21,16 +21,16 @@ int main(int argc, char** argv)
     // Qt Charts draws the charts: an application object, and no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const QString file = QString::fromLocal8Bit(argv[argc - 1]);
     QString error; // names the file
-    const auto runs = LoadRuns({QString::fromLocal8Bit(argv[argc - 1])}, &error);
-    if (!runs) {
-        std::fprintf(stderr, "report_page: %s\n", qPrintable(error));
+    const auto json = ReadReportFile(file, ReportSource::Named, &error);
+    const auto page = json ? RenderReport(*json, table ? ReportFormat::Table : ReportFormat::Html, &error) : std::nullopt;
+    if (!page) {
+        std::fprintf(stderr, "report_page: %s%s\n", json ? qPrintable(file + QStringLiteral(": ")) : "", qPrintable(error));
         return 1;
     }
-    const QByteArray page = table ? QByteArray::fromStdString(ReportTable(runs->front().report))
-                                  : ReportPage(runs->front().report).toUtf8();
-    return std::fwrite(page.constData(), 1, std::size_t(page.size()), stdout) == std::size_t(page.size())
-                   && std::fflush(stdout) == 0
-               ? 0
-               : 1;
+    const auto failed = Outputs::WriteStandardOutput(*page);
+    if (failed)
+        std::fprintf(stderr, "report_page: %s\n", qPrintable(*failed));
+    return failed ? 1 : 0;
 }

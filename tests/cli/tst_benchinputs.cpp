@@ -9,15 +9,19 @@
 #include "measure/Machine.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +131,13 @@ private slots:
         QTest::newRow("--out-format without --out")
             << ShortRun + QStringList{"--out-format=html"} << ""
             << "zenthoral-bench: --out-format=html is the format of the --out file, and no --out is named";
+        QTest::newRow("compare --out named for JSON")
+            << QStringList{"compare", "{dir}/first.json", "--out={dir}/page.json"} << ""
+            << "zenthoral-bench: --out={dir}/page.json is named for JSON, and compare writes an HTML page; name it .html";
+        QTest::newRow("--out named for CSV, --out-format=html")
+            << ShortRun + QStringList{"--out={dir}/r.csv", "--out-format=html"} << ""
+            << "zenthoral-bench: --out={dir}/r.csv is named for CSV, and --out-format=html asks for HTML; give one of "
+               "the two, or make them agree";
         QTest::newRow("compare --out a folder")
             << QStringList{"compare", "{dir}/first.json", "{dir}/second.json", "--out={dir}"} << ""
             << "zenthoral-bench: cannot write {dir}: Is a directory";
@@ -160,11 +171,16 @@ private slots:
         redirection.replace(QStringLiteral("{dir}"), dir_.path());
         message.replace(QStringLiteral("{dir}"), dir_.path());
         QFile::remove(Path(QStringLiteral("out")));
+        const QStringList never{Path(QStringLiteral("r.csv")), Path(QStringLiteral("page.json"))};
+        for (const QString& file : never)
+            QFile::remove(file);
         const Outcome run = RunBenchRedirected(arguments, redirection);
         QCOMPARE(FirstLine(run.err), message);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.out, QByteArray());
         QCOMPARE(FileBytes(Path(QStringLiteral("out"))), QByteArray());
+        for (const QString& file : never)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
         QCOMPARE(FileBytes(Path(QStringLiteral("first.json"))), first_);
         QCOMPARE(FileBytes(Path(QStringLiteral("second.json"))), second_);
     }
@@ -384,6 +400,121 @@ private slots:
                  qPrintable(html.mid(section)));
         QVERIFY2(table.contains(QStringLiteral("20261219T100000000Z ")) && table.contains(QStringLiteral("20261219T110000000Z ")),
                  qPrintable(table));
+    }
+
+    // --out never lands among the saved runs, for a run (--save or not) or for compare: a run overwritten
+    // there is lost, and a page there is what the history then reads as a run.
+    void outNeverOverwritesASavedRun_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // {results}: the saved runs' folder, {dir}: the test's
+        QTest::addColumn<QString>("out");
+        const QString saved = QStringLiteral("{results}/20261219T100000000Z.json");
+        QTest::newRow("a run --save, --out a saved run") << ShortRun + QStringList{"--save", "--format=json"} << saved;
+        QTest::newRow("a run, --out a saved run") << ShortRun << saved;
+        QTest::newRow("a run, --out a new file among the saved runs")
+            << ShortRun << QStringLiteral("{results}/20270101T000000000Z.json");
+        QTest::newRow("a run, --out a link to a saved run") << ShortRun << QStringLiteral("{dir}/link-to-saved.json");
+        QTest::newRow("compare, --out a saved run") << QStringList{"compare", "{dir}/first.json"}
+                                                    << QStringLiteral("{results}/20261219T110000000Z.json");
+        QTest::newRow("compare --history, --out a page among the saved runs")
+            << QStringList{"compare", "--history"} << QStringLiteral("{results}/page.html");
+        QTest::newRow("compare --history, --out a link to a saved run")
+            << QStringList{"compare", "--history"} << QStringLiteral("{dir}/link-to-saved.html");
+    }
+
+    void outNeverOverwritesASavedRun()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        const QString data = Path(QStringLiteral("saved ") + QString::fromLatin1(QTest::currentDataTag()));
+        const QString results = Results(QStringLiteral("saved ") + QString::fromLatin1(QTest::currentDataTag()));
+        const QStringList before = Entries(results);
+        for (const char* link : {"link-to-saved.json", "link-to-saved.html"}) {
+            QFile::remove(Path(QLatin1String(link)));
+            QVERIFY(QFile::link(results + QStringLiteral("/20261219T100000000Z.json"), Path(QLatin1String(link))));
+        }
+        const auto place = [&](QString text) {
+            return text.replace(QStringLiteral("{results}"), results).replace(QStringLiteral("{dir}"), dir_.path());
+        };
+        out = place(out);
+        arguments.replaceInStrings(QStringLiteral("{results}"), results);
+        arguments.replaceInStrings(QStringLiteral("{dir}"), dir_.path());
+        const Outcome run = RunBenchRedirected(arguments + QStringList{QStringLiteral("--out=") + out}, QString(),
+                                               {QStringLiteral("env"), QStringLiteral("XDG_DATA_HOME=") + data});
+        QCOMPARE(FirstLine(run.err),
+                 QStringLiteral("zenthoral-bench: --out=%1 is in %2, where --save keeps the runs that compare --history "
+                                "reads; name a file elsewhere")
+                     .arg(out, results));
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(Entries(results), before);
+        QCOMPARE(FileBytes(results + QStringLiteral("/20261219T100000000Z.json")), first_);
+        QCOMPARE(FileBytes(results + QStringLiteral("/20261219T110000000Z.json")), second_);
+    }
+
+    // SIGINT or SIGTERM ends compare at once with the shell's code for it, and leaves no page and no piece
+    // of one: while it reads a long history, and once the toolkit has started and the table is going out.
+    void compareStopsAtASignal_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("afterTheTable"); // signalled once standard output has the table's first bytes
+        QTest::newRow("SIGINT, reading the history") << int(SIGINT) << false;
+        QTest::newRow("SIGTERM, reading the history") << int(SIGTERM) << false;
+        QTest::newRow("SIGINT, the toolkit started") << int(SIGINT) << true;
+        QTest::newRow("SIGTERM, the toolkit started") << int(SIGTERM) << true;
+    }
+
+    void compareStopsAtASignal()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, afterTheTable);
+        // 500 runs of this host, an hour apart: a table of more than a pipe holds, so that with only its
+        // first bytes read, compare is still writing it when the signal comes.
+        const QString data = Path(QStringLiteral("long history"));
+        const QString results = data + QStringLiteral("/zenthoral/results");
+        if (!QFile::exists(results)) {
+            QVERIFY(QDir().mkpath(results));
+            QJsonObject report = QJsonDocument::fromJson(FileBytes(QStringLiteral(COMPARE_FIXTURES "/quiet.json"))).object();
+            QJsonObject context = report.value(QStringLiteral("context")).toObject();
+            context.insert(QStringLiteral("host_name"), QSysInfo::machineHostName());
+            const QDateTime first(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+            for (int run = 0; run < 500; ++run) {
+                const QDateTime ran = first.addSecs(3600 * run);
+                context.insert(QStringLiteral("date"), ran.toString(Qt::ISODate));
+                report.insert(QStringLiteral("context"), context);
+                QVERIFY(WriteFileBytes(results + ran.toString(QStringLiteral("'/'yyyyMMdd'T'HHmmss'000Z.json'")),
+                                       QJsonDocument(report).toJson(QJsonDocument::Compact)));
+            }
+        }
+        const QString pages = Path(QStringLiteral("pages ") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(pages));
+        // Without a runtime folder, so that the toolkit is given a temporary one, which must go too.
+        const QString temporary = Path(QStringLiteral("temporary ") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(temporary));
+        QProcess compare;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        compare.setProcessEnvironment(environment);
+        compare.start(QStringLiteral(ZENTHORAL_BENCH_PROGRAM),
+                      {QStringLiteral("compare"), QStringLiteral("--history"), QStringLiteral("--out=") + pages + QStringLiteral("/p.html")});
+        QVERIFY(compare.waitForStarted());
+        if (afterTheTable)
+            QVERIFY2(compare.waitForReadyRead(600000), compare.readAllStandardError().constData());
+        else
+            QTest::qSleep(300);
+        QCOMPARE(compare.state(), QProcess::Running);
+        QCOMPARE(kill(pid_t(compare.processId()), signal), 0);
+        QElapsedTimer sinceTheSignal;
+        sinceTheSignal.start();
+        // A hang guard only: it ends at once, and what the signal ended before was many seconds of work.
+        QVERIFY2(compare.waitForFinished(60000), "still running after the signal");
+        qInfo("ended %lld ms after the signal", sinceTheSignal.elapsed());
+        QCOMPARE(compare.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(compare.exitCode(), 128 + signal);
+        QCOMPARE(Entries(pages), QStringList());
+        QCOMPARE(Entries(temporary), QStringList());
     }
 
     // A save that fails says so and leaves no file behind, not even an empty one.

@@ -1,8 +1,10 @@
-// zenthoral-bench run as its users run it, as a separate process: its JSON, CSV and table reports,
-// the repeat count, the command line, core pinning, and a build whose sum is wrong.
+// zenthoral-bench run as its users run it, as a separate process: its JSON and CSV reports, the repeat
+// count, the command line, core pinning, and a build whose sum is wrong. The table of the same run is
+// rendered in process from its JSON, as the program renders it.
 
 #include "BenchProcess.h"
 #include "SineIntervalCount.h"
+#include "cli/writers/ReportRender.h"
 #include "measure/ExpectedSum.h"
 #include "measure/Machine.h"
 
@@ -192,15 +194,15 @@ void TestBenchReport::everyMeasurementIsThere()
              qPrintable(QStringLiteral("%1 %2 %3").arg(q1).arg(median).arg(q3)));
 }
 
-// The README's table of the JSON's fields: "| `field`, `field` | where | meaning |", where is "context",
+// The manual's (docs/BENCH.md) table of the JSON's fields: "| `field`, `field` | where | meaning |", where is "context",
 // "all", or the benchmarks whose names start so.
 void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("where");
-    const QString readme = ReadText(QStringLiteral(ZENTHORAL_README));
-    const qsizetype start = readme.indexOf(QLatin1String("### The JSON report"));
-    QVERIFY2(start >= 0, "README has no section on the JSON report");
+    const QString readme = ReadText(QStringLiteral(ZENTHORAL_BENCH_MANUAL));
+    const qsizetype start = readme.indexOf(QLatin1String("## The JSON report"));
+    QVERIFY2(start >= 0, "docs/BENCH.md has no section on the JSON report");
     const qsizetype end = readme.indexOf(QLatin1String("\n#"), start + 1);
     static const QRegularExpression row(QStringLiteral("^\\| (`[^|]+`) \\| ([^|]+) \\|"),
                                         QRegularExpression::MultilineOption);
@@ -217,7 +219,7 @@ void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames_data()
             }
         }
     }
-    QVERIFY2(rows > 0, "README's JSON section names no fields");
+    QVERIFY2(rows > 0, "docs/BENCH.md's JSON section names no fields");
 }
 
 void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames()
@@ -607,15 +609,15 @@ const QJsonObject& TestBenchReport::ThroughputRun()
     return throughputRun_;
 }
 
+// The main run's table, taken from its JSON by the road every output takes.
 const QString& TestBenchReport::TableRun()
 {
     if (tableRun_.isEmpty()) {
-        const Outcome run
-            = RunBench({QStringLiteral("--repeats=2"), QStringLiteral("--presses=1"), QStringLiteral("-q")});
-        if (run.exitCode == 0)
-            tableRun_ = QString::fromUtf8(run.out);
+        QString error;
+        if (const auto table = RenderReport(main_.out, ReportFormat::Table, &error))
+            tableRun_ = QString::fromUtf8(*table);
         else
-            qWarning("zenthoral-bench failed with exit code %d: %s", run.exitCode, run.err.constData());
+            qWarning("the run's JSON does not read: %s", qPrintable(error));
     }
     return tableRun_;
 }
@@ -623,8 +625,9 @@ const QString& TestBenchReport::TableRun()
 void TestBenchReport::tableShowsEverySection_data()
 {
     QTest::addColumn<QString>("line");
-    QTest::newRow("machine") << QStringLiteral("zenthoral-bench %1: 2 repeats on %2 of ")
+    QTest::newRow("machine") << QStringLiteral("zenthoral-bench %1: %2 repeats on %3 of ")
                                     .arg(QStringLiteral(ZENTHORAL_VERSION))
+                                    .arg(MainRepeats)
                                     .arg(AllowedCores());
     QTest::newRow("per press") << QStringLiteral("Per press: one press of \"Begin Processing\"");
     QTest::newRow("ProcTime") << QStringLiteral("  ProcTime (first completion)");
@@ -649,7 +652,7 @@ void TestBenchReport::tableShowsEverySection()
 void TestBenchReport::examplesShowARealRun_data()
 {
     QTest::addColumn<QString>("document");
-    QTest::newRow("README") << QStringLiteral(ZENTHORAL_README);
+    QTest::newRow("docs/BENCH.md") << QStringLiteral(ZENTHORAL_BENCH_MANUAL);
     QTest::newRow("manual page") << QStringLiteral(ZENTHORAL_MANPAGE);
 }
 
@@ -741,12 +744,10 @@ void TestBenchReport::compareReadsTheReports()
     const QString compare = QStringLiteral("/usr/share/benchmark/compare.py");
     if (!QFile::exists(compare))
         QSKIP("Google Benchmark's compare.py (libbenchmark-tools) is not installed");
-    const Outcome other = RunBench({QStringLiteral("--repeats=2"), QStringLiteral("--sections=press,lag"),
-                                    QStringLiteral("--format=json"), QStringLiteral("-q")});
-    QCOMPARE(other.exitCode, 0);
+    // The run against itself: what is checked is that the tool reads both and pairs their names.
     QFile otherJson(dir_.filePath(QStringLiteral("other.json")));
     QVERIFY(otherJson.open(QIODevice::WriteOnly));
-    otherJson.write(other.out);
+    otherJson.write(main_.out);
     otherJson.close();
     const Outcome compared
         = Run(QStringLiteral("/usr/bin/python3"), {compare, QStringLiteral("benchmarks"),

@@ -1,9 +1,9 @@
 // The companion's JSON stays strict JSON whatever figures Google Benchmark hands it: a value that is
-// not a number is left out, never written as a bare NaN or Infinity. The CSV holds the same rows, and
-// leaves such a cell empty.
+// not a number is left out, never written as a bare NaN or Infinity. The CSV, rendered from that JSON
+// as every output is, holds the same rows, and leaves such a cell empty.
 
-#include "cli/writers/CsvReporter.h"
-#include "cli/writers/StrictJsonReporter.h"
+#include "cli/run/StrictJsonReporter.h"
+#include "cli/writers/ReportRender.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,11 +17,10 @@
 namespace {
 
 // What a reporter writes of the runs, as a run of the companion hands them over.
-template <class Reporter>
 std::string Written(const std::vector<benchmark::BenchmarkReporter::Run>& runs)
 {
     std::ostringstream text;
-    Reporter reporter;
+    StrictJsonReporter reporter;
     reporter.SetOutputStream(&text);
     reporter.SetErrorStream(&text);
     reporter.ReportContext(benchmark::BenchmarkReporter::Context());
@@ -74,7 +73,7 @@ void TestStrictJson::figuresThatAreNotNumbersAreLeftOut()
     finite.real_accumulated_time = 0.06;
     finite.counters["lag_p99_ms"] = benchmark::Counter(1.0);
 
-    const std::string text = Written<StrictJsonReporter>({run, finite});
+    const std::string text = Written({run, finite});
     QJsonParseError error{};
     const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
     QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + ": " + text.c_str()));
@@ -84,8 +83,16 @@ void TestStrictJson::figuresThatAreNotNumbersAreLeftOut()
     if (rowKept)
         QCOMPARE(benchmarks.first().toObject().contains("lag_p99_ms"), counterKept);
 
-    const QStringList lines
-        = QString::fromStdString(Written<CsvReporter>({run, finite})).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The run adds what names the program and the machine to the context.
+    QJsonObject report = json.object();
+    QJsonObject context = report.value("context").toObject();
+    context.insert("zenthoral_version", "1.0");
+    context.insert("cores_allowed", "2");
+    report.insert("context", context);
+    QString unread;
+    const auto csv = RenderReport(QJsonDocument(report).toJson(), ReportFormat::Csv, &unread);
+    QVERIFY2(csv, qPrintable(unread));
+    const QStringList lines = QString::fromUtf8(*csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1 + benchmarks.size()); // the header, then the JSON's rows
     QVERIFY(lines.last().startsWith(QStringLiteral("\"Press")));
     QVERIFY(!lines.join(QLatin1Char('\n')).contains(QLatin1String("nan"), Qt::CaseInsensitive));

@@ -2,8 +2,8 @@
 #include "LaunchOverride.h"
 #include "ScriptedThread.h"
 
-#include "platform/BusyThreadLimit.h"
-#include "platform/UiHandOver.h"
+#include "platform/threads/BusyThreadLimit.h"
+#include "platform/threads/UiHandOver.h"
 
 #include <QTest>
 
