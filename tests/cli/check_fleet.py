@@ -166,7 +166,7 @@ case $(cat {self.path(f'mode-{number}')}) in
     sed -i 's/"zenthoral_version": "[^"]*"/"zenthoral_version": "0.9.0"/' "$out"; exit $status;;
   wrong-sum) exec {wrong_sum_bench} "$@";;
   corrupt) {bench} "$@" >/dev/null; status=$?; truncate -s 1000 "$out"; exit $status;;
-  fail) exec {bench} "$@" --repeats=0;;
+  fail) printf 'a NUL\\0and a tab\\tsaid\\n' >&2; exec {bench} "$@" --repeats=0;;
   hang) echo $$ >> {self.path('hanging')}; exec sleep 100000;;
 esac
 """)
@@ -371,7 +371,7 @@ def main():
               "wrong sum" in runs.get("host-b", [""])[-1])
         failed = {row[0]: row[1] for row in shown.rows("failed-hosts")}
         for name, why in (("host-b", ["exit code 1: zenthoral-bench: ", ": wrong sum: "]),
-                          ("host-c", ["corrupt report: not JSON or cut short"]), ("host-d", ["exit code 2: zenthoral-bench:"]),
+                          ("host-c", ["corrupt report: not JSON or cut short"]), ("host-d", ["exit code 2: a NUL and a tab said; zenthoral-bench: --repeats"]),
                           ("host-e", ["unreachable: "]), (HANG, [f"timed out after {HANG_TIMEOUT} s"]),
                           (ESCAPE, ["cannot be a file name"]), (NUL, ["cannot be a file name"]), (ODD, ["exit code 1: zenthoral-bench: ", ": wrong sum: "]),
                           (NO_INSTALL, [f"cannot install zenthoral: {SUDO_SAYS}"])):
