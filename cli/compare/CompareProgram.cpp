@@ -8,6 +8,7 @@
 #include "cli/compare/SavedResults.h"
 #include "cli/report/ReportFormat.h"
 #include "cli/writers/Outputs.h"
+#include "cli/report/ReportTime.h"
 #include "cli/writers/ReportTable.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ std::string HistoryNotes(const std::vector<ComparedRun>& runs)
     for (std::size_t index = 0; index < runs.size(); ++index)
         if (!RunInstant(runs[index].report))
             out << "Run " << index + 1 << " (" << runs[index].label.toStdString()
-                << "): its date names no time zone; placed by its file's time\n";
+                << "): " << ReadReportTime(runs[index].report.Date()).Problem().toStdString() << "; placed by its file's time\n";
     return out.str();
 }
 

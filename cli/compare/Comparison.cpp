@@ -6,6 +6,7 @@
 #include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
 #include "cli/report/ReportFile.h"
+#include "cli/report/ReportTime.h"
 
 #include <QFileInfo>
 
@@ -441,7 +442,7 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
             const auto instant = RunInstant(run->report);
             row.insert(0, QString::number(run - runs.data() + 1));
             row.insert(2, instant ? instant->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                  : QStringLiteral("%1 (no time zone)").arg(run->report.Date()));
+                                  : QStringLiteral("%1 (%2)").arg(run->report.Date(), ReadReportTime(run->report.Date()).ShortProblem()));
         }
         row << (lagLoad.isEmpty() ? QStringLiteral("-")
                                   : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3));

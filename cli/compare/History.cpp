@@ -1,5 +1,7 @@
 #include "History.h"
 
+#include "cli/report/ReportTime.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -7,14 +9,8 @@
 
 std::optional<QDateTime> RunInstant(const RunReport& report)
 {
-    static const QRegularExpression offset(QStringLiteral("(Z|[+-]\\d\\d:?\\d\\d)$"));
-    const QString date = report.Date().trimmed();
-    if (!offset.match(date).hasMatch())
-        return std::nullopt;
-    const QDateTime instant = QDateTime::fromString(date, Qt::ISODate);
-    if (!instant.isValid())
-        return std::nullopt;
-    return instant.toUTC();
+    const ReportTime time = ReadReportTime(report.Date());
+    return time.kind == ReportTime::Kind::Instant ? std::optional(time.instant) : std::nullopt;
 }
 
 DatedRun Dated(const RunReport& report, const QString& file)

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <utility>
@@ -119,12 +120,21 @@ bool IsSavedName(const QString& file)
     return saved.match(QFileInfo(file).fileName()).hasMatch();
 }
 
-QStringList SavedResultFiles()
+// nullopt where the folder is there and cannot be listed: "no saved runs" would be untrue.
+std::optional<QStringList> SavedResultFiles(QString* error)
 {
     const QDir directory(ResultsDirectory());
+    if (DIR* listing = opendir(QFile::encodeName(directory.path()).constData()))
+        closedir(listing);
+    else if (errno != ENOENT) {
+        *error = QStringLiteral("cannot read %1: %2").arg(directory.path(), QString::fromLocal8Bit(std::strerror(errno)));
+        return std::nullopt;
+    }
     QStringList files;
-    // FIFOs and devices too, so that one there is named rather than passed over.
-    for (const QString& name : directory.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::System, QDir::Name))
+    // FIFOs, devices, sockets and folders too, so that one there is named rather than passed over.
+    for (const QString& name : directory.entryList({QStringLiteral("*.json")}, QDir::AllEntries | QDir::System
+                                                                                   | QDir::NoDotAndDotDot,
+                                                   QDir::Name))
         files << directory.filePath(name);
     return files;
 }
@@ -137,7 +147,10 @@ std::optional<SavedHistory> LoadHistory(const QString& host, QString* error)
         QString file;
         RunReport report;
     };
-    QStringList files = SavedResultFiles();
+    auto listed = SavedResultFiles(error);
+    if (!listed)
+        return std::nullopt;
+    QStringList files = std::move(*listed);
     // Of two files that hold the same run, the one kept is the one a save named ("… (copy).json" is not).
     std::stable_sort(files.begin(), files.end(),
                      [](const QString& a, const QString& b) { return IsSavedName(a) && !IsSavedName(b); });
@@ -150,12 +163,7 @@ std::optional<SavedHistory> LoadHistory(const QString& host, QString* error)
             continue;
         }
         QString reason;
-        bool cannotRead = false;
-        auto report = LoadReportFile(file, ReportSource::InFolder, &reason, &cannotRead);
-        if (cannotRead) {
-            *error = reason;
-            return std::nullopt;
-        }
+        auto report = LoadReportFile(file, ReportSource::InFolder, &reason);
         if (!report) {
             history.skipped << reason;
             continue;

@@ -33,11 +33,12 @@ private:
 };
 
 // This host's saved runs, oldest first, and the saved files left out of them, each with its reason:
-// one that is not a report (such as one cut short), a link to nothing, and a copy of a run already there.
+// one that is not a report (such as one cut short), a link to nothing, a copy of a run already there, and
+// one that cannot be read at all (a FIFO, a device, a folder, a file this user may not read, one far too
+// large to be a report). One stray file costs only itself: the runs beside it are still the history.
 struct SavedHistory {
     QStringList files;
     QStringList skipped; // "file: reason"
 };
-// nullopt, with the file named in error, where a file in the folder cannot be read at all: a device,
-// a FIFO or a file far too large to be a report.
+// nullopt, with the folder named in error, where the results folder is there but cannot be listed.
 std::optional<SavedHistory> LoadHistory(const QString& host, QString* error);

@@ -41,7 +41,12 @@ std::optional<QByteArray> ReadReportFile(const QString& file, ReportSource sourc
         *error = QStringLiteral("%1: cannot read: %2").arg(file, reason);
         return std::nullopt;
     };
-    // In a folder without blocking, so that opening a FIFO with no writer does not wait for one; named,
+    // In a folder, only a regular file (or a link to one) is opened at all: opening a device may do
+    // something (a tape rewinds), and a FIFO with no writer would wait for one.
+    struct stat found {};
+    if (source == ReportSource::InFolder && stat(QFile::encodeName(file).constData(), &found) == 0 && !S_ISREG(found.st_mode))
+        return fail(Kind(found.st_mode) + QStringLiteral(", not a report file"));
+    // In a folder without blocking all the same, as the file may be swapped for a FIFO after the look; named,
     // a FIFO waits for its writer as any reader of a pipe does. Never the controlling terminal.
     const int blocking = source == ReportSource::InFolder ? O_NONBLOCK : 0;
     const Descriptor input{open(QFile::encodeName(file).constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC | blocking)};

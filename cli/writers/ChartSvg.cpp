@@ -12,6 +12,7 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsLineItem>
+#include <QGraphicsPolygonItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -25,8 +26,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -132,41 +135,112 @@ bool LegendFits(const Chart& figure)
     return width <= Width - 40;
 }
 
-// The figures' range above 0, for a logarithmic axis: nullopt where a linear one shows them all.
-std::optional<std::pair<double, double>> LogarithmicRange(const Chart& figure)
+// The value axis: logarithmic or not, its range once laid out, and the figures it draws where they are.
+// Those beyond (further from the rest than MostDecades) are drawn at its edge and named. A line chart's x
+// axis likewise: an x beyond its figures' is drawn at its right end.
+struct ValueScale {
+    bool logarithmic = false;
+    double low = 0;
+    double high = 1;
+    double shownLow = 0;
+    double shownHigh = INFINITY;
+    double right = 1;
+    double shownRight = INFINITY;
+
+    bool Above(double y) const { return y > shownHigh; }
+    bool Below(double y) const { return logarithmic && y > 0 && y < shownLow; }
+    bool RightOf(double x) const { return x > shownRight; }
+    double Drawn(double y) const { return Above(y) ? high : Below(y) ? low : y; }
+    double DrawnX(double x) const { return RightOf(x) ? right : x; }
+};
+
+// The figures above 0 an axis shows where they are: all of them where they span at most MostDecades, else
+// the most of them that do (of two such sets, the one of larger figures). Empty where none is above 0.
+std::optional<std::pair<double, double>> ShownRange(const Chart& figure, double (QPointF::*coordinate)() const)
 {
-    double low = INFINITY;
-    double high = 0;
+    std::vector<double> values;
     for (const ChartSeries& data : figure.series)
-        for (const QPointF& point : data.points) {
-            if (point.y() <= 0 && figure.kind == Chart::Kind::Lines)
-                return std::nullopt; // a line through 0 has no logarithm
-            if (point.y() > 0) {
-                low = std::min(low, point.y());
-                high = std::max(high, point.y());
-            }
-        }
-    if (!(high > 0) || high / low <= LogarithmicAbove)
+        for (const QPointF& point : data.points)
+            if (const double value = (point.*coordinate)(); value > 0 && std::isfinite(value))
+                values.push_back(value);
+    if (values.empty())
         return std::nullopt;
-    return std::pair{std::pow(10.0, std::floor(std::log10(low))), std::pow(10.0, std::ceil(std::log10(high)))};
+    std::sort(values.begin(), values.end());
+    std::size_t bestFirst = 0;
+    std::size_t bestLast = 0;
+    for (std::size_t first = 0, last = 0; first < values.size(); ++first) {
+        last = std::max(last, first);
+        while (last + 1 < values.size() && std::log10(values[last + 1]) - std::log10(values[first]) <= MostDecades)
+            ++last;
+        if (last - first >= bestLast - bestFirst) {
+            bestFirst = first;
+            bestLast = last;
+        }
+    }
+    return std::pair{values[bestFirst], values[bestLast]};
 }
 
-QAbstractAxis* YAxis(const Chart& figure, double high)
+// Whole decades around the figures shown, within what a double holds.
+double DecadeBelow(double value)
 {
-    if (const auto range = LogarithmicRange(figure)) {
+    return std::max(std::pow(10.0, std::floor(std::log10(value))), std::numeric_limits<double>::denorm_min());
+}
+
+double DecadeAbove(double value)
+{
+    return std::min(std::pow(10.0, std::ceil(std::log10(value))), std::numeric_limits<double>::max());
+}
+
+// Logarithmic where the figures shown are above 0 and far apart: a line through 0 has no logarithm.
+ValueScale Scale(const Chart& figure)
+{
+    ValueScale scale;
+    const auto shown = ShownRange(figure, &QPointF::y);
+    if (!shown)
+        return scale;
+    std::tie(scale.shownLow, scale.shownHigh) = *shown;
+    const bool throughZero = figure.kind == Chart::Kind::Lines
+                             && std::any_of(figure.series.begin(), figure.series.end(), [](const ChartSeries& data) {
+                                    return std::any_of(data.points.begin(), data.points.end(),
+                                                       [](const QPointF& point) { return point.y() <= 0; });
+                                });
+    scale.logarithmic = !throughZero && scale.shownHigh / scale.shownLow > LogarithmicAbove;
+    if (scale.logarithmic) {
+        scale.low = DecadeBelow(scale.shownLow);
+        scale.high = DecadeAbove(scale.shownHigh);
+    }
+    return scale;
+}
+
+// The axis for the scale, a linear one from 0 to a little above the largest figure drawn where it is (and
+// to no less than least); the scale takes the range the axis laid out.
+QAbstractAxis* YAxis(const Chart& figure, ValueScale& scale, double least)
+{
+    if (scale.logarithmic) {
         auto* axis = new QLogValueAxis;
         axis->setTitleText(figure.yTitle + QStringLiteral(" (logarithmic)"));
         axis->setBase(10);
-        axis->setRange(range->first, range->second);
+        axis->setRange(scale.low, scale.high);
         axis->setLabelFormat(QStringLiteral("%g"));
         axis->setMinorTickCount(8);
         return axis;
     }
+    double top = least;
+    for (const ChartSeries& data : figure.series)
+        for (const QPointF& point : data.points)
+            if (!scale.Above(point.y()))
+                top = std::max(top, point.y());
     auto* axis = new QValueAxis;
     axis->setTitleText(figure.yTitle);
-    axis->setRange(0, high > 0 ? high * 1.05 : 1);
-    axis->applyNiceNumbers();
+    // Room above the top, and nice numbers, only where a double holds them.
+    const double room = top > 0 ? top * 1.05 : 1;
+    const bool roomy = std::isfinite(room * 10);
+    axis->setRange(0, roomy ? room : top);
+    if (roomy)
+        axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%g"));
+    scale.low = axis->min();
+    scale.high = axis->max();
     return axis;
 }
 
@@ -193,19 +267,21 @@ QValueAxis* ValueAxis(const QString& title, double low, double high)
     return axis;
 }
 
-void AddLines(QChart& chart, const Chart& figure)
+ValueScale AddLines(QChart& chart, const Chart& figure)
 {
+    ValueScale scale = Scale(figure);
+    if (const auto shown = ShownRange(figure, &QPointF::x))
+        scale.shownRight = shown->second;
     double xHigh = 1;
-    double yHigh = 1;
     for (const ChartSeries& data : figure.series)
-        for (const QPointF& point : data.points) {
-            xHigh = std::max(xHigh, point.x());
-            yHigh = std::max(yHigh, point.y());
-        }
+        for (const QPointF& point : data.points)
+            if (!scale.RightOf(point.x()))
+                xHigh = std::max(xHigh, point.x());
     QValueAxis* x = ValueAxis(figure.xTitle, 0, xHigh);
     if (figure.wholeNumberX)
         WholeNumberTicks(*x, xHigh);
-    QAbstractAxis* y = YAxis(figure, yHigh);
+    scale.right = x->max();
+    QAbstractAxis* y = YAxis(figure, scale, 1);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
     const std::vector<std::size_t> styles = StyleSlots(figure);
@@ -215,7 +291,7 @@ void AddLines(QChart& chart, const Chart& figure)
         auto* series = new QLineSeries;
         series->setName(Html::Escape(data.name)); // the legend reads its names as rich text
         for (const QPointF& point : data.points)
-            series->append(point);
+            series->append(scale.DrawnX(point.x()), scale.Drawn(point.y()));
         series->setPointsVisible(data.line != ChartSeries::Line::Bound);
         chart.addSeries(series);
         QPen pen(SeriesColour(slot));
@@ -225,6 +301,7 @@ void AddLines(QChart& chart, const Chart& figure)
         series->attachAxis(x);
         series->attachAxis(y);
     }
+    return scale;
 }
 
 // A bar group's label in lines that fit under its group, broken between words: the axis would cut a wider
@@ -246,13 +323,13 @@ QString WrappedCategory(const QString& label, double width)
     return lines.join(QLatin1String("<br>"));
 }
 
-void AddBars(QChart& chart, const Chart& figure)
+ValueScale AddBars(QChart& chart, const Chart& figure)
 {
     auto* bars = new QBarSeries;
-    double yHigh = 0;
     const std::vector<std::size_t> styles = StyleSlots(figure);
-    const auto logarithmic = LogarithmicRange(figure);
-    const double noBar = logarithmic ? logarithmic->first : 0.0;
+    ValueScale scale = Scale(figure);
+    QAbstractAxis* y = YAxis(figure, scale, 0);
+    const double noBar = scale.logarithmic ? scale.low : 0.0;
     for (std::size_t index = 0; index < figure.series.size(); ++index) {
         const ChartSeries& data = figure.series[index];
         const std::size_t slot = styles[index];
@@ -268,11 +345,9 @@ void AddBars(QChart& chart, const Chart& figure)
         std::vector<double> values(figure.categories.size(), noBar);
         for (const QPointF& point : data.points)
             if (point.x() >= 0 && point.x() < values.size())
-                values[std::size_t(point.x())] = point.y();
-        for (double value : values) {
+                values[std::size_t(point.x())] = scale.Drawn(point.y());
+        for (double value : values)
             *set << value;
-            yHigh = std::max(yHigh, value);
-        }
         bars->append(set);
     }
     chart.addSeries(bars);
@@ -281,11 +356,11 @@ void AddBars(QChart& chart, const Chart& figure)
     for (const QString& category : figure.categories)
         x->append(WrappedCategory(category, labelWidth));
     x->setTitleText(figure.xTitle);
-    QAbstractAxis* y = YAxis(figure, yHigh);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignLeft);
     bars->attachAxis(x);
     bars->attachAxis(y);
+    return scale;
 }
 
 // The SVG element alone, sized by the page, with its text alternative named.
@@ -333,6 +408,87 @@ void DrawMarkers(QChart& chart, const Chart& figure, QAbstractSeries* series)
         label->setFont(Font(11));
         label->setPos(x + 3, plot.top() + 2);
     }
+}
+
+// A figure beyond the axis: which series, where on the chart, and its value.
+struct BeyondFigure {
+    enum class Edge { Top, Bottom, Right };
+    std::size_t series = 0;
+    QPointF point;
+    Edge edge = Edge::Top;
+};
+
+std::vector<BeyondFigure> Beyond(const Chart& figure, const ValueScale& scale)
+{
+    using Edge = BeyondFigure::Edge;
+    std::vector<BeyondFigure> beyond;
+    for (std::size_t index = 0; index < figure.series.size(); ++index)
+        for (const QPointF& point : figure.series[index].points) {
+            if (scale.Above(point.y()))
+                beyond.push_back({index, point, Edge::Top});
+            else if (scale.Below(point.y()))
+                beyond.push_back({index, point, Edge::Bottom});
+            else if (scale.RightOf(point.x()))
+                beyond.push_back({index, point, Edge::Right});
+        }
+    return beyond;
+}
+
+// A triangle in the series' colour where each figure beyond the axis is drawn, at the edge it passes,
+// pointing the way it goes, and the figure beside it.
+void MarkBeyond(QChart& chart, const Chart& figure, const ValueScale& scale, const std::vector<BeyondFigure>& beyond)
+{
+    const QList<QAbstractSeries*> drawn = chart.series();
+    if (drawn.isEmpty())
+        return;
+    const std::vector<std::size_t> styles = StyleSlots(figure);
+    for (const BeyondFigure& figureBeyond : beyond) {
+        QAbstractSeries* series = drawn.front();
+        double x = figureBeyond.point.x();
+        if (figure.kind == Chart::Kind::Lines) {
+            series = drawn[int(figureBeyond.series)];
+        } else {
+            // Grouped bars share their category's half: each set its slice, side by side.
+            const double slice = static_cast<QBarSeries*>(series)->barWidth() / double(figure.series.size());
+            x += -0.5 * slice * double(figure.series.size()) + slice * (double(figureBeyond.series) + 0.5);
+        }
+        using Edge = BeyondFigure::Edge;
+        const Edge edge = figureBeyond.edge;
+        const QPointF at = chart.mapToPosition(QPointF(scale.DrawnX(x), scale.Drawn(figureBeyond.point.y())), series);
+        const QPolygonF triangle = edge == Edge::Right ? QPolygonF{{0, -6}, {0, 6}, {9, 0}}
+                                   : edge == Edge::Top ? QPolygonF{{-6, 0}, {6, 0}, {0, -9}}
+                                                       : QPolygonF{{-6, 0}, {6, 0}, {0, 9}};
+        auto* mark = new QGraphicsPolygonItem(triangle.translated(at), &chart);
+        mark->setBrush(SeriesColour(styles[figureBeyond.series]));
+        mark->setPen(QPen(QColor(QStringLiteral("#333333")), 1));
+        const double shown = edge == Edge::Right ? figureBeyond.point.x() : figureBeyond.point.y();
+        auto* value = new QGraphicsSimpleTextItem(QString::number(shown, 'g', 4), &chart); // plain text
+        value->setFont(Font(10, true));
+        value->setPos(at + (edge == Edge::Right ? QPointF(-30, -18) : QPointF(7, edge == Edge::Top ? -11 : 0)));
+    }
+}
+
+// Beneath the chart, the figures beyond its axis with their values: the first few, and how many more.
+QString BeyondNote(const Chart& figure, const std::vector<BeyondFigure>& beyond)
+{
+    if (beyond.empty())
+        return {};
+    constexpr std::size_t named = 5;
+    QStringList figures;
+    for (std::size_t index = 0; index < beyond.size() && index < named; ++index) {
+        const BeyondFigure& one = beyond[index];
+        const double x = one.point.x();
+        const QString where = figure.kind == Chart::Kind::Bars && x >= 0 && x < figure.categories.size()
+                                  ? figure.categories[int(x)]
+                                  : figure.xTitle + QLatin1Char(' ') + QString::number(x, 'g', 4);
+        figures << QStringLiteral("%1 at %2: %3").arg(figure.series[one.series].name, where, QString::number(one.point.y(), 'g', 4));
+    }
+    if (beyond.size() > named)
+        figures << QStringLiteral("%1 more").arg(beyond.size() - named);
+    return QStringLiteral("<br><span class=\"chart-beyond\">Beyond the axis, which spans at most %1 decades, and drawn at its "
+                          "edge (a triangle marks each): %2.</span>")
+        .arg(MostDecades)
+        .arg(Html::Escape(figures.join(QStringLiteral("; "))));
 }
 
 // The series' names beneath the chart, numbered as the chart numbers its lines, each with its colour and
@@ -405,10 +561,8 @@ QString ChartFigure(const Chart& figure)
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setTitle(figure.title);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    if (figure.kind == Chart::Kind::Lines)
-        AddLines(*chart, figure);
-    else
-        AddBars(*chart, figure);
+    const ValueScale scale = figure.kind == Chart::Kind::Lines ? AddLines(*chart, figure) : AddBars(*chart, figure);
+    const std::vector<BeyondFigure> beyond = Beyond(figure, scale);
     SetFonts(*chart);
     const bool ownLegend = LegendFits(figure);
     chart->legend()->setVisible(ownLegend);
@@ -419,6 +573,7 @@ QString ChartFigure(const Chart& figure)
         NumberLines(*chart, figure);
     if (!drawn.isEmpty())
         DrawMarkers(*chart, figure, drawn.first());
+    MarkBeyond(*chart, figure, scale, beyond);
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -434,10 +589,11 @@ QString ChartFigure(const Chart& figure)
     QStringList points;
     for (const ChartSeries& data : figure.series)
         points << QString::number(data.points.size());
-    return QStringLiteral("<figure class=\"chart\" id=\"%1\" data-kind=\"%2\" data-series=\"%3\" data-points=\"%4\">"
-                          "%5<figcaption id=\"%1-caption\">%6</figcaption>%7</figure>\n")
+    return QStringLiteral("<figure class=\"chart\" id=\"%1\" data-kind=\"%2\" data-series=\"%3\" data-points=\"%4\""
+                          " data-beyond=\"%8\">%5<figcaption id=\"%1-caption\">%6</figcaption>%7</figure>\n")
         .arg(figure.id, figure.kind == Chart::Kind::Lines ? QStringLiteral("lines") : QStringLiteral("bars"),
              QString::number(figure.series.size()), points.join(QLatin1Char(',')), InlineSvg(buffer.data(), figure),
-             Html::Escape(figure.title), (ownLegend ? QString() : PageLegend(figure))
-                 + QStringLiteral("<div style=\"overflow-x: auto\">") + DataTable(figure) + QStringLiteral("</div>"));
+             Html::Escape(figure.title) + BeyondNote(figure, beyond), (ownLegend ? QString() : PageLegend(figure))
+                 + QStringLiteral("<div style=\"overflow-x: auto\">") + DataTable(figure) + QStringLiteral("</div>"),
+             QString::number(beyond.size()));
 }

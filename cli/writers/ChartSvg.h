@@ -30,6 +30,12 @@ struct ChartMarker {
 // axis: on a linear one a lag p50 of 0.02 ms beside a max of 15 ms is no bar at all.
 inline constexpr double LogarithmicAbove = 30;
 
+// The most decades a value axis spans: from the smallest figure it shows to the largest, a billion to one.
+// Figures further from the rest (one absurd value beside real ones) are drawn at the axis' edge, marked on
+// the chart and named beneath it, and the table gives them as they are: a logarithmic axis over hundreds of
+// decades would be a grid line for each, megabytes of page, and every real figure squashed into one line.
+inline constexpr double MostDecades = 9;
+
 struct Chart {
     enum class Kind { Lines, Bars };
     Kind kind = Kind::Lines;

@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
     }
 
-    // Each ends at once with exit code 2 and the file named, given to compare or found in the history.
+    // Each ends at once and names the file: given to compare, with exit code 2; found in the history, skipped.
     void readsOnlyReportFiles_data()
     {
         QTest::addColumn<QString>("target"); // what the file is, or links to; {dir}: the test's folder
@@ -292,10 +292,11 @@ private slots:
         const QStringList arguments = inHistory ? QStringList{"compare", "--history"} : QStringList{"compare", Path("first.json"), bad};
         const Outcome run = RunBenchRedirected(arguments, {},
                                                MemoryBound + QStringList{"env", QStringLiteral("XDG_DATA_HOME=") + data});
+        // In the history the file is skipped with its reason, and the saved runs beside it are shown.
         QCOMPARE(QString::fromLocal8Bit(run.err),
-                 QStringLiteral("zenthoral-bench: %1: cannot read: %2\n").arg(bad, reason));
-        QCOMPARE(run.exitCode, 2);
-        QCOMPARE(run.out, QByteArray());
+                 QStringLiteral("zenthoral-bench: %1%2: cannot read: %3\n").arg(inHistory ? "skipped " : "", bad, reason));
+        QCOMPARE(run.exitCode, inHistory ? 0 : 2);
+        QVERIFY2(inHistory ? run.out.contains("2 runs") : run.out.isEmpty(), run.out.constData());
     }
 
     // A FIFO or pipe named on the command line is read as its writer writes it: process substitution

@@ -89,9 +89,8 @@ in_src() { in_root bash -c "cd /src && $1"; }
 
 in_root apt-get update -q >/dev/null
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends make >/dev/null
-# The source tree as committed or changed, without build folders.
-mkdir "$root/src"
-git -C "$source_dir" ls-files -co --exclude-standard -z | tar -C "$source_dir" --null -T - -cf - | tar -C "$root/src" -xf -
+# The source tree as committed or changed, without build folders: from a clone or an archive alike.
+"$source_dir/tests/fresh/copy-source.sh" "$source_dir" "$root/src"
 if [ -n "${ZENTHORAL_FRESH_LEAVE_OUT:-}" ]; then
   sed -i -E "s/(^|[[:space:]])${ZENTHORAL_FRESH_LEAVE_OUT}([[:space:]]|\$)/\\1\\2/" "$root/src/tools/install-deps"
 fi
@@ -184,6 +183,25 @@ if [ -z "$measure_only" ]; then
   needs "the report pages' check" /usr/bin/chromium=chromium /usr/bin/chromedriver=chromium-driver \
     /usr/lib/python3/dist-packages/selenium=python3-selenium /usr/bin/jq=jq \
     && check tests-pages "ctest --test-dir build -R '^bench_pages\$' --output-on-failure"
+  # The commands the other tests call, each looked for, so that a package the list leaves out is named
+  # here rather than as a test that skips or fails on a new machine.
+  needs "the commands the tests call" /usr/bin/tmux=tmux /usr/bin/localedef=libc-bin \
+    '/usr/share/i18n/locales/de_DE=locales' /usr/share/benchmark/compare.py=libbenchmark-tools \
+    /usr/lib/python3/dist-packages/scipy=python3-scipy /usr/bin/xsm=x11-session-utils \
+    /usr/bin/iceauth=x11-xserver-utils /usr/bin/xclip=xclip /usr/bin/xwininfo=x11-utils /usr/bin/weston=weston \
+    /usr/bin/import=imagemagick /usr/bin/identify=imagemagick /usr/bin/readelf=binutils /usr/bin/taskset=util-linux \
+    /usr/bin/prlimit=util-linux /usr/bin/setpriv=util-linux /usr/bin/flock=util-linux /usr/bin/script=bsdutils \
+    /usr/bin/stdbuf=coreutils /usr/bin/timeout=coreutils /usr/bin/gzip=gzip /usr/bin/sftp=openssh-client || true
+  # This test itself, as make test runs it on a machine with the lists installed: debootstrap and git, and
+  # its copy of the source from an archive (the root's /src has no .git) and from a clone (made of it here),
+  # which must give the same tree.
+  needs "the fresh-root test" /usr/sbin/debootstrap=debootstrap /usr/bin/git=git /usr/bin/mount=mount \
+    /usr/sbin/chroot=coreutils \
+    && check tests-fresh-root-copy "rm -rf /tmp/copy && tests/fresh/copy-source.sh /src /tmp/copy/archive \
+      && test -f /tmp/copy/archive/CMakeLists.txt && ! test -e /tmp/copy/archive/build \
+      && tests/fresh/copy-source.sh /src /tmp/copy/clone && git -C /tmp/copy/clone init -q \
+      && git -C /tmp/copy/clone add -A && tests/fresh/copy-source.sh /tmp/copy/clone /tmp/copy/from-clone \
+      && diff -r /tmp/copy/archive /tmp/copy/from-clone"
   needs "the fleet test" /usr/bin/ansible-playbook=ansible-core /usr/bin/ssh=openssh-client \
     /var/cache/zenthoral-test/openssh-server/usr/sbin/sshd=openssh-server \
     && check tests-fleet "ansible-playbook --syntax-check packaging/fleet/zenthoral-fleet.yml \
