@@ -431,9 +431,12 @@ def main():
                   f"given: {reference}'s" in note and why in note)
             marked = sorted(row[0] for row in shown.rows("runs") if "another program version" in row[-1])
             check(f"{what}: only host-a is another program version ({marked})", marked == ["host-a"])
-        done = play(command + ["-e", "zenthoral_reference_host=host-z"], environment, work)
-        check(f"zenthoral_reference_host=host-z, no such host: the playbook fails (exit code {done.returncode}) and says so",
-              done.returncode not in (0, None) and "no host host-z" in done.stdout)
+        # Mistakes in the settings, refused before any host is touched.
+        for given, said in (("zenthoral_reference_host=host-z", "no host host-z"),
+                            ("zenthoral_host_timeout=0", "'0' is not a whole number of seconds above 0")):
+            done = play(command + ["-e", given], environment, work)
+            check(f"{given}: the playbook fails (exit code {done.returncode}) and says {said!r}",
+                  done.returncode not in (0, None) and said in done.stdout)
         fleet.set_mode("host-a", "good")
 
         # An inventory without hosts, YAML and INI, after a run whose page and reports are still there.
