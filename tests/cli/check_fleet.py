@@ -346,9 +346,10 @@ def main():
             cpus = expand(json.loads(earlier[name])["context"]["cpus"]) if earlier[name] else set()
             check(f"{name} ran on cores {sorted(cpus)}, asked {sets[index]}", cpus == set(sets[index]))
 
-        # 2. A wrong sum, a corrupt report, a failing run, an unreachable host, a run that hangs, a name that
-        # is a path out of the reports folder, a name holding ": " (with a wrong sum, so that its report is
-        # among the runs) and a host where the package cannot be installed.
+        # 2. A wrong sum, a corrupt report, a failing run (its message with a NUL and a tab), an unreachable
+        # host, a run that hangs, a name that is a path out of the reports folder, one with a NUL, one holding
+        # ": " (with a wrong sum, so that its report is among the runs) and a host where the package cannot be
+        # installed.
         for name, mode in (("host-b", "wrong-sum"), ("host-c", "corrupt"), ("host-d", "fail"), (HANG, "hang"),
                            (ODD, "wrong-sum")):
             fleet.set_mode(name, mode)
