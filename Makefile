@@ -1,6 +1,8 @@
 # The two commands: `make run` starts the program, `make test` runs the whole test suite.
 # Both install what is missing (Debian packages, through sudo when not root), configure and build: `make run`,
 # `make install` and `make package` what the program needs, `make test` that and what the tests need on top.
+# `make build` builds the program and every test whose packages are there; `make check` then runs the quick
+# tests (the ctest label quick), which need only the program's packages: the loop while changing a file.
 
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -9,7 +11,7 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: run test bench deps test-deps build install package clean
+.PHONY: run test check bench deps test-deps configure build install package clean
 
 deps:
 	./tools/install-deps
@@ -17,12 +19,19 @@ deps:
 test-deps:
 	./tools/install-deps --tests
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DZENTHORAL_TESTS=OFF $(CMAKE_FLAGS)
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DZENTHORAL_TESTS=ON -DZENTHORAL_TEST_PACKAGES=AVAILABLE $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD)
 
-run: build
+# The program alone: trying it waits for no test to build.
+run: configure
+	cmake --build $(BUILD) --target zenthoral
 	./$(BUILD)/app/zenthoral
+
+check: build
+	ctest --test-dir $(BUILD) -L quick --output-on-failure -j $$(nproc)
 
 test: test-deps
 	./tools/run-tests

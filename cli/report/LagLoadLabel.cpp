@@ -7,7 +7,8 @@
 QString LagLoadLabel(const QString& measurement, int cores, LagLabelLength length)
 {
     const bool full = length == LagLabelLength::Full;
-    // In ASCII: the text table counts its columns' widths in bytes.
+    // In ASCII ("x", not a multiplication sign), so that a terminal or a log that is not UTF-8 shows the label
+    // whole; the text table would line up either, as it counts the columns a terminal gives a cell.
     const QString fourPerCore = cores > 0 ? QStringLiteral("%1 workers (4 x cores)").arg(4 * cores)
                                           : QStringLiteral("4 x cores workers");
     const QString onePress = full ? QStringLiteral("4 workers (1 press)") : QStringLiteral("4 workers");

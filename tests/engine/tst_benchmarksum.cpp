@@ -2,8 +2,9 @@
 
 #include "SineIntervalCount.h"
 
-#include <gtest/gtest.h>
+#include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -30,97 +31,121 @@ std::int64_t PlainSum()
     return sum;
 }
 
-TEST(BenchmarkSumReference, NoBoundLiesNearAnInteger)
+} // namespace
+
+class TestBenchmarkSum : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noReferenceBoundLiesNearAnInteger();
+    void referenceAgreesWithTheValueTheWindowShows();
+    void workedStartIsThirteenAfterTwentySteps();
+    void termsFollowTheIntervalRule();
+    void completeSumEqualsTheIntervalCount();
+    void fiftyThreeBitsReproduceTheSumTwentyFourDoNot();
+    void stopBeforeTheFirstStepGivesZero();
+    void stopLeavesTheSumOfTheStepsBefore_data();
+    void stopLeavesTheSumOfTheStepsBefore();
+
+private:
+    // Sum of the terms of steps 1 .. steps, worked out once for the stop rows.
+    std::int64_t Prefix(std::int64_t steps);
+    std::vector<std::int64_t> prefix_;
+};
+
+void TestBenchmarkSum::noReferenceBoundLiesNearAnInteger()
 {
-    EXPECT_GT(Reference().closestBoundToInteger, BoundSafety);
+    QVERIFY2(Reference().closestBoundToInteger > BoundSafety,
+             qPrintable(QString::number(double(Reference().closestBoundToInteger))));
 }
 
-TEST(BenchmarkSumReference, AgreesWithTheValueTheWindowShows)
+void TestBenchmarkSum::referenceAgreesWithTheValueTheWindowShows()
 {
     // The figure known from running the program; the interval count above is what justifies it.
-    EXPECT_EQ(Reference().count, 1'332'384);
+    QCOMPARE(Reference().count, std::int64_t(1'332'384));
 }
 
-TEST(BenchmarkSum, WorkedStartIsThirteenAfterTwentySteps)
+void TestBenchmarkSum::workedStartIsThirteenAfterTwentySteps()
 {
     int calls = 0;
     const std::int32_t sum = BenchmarkSum::Compute([&calls] { return ++calls > 20; });
-    EXPECT_EQ(sum, 13);
-    EXPECT_EQ(calls, 21); // the flag is read afresh before each step, and the loop leaves at once
-    EXPECT_EQ(CountSineAboveHalf(20).count, 13);
+    QCOMPARE(sum, 13);
+    QCOMPARE(calls, 21); // the flag is read afresh before each step, and the loop leaves at once
+    QCOMPARE(CountSineAboveHalf(20).count, std::int64_t(13));
 }
 
-TEST(BenchmarkSum, TermsFollowTheIntervalRule)
+void TestBenchmarkSum::termsFollowTheIntervalRule()
 {
     // Term by term over the start, where the intervals are short and a slip would show at once.
     for (std::int32_t i = 1; i <= 2000; ++i) {
         const std::int64_t expected = CountSineAboveHalf(i).count - CountSineAboveHalf(i - 1).count;
-        ASSERT_EQ(BenchmarkSum::Term(i), expected) << "step " << i;
+        QVERIFY2(BenchmarkSum::Term(i) == expected,
+                 qPrintable(QStringLiteral("step %1: term %2, interval rule %3")
+                                .arg(i)
+                                .arg(BenchmarkSum::Term(i))
+                                .arg(expected)));
     }
 }
 
-TEST(BenchmarkSum, CompleteSumEqualsTheIntervalCount)
+void TestBenchmarkSum::completeSumEqualsTheIntervalCount()
 {
-    ASSERT_GT(Reference().closestBoundToInteger, BoundSafety);
+    QVERIFY(Reference().closestBoundToInteger > BoundSafety);
     int calls = 0;
     const std::int32_t sum = BenchmarkSum::Compute([&calls] {
         ++calls;
         return false;
     });
-    EXPECT_EQ(sum, Reference().count);
-    EXPECT_EQ(calls, BenchmarkSum::Steps);
+    QCOMPARE(std::int64_t(sum), Reference().count);
+    QCOMPARE(calls, BenchmarkSum::Steps);
 }
 
-TEST(BenchmarkSum, FiftyThreeBitsReproduceTheSumTwentyFourDoNot)
+void TestBenchmarkSum::fiftyThreeBitsReproduceTheSumTwentyFourDoNot()
 {
-    EXPECT_EQ(PlainSum<double>(), Reference().count);
-    EXPECT_NE(PlainSum<float>(), Reference().count); // so the comparisons above can tell a narrow loop
+    QCOMPARE(PlainSum<double>(), Reference().count);
+    QVERIFY(PlainSum<float>() != Reference().count); // so the comparisons above can tell a narrow loop
 }
 
-TEST(BenchmarkSum, StopBeforeTheFirstStepGivesZero)
+void TestBenchmarkSum::stopBeforeTheFirstStepGivesZero()
 {
     int calls = 0;
     const std::int32_t sum = BenchmarkSum::Compute([&calls] {
         ++calls;
         return true;
     });
-    EXPECT_EQ(sum, 0);
-    EXPECT_EQ(calls, 1);
+    QCOMPARE(sum, 0);
+    QCOMPARE(calls, 1);
 }
 
-// A stop requested from step k on leaves the sum of steps 1 .. k-1.
-class BenchmarkSumStop : public testing::TestWithParam<std::int64_t> {
-protected:
-    static void SetUpTestSuite()
-    {
-        prefix_.assign(1, 0);
-        prefix_.reserve(BenchmarkSum::Steps + 1);
-        for (std::int32_t i = 1; i <= BenchmarkSum::Steps; ++i)
-            prefix_.push_back(prefix_.back() + BenchmarkSum::Term(i));
-    }
-    static void TearDownTestSuite() { prefix_ = {}; }
-
-    // Sum of the terms of steps 1 .. steps.
-    static std::int64_t Prefix(std::int64_t steps) { return prefix_[steps]; }
-
-private:
-    static inline std::vector<std::int64_t> prefix_;
-};
-
-TEST_P(BenchmarkSumStop, LeavesTheSumOfTheStepsBefore)
+// A stop requested from step k on leaves the sum of steps 1 .. k-1: around the edges of the first
+// intervals, deep inside, at the last step, and never (one past the end).
+void TestBenchmarkSum::stopLeavesTheSumOfTheStepsBefore_data()
 {
-    const std::int64_t k = GetParam();
+    QTest::addColumn<qint64>("k");
+    for (const qint64 k : {1, 2, 6, 7, 8, 13, 14, 15, 21, 34, 1000, 1'000'000, 1'999'999, 2'000'000, 2'000'001})
+        QTest::addRow("stop at step %lld", static_cast<long long>(k)) << k;
+}
+
+void TestBenchmarkSum::stopLeavesTheSumOfTheStepsBefore()
+{
+    QFETCH(qint64, k);
     std::int64_t calls = 0;
     const std::int32_t sum = BenchmarkSum::Compute([&calls, k] { return ++calls >= k; });
     const std::int64_t stepsDone = std::min<std::int64_t>(k - 1, BenchmarkSum::Steps);
-    EXPECT_EQ(sum, Prefix(stepsDone));
-    EXPECT_EQ(calls, std::min<std::int64_t>(k, BenchmarkSum::Steps));
-    EXPECT_LE(sum, Reference().count);
+    QCOMPARE(std::int64_t(sum), Prefix(stepsDone));
+    QCOMPARE(calls, std::min<std::int64_t>(k, BenchmarkSum::Steps));
+    QVERIFY(sum <= Reference().count);
 }
 
-// Around the edges of the first intervals, deep inside, at the last step, and never (one past the end).
-INSTANTIATE_TEST_SUITE_P(Steps, BenchmarkSumStop,
-                         testing::Values(1, 2, 6, 7, 8, 13, 14, 15, 21, 34, 1000, 1'000'000, 1'999'999,
-                                         2'000'000, 2'000'001));
+std::int64_t TestBenchmarkSum::Prefix(std::int64_t steps)
+{
+    if (prefix_.empty()) {
+        prefix_.reserve(BenchmarkSum::Steps + 1);
+        prefix_.push_back(0);
+        for (std::int32_t i = 1; i <= BenchmarkSum::Steps; ++i)
+            prefix_.push_back(prefix_.back() + BenchmarkSum::Term(i));
+    }
+    return prefix_[steps];
+}
 
-} // namespace
+QTEST_APPLESS_MAIN(TestBenchmarkSum)
+#include "tst_benchmarksum.moc"

@@ -166,7 +166,7 @@ fi
 
 install tests --tests
 if [ -z "$measure_only" ]; then
-  needs "the tests' build" /usr/include/gtest/gtest.h=libgtest-dev /usr/include/X11/SM/SMlib.h=libsm-dev \
+  needs "the tests' build" /usr/include/X11/SM/SMlib.h=libsm-dev \
     /usr/include/X11/Xlib.h=libx11-dev /usr/bin/python3=python3 \
     && check tests-build "cmake -S . -B build -G Ninja -DZENTHORAL_TESTS=ON >/dev/null && cmake --build build -j \$(nproc)"
   check tests-widgets "ctest --test-dir build -R '^tst_mainwindow\$' --output-on-failure"

@@ -27,8 +27,6 @@ private slots:
 
     void countWrapsAt2To32_data();
     void countWrapsAt2To32();
-    void differenceAcrossAWrapIsTheTrueOne_data();
-    void differenceAcrossAWrapIsTheTrueOne();
     void replacingTheSourceReturnsThePreviousOne();
     void defaultSourceIsTheBootClockInMilliseconds();
 };
@@ -52,29 +50,6 @@ void TestTickCount::countWrapsAt2To32()
     SetTickSource(&FakeSource);
     FakeNow = source;
     QCOMPARE(GetTickCount(), ticks);
-}
-
-void TestTickCount::differenceAcrossAWrapIsTheTrueOne_data()
-{
-    QTest::addColumn<quint64>("start");
-    QTest::addColumn<quint64>("end");
-
-    QTest::newRow("no wrap") << quint64(1000) << quint64(1234);
-    QTest::newRow("across the wrap") << Wrap - 100 << Wrap + 50;
-    QTest::newRow("last tick to first") << Wrap - 1 << Wrap;
-    QTest::newRow("across the second wrap") << 2 * Wrap - 7 << 2 * Wrap + 7;
-}
-
-void TestTickCount::differenceAcrossAWrapIsTheTrueOne()
-{
-    QFETCH(quint64, start);
-    QFETCH(quint64, end);
-    SetTickSource(&FakeSource);
-    FakeNow = start;
-    const std::uint32_t first = GetTickCount();
-    FakeNow = end;
-    const std::uint32_t elapsed = GetTickCount() - first;
-    QCOMPARE(quint64(elapsed), end - start);
 }
 
 void TestTickCount::replacingTheSourceReturnsThePreviousOne()

@@ -247,11 +247,16 @@ void TestUiHandOver::postedCallErrorGoesToTheEventLoop()
 {
     ReportingApplication::Reported.clear();
     bool laterRan = false; // UI thread only
-    std::thread poster([&laterRan] {
-        QVERIFY(UiHandOver::Instance().Post([] { throw std::runtime_error("the posted call failed"); }));
-        QVERIFY(UiHandOver::Instance().Post([&laterRan] { laterRan = true; }));
+    // What the worker's posts return, checked here: a failed check off the test thread is not the test's.
+    bool failingPosted = false;
+    bool laterPosted = false;
+    std::thread poster([&] {
+        failingPosted = UiHandOver::Instance().Post([] { throw std::runtime_error("the posted call failed"); });
+        laterPosted = UiHandOver::Instance().Post([&laterRan] { laterRan = true; });
     });
     poster.join();
+    QVERIFY(failingPosted);
+    QVERIFY(laterPosted);
     QTRY_VERIFY_WITH_TIMEOUT(laterRan && !ReportingApplication::Reported.empty(), CallTimeoutMs);
     QCOMPARE(ReportingApplication::Reported, std::vector<std::string>{"the posted call failed"});
 }

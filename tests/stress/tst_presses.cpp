@@ -4,6 +4,7 @@
 #include "RunBound.h"
 #include "TestMain.h"
 #include "SineIntervalCount.h"
+#include "MainWindowUnderTest.h"
 #include "TrackedLaunch.h"
 
 #include "engine/BenchmarkSum.h"
@@ -68,21 +69,11 @@ private slots:
         ErrorBoxes.clear();
         // A widget touched from a worker's thread makes the toolkit complain about threads.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("thread"), QRegularExpression::CaseInsensitiveOption));
-        form = std::make_unique<TMainForm>();
-        MainForm = form.get();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form = ShowMainWindow();
+        QVERIFY(form);
     }
 
-    void cleanup()
-    {
-        // No worker may outlive the window it writes to, not even after a failed check.
-        if (launch)
-            QVERIFY(launch->AwaitEnded());
-        launch.reset();
-        MainForm = nullptr;
-        form.reset();
-    }
+    void cleanup() { QVERIFY(CloseMainWindow(form, launch)); }
 
     void quickPressesAllEndWithTheSum()
     {

@@ -5,6 +5,7 @@
 #include "RunBound.h"
 #include "TestMain.h"
 #include "SineIntervalCount.h"
+#include "MainWindowUnderTest.h"
 #include "TrackedLaunch.h"
 
 #include "engine/BenchmarkSum.h"
@@ -191,15 +192,7 @@ private slots:
         RunBoundMs(0); // the loop it is measured by runs now, alone
     }
 
-    void cleanup()
-    {
-        // No worker may outlive the window it writes to, not even after a failed check.
-        if (launch)
-            QVERIFY(launch->AwaitEnded());
-        launch.reset();
-        MainForm = nullptr;
-        form.reset();
-    }
+    void cleanup() { QVERIFY(CloseMainWindow(form, launch)); }
 
     void randomInputKeepsTheResults()
     {
@@ -213,10 +206,8 @@ private slots:
 
         QTest::failOnWarning(QRegularExpression(QStringLiteral("thread"), QRegularExpression::CaseInsensitiveOption));
         launch = std::make_unique<TrackedLaunch>();
-        form = std::make_unique<TMainForm>();
-        MainForm = form.get();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form = ShowMainWindow();
+        QVERIFY(form);
         for (QLineEdit* box : form->ResultBoxes())
             WatchBox(box, true);
         WatchBox(form->ProcTime, false);
