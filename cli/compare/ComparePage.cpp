@@ -221,7 +221,7 @@ QString SkippedSection(const QStringList& skipped)
 } // namespace
 
 QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const std::vector<FailedHost>& failed,
-                    const QStringList& skipped)
+                    const QStringList& skipped, const QString& reference)
 {
     const QString title = QStringLiteral("zenthoral-bench comparison: %1 runs, %2")
                               .arg(runs.size())
@@ -236,8 +236,8 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
                                "at the largest worker count that every run which measured it has.");
     QString body = QLatin1String(ScrollingStyle)
                    + QStringLiteral("<p class=\"note\">%1 Rank 1 is the fastest. A run is compared with the first "
-                                    "one given.</p>\n")
-                         .arg(note);
+                                    "one given%2</p>\n")
+                         .arg(note, reference.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(Html::Escape(reference)));
     body += Scrolling(Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
                                                             : QStringLiteral("Runs, oldest first"),
                                   ComparisonRows(runs, order), QStringLiteral("runs")));

@@ -131,9 +131,14 @@ int Compare(int argc, char** argv)
                                                            "as runs of one machine."));
     const QCommandLineOption failedHost(QStringLiteral("failed-host"),
                                         QStringLiteral("Name a host of a fleet run that failed, and why, under the "
-                                                       "runs; repeatable."),
+                                                       "runs; repeatable. A name holding ': ' is given quoted, as "
+                                                       "JSON quotes a string."),
                                         QStringLiteral("name: reason"));
-    parser.addOptions({help, out, history, failOnRegression, failedHost, acrossMachines});
+    const QCommandLineOption reference(QStringLiteral("reference-note"),
+                                       QStringLiteral("Say on the page why the first report given is the one the "
+                                                      "others are compared with."),
+                                       QStringLiteral("text"));
+    parser.addOptions({help, out, history, failOnRegression, failedHost, acrossMachines, reference});
     parser.addPositionalArgument(QStringLiteral("reports"), QStringLiteral("JSON reports of zenthoral-bench."),
                                  QStringLiteral("[report.json...]"));
     QStringList arguments;
@@ -142,7 +147,7 @@ int Compare(int argc, char** argv)
     if (!parser.parse(arguments))
         return Fail(parser.errorText() + QStringLiteral("\nTry 'zenthoral-bench compare --help' for more information."));
     // --failed-host alone may come again: once for each host.
-    if (const auto repeated = RepeatedOption(parser, {help, out, history, failOnRegression, acrossMachines}))
+    if (const auto repeated = RepeatedOption(parser, {help, out, history, failOnRegression, acrossMachines, reference}))
         return Fail(*repeated);
     // Under the gate exit code 1 says "regressed": a failed write is not that.
     const int writeFailed = parser.isSet(failOnRegression) ? RegressionGate::CannotJudge : 1;
@@ -236,7 +241,7 @@ int Compare(int argc, char** argv)
     QApplication application(applicationArgc, argv);
     if (!Sent(Outputs::WriteStandardOutput(TextReport(*runs, order, skipped) + FailedHostsText(failed, *runs).toUtf8())))
         return writeFailed;
-    if (page.HasFile() && !Sent(page.WriteFile(ComparePage(*runs, order, failed, skipped).toUtf8())))
+    if (page.HasFile() && !Sent(page.WriteFile(ComparePage(*runs, order, failed, skipped, parser.value(reference)).toUtf8())))
         return writeFailed;
     if (!gate)
         return 0;

@@ -2,6 +2,9 @@
 
 #include "cli/writers/HtmlText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
 
 namespace {
@@ -36,10 +39,32 @@ QString Reason(const FailedHost& host, const std::vector<ComparedRun>& runs)
 
 std::optional<FailedHost> ParseFailedHost(const QString& text)
 {
-    const qsizetype colon = text.indexOf(QLatin1String(": "));
-    if (colon <= 0)
-        return std::nullopt;
-    FailedHost host{text.left(colon).trimmed(), text.mid(colon + 2).trimmed()};
+    QString name;
+    qsizetype colon = -1;
+    if (text.startsWith(QLatin1Char('"'))) {
+        // A quoted name ends at the first quote not escaped, and is read as JSON reads a string; the toolkit's
+        // reader takes escapes JSON has not, such as \x, which are refused here.
+        qsizetype end = 1;
+        while (end < text.size() && text[end] != QLatin1Char('"')) {
+            if (text[end] == QLatin1Char('\\')
+                && (end + 1 >= text.size() || !QStringLiteral("\"\\/bfnrtu").contains(text[end + 1])))
+                return std::nullopt;
+            end += text[end] == QLatin1Char('\\') ? 2 : 1;
+        }
+        if (end >= text.size() || !text.mid(end + 1).startsWith(QLatin1String(": ")))
+            return std::nullopt;
+        const QJsonDocument quoted = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text.left(end + 1)).toUtf8());
+        if (!quoted.isArray() || !quoted.array().at(0).isString())
+            return std::nullopt;
+        name = quoted.array().at(0).toString();
+        colon = end + 1;
+    } else {
+        colon = text.indexOf(QLatin1String(": "));
+        if (colon <= 0)
+            return std::nullopt;
+        name = text.left(colon).trimmed();
+    }
+    FailedHost host{name, text.mid(colon + 2).trimmed()};
     if (host.name.isEmpty() || host.reason.isEmpty())
         return std::nullopt;
     return host;

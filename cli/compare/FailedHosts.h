@@ -16,7 +16,8 @@ struct FailedHost {
 };
 
 // "NAME: REASON", as --failed-host takes it: split at the first ": ", since a host's name may hold a colon
-// (an IPv6 address) but no space. Nullopt without a name or a reason.
+// (an IPv6 address); a name that holds ": " itself, or starts with a quote, is given as a JSON string
+// ("it's: odd": REASON), read back exactly. Nullopt without a name or a reason.
 std::optional<FailedHost> ParseFailedHost(const QString& text);
 
 // For the text report: a heading and a line a host, a host among the runs said to be; empty for none.

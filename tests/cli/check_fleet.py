@@ -1,13 +1,20 @@
 #!/usr/bin/env python3
 """The fleet playbook run for real against test hosts, each an sshd of this test's own on a loopback
 address with a host key and a login key made for the test, and each host's zenthoral-bench a wrapper that
-runs the real one, the build with a wrong sum, or writes a cut-short report, as the test sets it:
+runs the real one, the build with a wrong sum, one of another version, a run that fails or never ends, or
+writes a cut-short report, as the test sets it:
 
 1. every host fine (a YAML inventory, the page's path relative): the page shows them all, each run on its cores;
-2. again, now with a wrong sum, a corrupt report, a failing run and an unreachable host: the page shows the
-   good host and the wrong sum with this run's figures, names the four that failed with why, and shows none of
-   the first run's figures; the playbook fails; no host keeps its temporary report;
-3. every host fine again: all shown, and nothing of the failures left;
+2. again, now with a wrong sum, a corrupt report, a failing run, an unreachable host, a run that hangs (with a
+   short time limit), names that are a path out of the reports folder, hold a NUL, or hold ": " (a wrong sum,
+   among the runs), a host that cannot install the package, and a reference host named that gives no
+   report: the page shows the good host and the wrong sums with this run's figures, names the others with
+   why in their own words, and shows none of the first run's figures; nothing is written or removed outside
+   the reports folder; the hanging run is ended; the playbook fails; no host keeps its temporary report;
+3. every host fine again, the first of another program version, by the reference rule and then with the
+   reference named: all shown, nothing of the failures left, the page says which run is the reference and
+   why, and only the odd host is marked another version; a reference named that is no host is refused;
+   then inventories without hosts (YAML and INI) fail and leave no page or report of the run before;
 4. as an ordinary user, from a folder of its own, with the playbook in a folder it cannot write, the
    header's example word for word with an INI inventory (zenthoral_cpus=0,1 there is a list), and
    --limit: the reports and the page land in the user's folder; a host whose reports go where the user
@@ -28,6 +35,14 @@ import tempfile
 import time
 
 HOSTS = ["host-a", "host-b", "host-c", "host-d", "host-e"]
+# Hosts of the second run's inventory beside those, each an sshd's above under another name: a run that never
+# ends, names that are no file's name or hold the separator of --failed-host, a host that cannot install.
+HANG, ESCAPE, NUL, ODD, NO_INSTALL = "hang", "../escape", "nul\0name", "it's: odd", "no-install"
+EXTRA = [HANG, ESCAPE, NUL, ODD, NO_INSTALL]
+SUDO_SAYS = ("sudo: a terminal is required to read the password; either use the -S option to read from standard "
+             "input or configure an askpass helper")
+# The hanging host's limit: short, and far beyond what starting its run takes.
+HANG_TIMEOUT = 10
 SKIP = 77
 # Short runs: the test is of the playbook, not of the figures.
 BENCH_ARGS = ["--repeats=1", "--sections=press"]
@@ -114,6 +129,12 @@ class Page(html.parser.HTMLParser):
             self._classes, self._body = None, False
 
 
+def reference_note(path):
+    """The page's line that says which run the others are compared with."""
+    lines = open(path).read().splitlines() if os.path.exists(path) else []
+    return next((line for line in lines if "compared with the first one given" in line), "")
+
+
 def read_page(path):
     return Page(open(path).read() if os.path.exists(path) else "")
 
@@ -123,6 +144,8 @@ class Fleet:
 
     def __init__(self, work, sshd, bench, wrong_sum_bench):
         self.work, self.sshd, self.daemons, self.ports = work, sshd, {}, {}
+        # The files of a host by its number, as a name may hold a / or a quote.
+        self.numbers = {name: number for number, name in enumerate(HOSTS + EXTRA)}
         for key in ("host_key", "login_key"):
             subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", self.path(key)], check=True)
         shutil.copy(self.path("login_key.pub"), self.path("authorized_keys"))
@@ -130,16 +153,21 @@ class Fleet:
         for index, name in enumerate(HOSTS):
             address = f"127.0.0.{index + 2}"
             self.ports[name] = (address, free_port(address))
-            wrapper = self.path(f"bench-{name}")
-            # The report's path is logged, so that the test can see the host kept no temporary report.
+        for name, number in self.numbers.items():
+            wrapper = self.bench(name)
+            # The report's path is logged, so that the test can see the host kept no temporary report; a hanging
+            # run's process, so that it can see it ended.
             open(wrapper, "w").write(f"""#!/bin/sh
 for argument; do case $argument in --out=*) out=${{argument#--out=}};; esac; done
 echo "$out" >> {self.path('outs')}
-case $(cat {self.path(f'mode-{name}')}) in
+case $(cat {self.path(f'mode-{number}')}) in
   good) exec {bench} "$@";;
+  other-version) {bench} "$@"; status=$?
+    sed -i 's/"zenthoral_version": "[^"]*"/"zenthoral_version": "0.9.0"/' "$out"; exit $status;;
   wrong-sum) exec {wrong_sum_bench} "$@";;
   corrupt) {bench} "$@" >/dev/null; status=$?; truncate -s 1000 "$out"; exit $status;;
-  fail) exec {bench} "$@" --repeats=0;;
+  fail) printf 'a NUL\\0and a tab\\tsaid\\n' >&2; exec {bench} "$@" --repeats=0;;
+  hang) echo $$ >> {self.path('hanging')}; exec sleep 100000;;
 esac
 """)
             os.chmod(wrapper, 0o755)
@@ -151,8 +179,11 @@ esac
     def path(self, *names):
         return os.path.join(self.work, *names)
 
+    def bench(self, name):
+        return self.path(f"bench-{self.numbers[name]}")
+
     def set_mode(self, name, mode):
-        open(self.path(f"mode-{name}"), "w").write(mode)
+        open(self.path(f"mode-{self.numbers[name]}"), "w").write(mode)
 
     def start(self, name):
         address, port = self.ports[name]
@@ -193,6 +224,14 @@ esac
             return []
         return [out for out in open(self.path("outs")).read().split() if os.path.exists(out)]
 
+    def hanging_runs_left(self):
+        """The processes of hanging runs that still live."""
+        if not os.path.exists(self.path("hanging")):
+            return []
+        pids = [int(pid) for pid in open(self.path("hanging")).read().split()]
+        return [pid for pid in pids if os.path.exists(f"/proc/{pid}") and
+                open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] != "Z"]
+
 
 def ansible_environment(home):
     """ansible-playbook's environment, with everything it writes under home."""
@@ -207,13 +246,18 @@ def ssh_args(fleet):
             f"-o UserKnownHostsFile={fleet.path('known_hosts')}")
 
 
-def play(command, environment, cwd, as_user=None):
+def play(command, environment, cwd, as_user=None, timeout=900):
     """ansible-playbook as a user runs it from a shell in cwd: PWD is that folder."""
     environment = dict(environment, PWD=cwd)
     if as_user:
         command = ["setpriv", f"--reuid={as_user.pw_uid}", f"--regid={as_user.pw_gid}", "--clear-groups", "--"] + command
     started = time.monotonic()
-    done = subprocess.run(command, env=environment, cwd=cwd, capture_output=True, text=True, timeout=900)
+    try:
+        done = subprocess.run(command, env=environment, cwd=cwd, capture_output=True, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired as expired:
+        # Named as a run that never ended, which the checks then fail on.
+        output = lambda text: text.decode(errors="replace") if isinstance(text, bytes) else text or ""
+        done = subprocess.CompletedProcess(command, None, output(expired.stdout), output(expired.stderr))
     print(f"$ {' '.join(command)}\n  (in {cwd}, exit code {done.returncode}, {time.monotonic() - started:.0f} s)")
     print(done.stdout[-5000:])
     if done.stderr.strip():
@@ -266,17 +310,27 @@ def main():
         reports, page = fleet.path("reports"), fleet.path("fleet.html")
         inventory = {name: {"ansible_host": address, "ansible_port": port,
                             "zenthoral_cpus": ",".join(map(str, sets[index])),
-                            "zenthoral_bench": fleet.path(f"bench-{name}")}
+                            "zenthoral_bench": fleet.bench(name)}
                      for index, (name, (address, port)) in enumerate(fleet.ports.items())}
         # YAML (as JSON), where "0,1" stays the text it is.
         json.dump({"fleet": {"hosts": inventory}}, open(fleet.path("hosts.yml"), "w"))
+        # The second run's, with the hosts of odd names and fates on host-a's sshd.
+        extra_hosts = {name: dict(inventory["host-a"], zenthoral_bench=fleet.bench(name)) for name in EXTRA}
+        extra_hosts[HANG]["zenthoral_host_timeout"] = HANG_TIMEOUT
+        # Where sudo wants a password it cannot be given, in words Ansible does not know, and a user to become
+        # that is not the one logged in, or Ansible would not ask sudo at all.
+        open(fleet.path("sudo"), "w").write(f"#!/bin/sh\necho '{SUDO_SAYS}' >&2\nexit 1\n")
+        os.chmod(fleet.path("sudo"), 0o755)
+        extra_hosts[NO_INSTALL].update(zenthoral_bench=fleet.path("no-such-bench"), ansible_become_exe=fleet.path("sudo"),
+                                       ansible_become_user="daemon")
+        json.dump({"fleet": {"hosts": {**inventory, **extra_hosts}}}, open(fleet.path("hosts-odd.yml"), "w"))
         extra = {"ansible_user": user.pw_name, "ansible_ssh_private_key_file": fleet.path("login_key"),
                  "ansible_remote_tmp": fleet.path("remote-tmp"), "zenthoral_controller_bench": os.path.abspath(args.bench),
                  "zenthoral_bench_args": bench_args, "zenthoral_reports": reports, "zenthoral_page": "fleet.html"}
         command = ["ansible-playbook", "-i", fleet.path("hosts.yml"), "-e", json.dumps(extra), args.playbook]
 
-        def check_all_fine(what):
-            done = play(command, environment, work)
+        def check_all_fine(what, more=[]):
+            done = play(command + more, environment, work)
             check(f"{what}: the playbook exits 0 (got {done.returncode})", done.returncode == 0)
             shown = read_page(page)
             names = sorted(row[0] for row in shown.rows("runs"))
@@ -292,33 +346,51 @@ def main():
             cpus = expand(json.loads(earlier[name])["context"]["cpus"]) if earlier[name] else set()
             check(f"{name} ran on cores {sorted(cpus)}, asked {sets[index]}", cpus == set(sets[index]))
 
-        # 2. A wrong sum, a corrupt report, a failing run and an unreachable host.
-        for name, mode in (("host-b", "wrong-sum"), ("host-c", "corrupt"), ("host-d", "fail")):
+        # 2. A wrong sum, a corrupt report, a failing run (its message with a NUL and a tab), an unreachable
+        # host, a run that hangs, a name that is a path out of the reports folder, one with a NUL, one holding
+        # ": " (with a wrong sum, so that its report is among the runs) and a host where the package cannot be
+        # installed.
+        for name, mode in (("host-b", "wrong-sum"), ("host-c", "corrupt"), ("host-d", "fail"), (HANG, "hang"),
+                           (ODD, "wrong-sum")):
             fleet.set_mode(name, mode)
         fleet.stop("host-e")
-        second = play(command, environment, work)
+        # What the escaping name would have removed, then written over.
+        outside = os.path.join(reports, ESCAPE + ".json")
+        os.makedirs(reports, exist_ok=True)
+        open(outside, "w").write("not the playbook's\n")
+        # The reference named is one without a report.
+        odd_command = ["ansible-playbook", "-i", fleet.path("hosts-odd.yml"), "-e", json.dumps(extra),
+                       "-e", "zenthoral_reference_host=host-c", args.playbook]
+        # Far beyond the hanging host's limit: a run that hangs is ended here, and fails.
+        second = play(odd_command, environment, work, timeout=300)
         check(f"hosts failed: the playbook exits 2 (got {second.returncode})", second.returncode == 2)
         check("hosts failed: the page is written", os.path.exists(page))
         shown = read_page(page)
         runs = {row[0]: row for row in shown.rows("runs")}
-        check(f"hosts failed: the page shows the runs of {sorted(runs)}", sorted(runs) == ["host-a", "host-b"])
+        check(f"hosts failed: the page shows the runs of {sorted(runs)}", sorted(runs) == sorted(["host-a", "host-b", ODD]))
         check("hosts failed: host-b's wrong sum is marked on the page",
               "wrong sum" in runs.get("host-b", [""])[-1])
         failed = {row[0]: row[1] for row in shown.rows("failed-hosts")}
         for name, why in (("host-b", ["exit code 1: zenthoral-bench: ", ": wrong sum: "]),
-                          ("host-c", ["corrupt report: not JSON or cut short"]), ("host-d", ["exit code 2: zenthoral-bench:"]),
-                          ("host-e", ["unreachable: "])):
+                          ("host-c", ["corrupt report: not JSON or cut short"]), ("host-d", ["exit code 2: a NUL and a tab said; zenthoral-bench: --repeats"]),
+                          ("host-e", ["unreachable: "]), (HANG, [f"timed out after {HANG_TIMEOUT} s"]),
+                          (ESCAPE, ["cannot be a file name"]), (NUL, ["cannot be a file name"]), (ODD, ["exit code 1: zenthoral-bench: ", ": wrong sum: "]),
+                          (NO_INSTALL, [f"cannot install zenthoral: {SUDO_SAYS}"])):
             check(f"hosts failed: the page names {name} with {failed.get(name)!r}",
                   all(part in failed.get(name, "") for part in why))
-        check(f"hosts failed: only those four are named ({sorted(failed)})",
-              sorted(failed) == ["host-b", "host-c", "host-d", "host-e"])
-        check("hosts failed: host-b is named as among the runs, the others not",
-              "among the runs" in failed.get("host-b", "") and
-              not any("among the runs" in failed.get(name, "") for name in ("host-c", "host-d", "host-e")))
-        for name in ("host-b", "host-c", "host-d", "host-e"):
+        named = ["host-b", "host-c", "host-d", "host-e"] + EXTRA
+        check(f"hosts failed: only those are named ({sorted(failed)})", sorted(failed) == sorted(named))
+        check(f"hosts failed: no reason is longer than a few lines ({max(map(len, failed.values()), default=0)} characters)",
+              all(len(why) < 1000 for why in failed.values()))
+        check("hosts failed: host-b and it's: odd are named as among the runs, the others not",
+              all("among the runs" in failed.get(name, "") for name in ("host-b", ODD)) and
+              not any("among the runs" in failed.get(name, "") for name in named if name not in ("host-b", ODD)))
+        for name in named:
             check(f"hosts failed: the output fails {name}", f"fatal: [{name}]: FAILED!" in second.stdout)
-        check("hosts failed: the output sums them up", "4 of 5 hosts failed: host-b, host-c, host-d, host-e" in second.stdout
-              and "3 hosts gave no report" in second.stdout)
+        # As the output shows a message: a JSON string.
+        check("hosts failed: the output sums them up",
+              json.dumps(f"{len(named)} of {len(HOSTS + EXTRA)} hosts failed: {', '.join(named)}")[1:-1] in second.stdout
+              and f"{len(named) - 2} hosts gave no report" in second.stdout)
         for name in ("host-a", "host-b"):
             file = os.path.join(reports, name + ".json")
             fresh = open(file).read() if os.path.exists(file) else ""
@@ -328,17 +400,59 @@ def main():
                   not os.path.exists(os.path.join(reports, name + ".json")))
         check("hosts failed: host-c's corrupt report is kept aside",
               os.path.exists(os.path.join(reports, "host-c.json.corrupt")))
+        check(f"hosts failed: nothing of {ESCAPE} is written or removed outside the reports folder",
+              os.path.exists(outside) and open(outside).read() == "not the playbook's\n"
+              and sorted(os.listdir(reports)) == sorted(["host-a.json", "host-b.json", "host-c.json.corrupt", ODD + ".json"]))
+        note = reference_note(page)
+        check(f"hosts failed: the page says host-a's run is the reference, as host-c named gave no report ({note!r})",
+              "names host-c, which gave no report; so host-a's" in note and "most common" in note)
         left = fleet.temporary_reports_left()
         check(f"hosts failed: no host keeps a temporary report ({left})", not left)
-        shutil.copy(page, os.path.join(args.out_dir, "fleet.html"))
+        hanging = fleet.hanging_runs_left()
+        check(f"hosts failed: the hanging run is ended ({hanging})", os.path.exists(fleet.path("hanging")) and not hanging)
+        if os.path.exists(page):
+            shutil.copy(page, os.path.join(args.out_dir, "fleet.html"))
+        if os.path.exists(outside):
+            os.remove(outside)
 
-        # 3. Every host fine again, after the failures.
+        # 3. Every host fine again, after the failures, host-a with another program version: the reference
+        # is the first of the most common version, then the one named.
         for name in HOSTS:
             fleet.set_mode(name, "good")
+        fleet.set_mode("host-a", "other-version")
         fleet.start("host-e")
-        check_all_fine("fine again")
-        check(f"fine again: the reports are this run's alone ({sorted(os.listdir(reports))})",
-              sorted(os.listdir(reports)) == sorted(name + ".json" for name in HOSTS))
+        for named, reference, why in ((None, "host-b", "most common"), ("host-c", "host-c", "named by zenthoral_reference_host")):
+            what = f"fine again, host-a of another version, zenthoral_reference_host={named}"
+            check_all_fine(what, ["-e", f"zenthoral_reference_host={named}"] if named else [])
+            check(f"{what}: the reports are this run's alone ({sorted(os.listdir(reports))})",
+                  sorted(os.listdir(reports)) == sorted(name + ".json" for name in HOSTS))
+            shown = read_page(page)
+            note = reference_note(page)
+            check(f"{what}: the page says {reference}'s run is the reference, and why ({note!r})",
+                  f"given: {reference}'s" in note and why in note)
+            marked = sorted(row[0] for row in shown.rows("runs") if "another program version" in row[-1])
+            check(f"{what}: only host-a is another program version ({marked})", marked == ["host-a"])
+        # Mistakes in the settings, refused before any host is touched.
+        for given, said in (("zenthoral_reference_host=host-z", "no host host-z"),
+                            ("zenthoral_host_timeout=0", "'0' is not a whole number of seconds above 0")):
+            done = play(command + ["-e", given], environment, work)
+            check(f"{given}: the playbook fails (exit code {done.returncode}) and says {said!r}",
+                  done.returncode not in (0, None) and said in done.stdout)
+        fleet.set_mode("host-a", "good")
+
+        # An inventory without hosts, YAML and INI, after a run whose page and reports are still there.
+        shutil.copytree(reports, fleet.path("reports-kept"))
+        open(fleet.path("page-kept.html"), "w").write("the page of the run before\n")
+        for kind, text in (("an empty YAML group", json.dumps({"fleet": {"hosts": {}}})), ("an INI of [fleet] alone", "[fleet]\n")):
+            empty = fleet.path("empty-hosts")
+            open(empty, "w").write(text)
+            shutil.copytree(fleet.path("reports-kept"), reports, dirs_exist_ok=True)
+            shutil.copy(fleet.path("page-kept.html"), page)
+            done = play(["ansible-playbook", "-i", empty, "-e", json.dumps(extra), args.playbook], environment, work)
+            check(f"{kind}: the playbook fails (exit code {done.returncode}) and says why",
+                  done.returncode not in (0, None) and "the inventory has no hosts" in done.stdout)
+            check(f"{kind}: no page of the earlier run is left", not os.path.exists(page))
+            check(f"{kind}: no report of the earlier run is left ({os.listdir(reports)})", not os.listdir(reports))
 
         # 4. An ordinary user, in a folder of its own, with the playbook where it cannot write.
         if os.getuid() == 0:
@@ -397,13 +511,21 @@ def main():
         check(f"ordinary user: no host keeps a temporary report ({left})", not left)
     finally:
         fleet.stop_all()
+        # A hanging run the playbook did not end is not left behind.
+        for pid in fleet.hanging_runs_left():
+            os.kill(pid, signal.SIGKILL)
         if os.path.isdir(fleet.path("reports")):
             shutil.copytree(fleet.path("reports"), os.path.join(args.out_dir, "reports"), dirs_exist_ok=True)
         shutil.rmtree(work, ignore_errors=True)
-    # How the playbook names a host without a report: "NAME: REASON", a name holding colons too.
+    # How the playbook names a host without a report: "NAME: REASON", a name holding colons too, or quoted as
+    # JSON quotes a string, for a name that holds ": " or a quote.
     for given, code, output in ((["--failed-host=fe80::1: unreachable"], 0, "  fe80::1: unreachable\n"),
+                                (["--failed-host=\"it's: odd\": timed out"], 0, "  it's: odd: timed out\n"),
+                                (["--failed-host=\"say \\\"hi\\\": \\u00e9\": no"], 0, '  say "hi": \u00e9: no\n'),
                                 (["--failed-host=host-x"], 2, "--failed-host takes"),
-                                (["--failed-host=: no name"], 2, "--failed-host takes")):
+                                (["--failed-host=: no name"], 2, "--failed-host takes"),
+                                (["--failed-host=\"it's: odd: no end quote"], 2, "--failed-host takes"),
+                                (["--failed-host=\"\\x\": not JSON"], 2, "--failed-host takes")):
         done = subprocess.run([args.bench, "compare"] + given, capture_output=True, text=True)
         check(f"compare {given}: exit code {done.returncode}, {output.strip()!r} shown",
               done.returncode == code and output in (done.stdout if code == 0 else done.stderr))
