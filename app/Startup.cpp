@@ -4,6 +4,7 @@
 #include "platform/BusyThreadLimit.h"
 #include "platform/FatalError.h"
 #include "platform/StandardDescriptors.h"
+#include "platform/ThreadLauncher.h"
 #include "platform/TerminationSignals.h"
 #include "ui/Main.h"
 
@@ -30,6 +31,7 @@ int StartProgram(int argc, char** argv, const StartupHooks& hooks)
         TApplication::PrepareEnvironment();
         // Counted here, after any pinning of the process, before the first worker can start.
         BusyThreadLimit::CountProcessors();
+        ThreadLauncher::Prepare();
         Application = std::make_unique<TApplication>(toolkitArgc, toolkitArgv);
         Application->Initialize();
         if (hooks.createForm)
