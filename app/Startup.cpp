@@ -1,11 +1,11 @@
 #include "Startup.h"
 
-#include "platform/Application.h"
-#include "platform/BusyThreadLimit.h"
-#include "platform/FatalError.h"
-#include "platform/StandardDescriptors.h"
 #include "platform/ThreadLauncher.h"
-#include "platform/TerminationSignals.h"
+#include "platform/controls/Application.h"
+#include "platform/fatal/FatalError.h"
+#include "platform/process/StandardDescriptors.h"
+#include "platform/process/TerminationSignals.h"
+#include "platform/threads/BusyThreadLimit.h"
 #include "ui/Main.h"
 
 #include <memory>

@@ -10,8 +10,8 @@
 #include "measure/LagFloor.h"
 #include "measure/Machine.h"
 #include "measure/Statistics.h"
-#include "platform/TerminationSignals.h"
-#include "platform/UiHandOver.h"
+#include "platform/process/TerminationSignals.h"
+#include "platform/threads/UiHandOver.h"
 
 #include <benchmark/benchmark.h>
 

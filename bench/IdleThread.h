@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Thread.h"
+#include "platform/threads/Thread.h"
 
 // A thread object that is never started: it lends the benchmarks the real stop flag and the real
 // Synchronize without a body of its own.

@@ -2,7 +2,7 @@
 
 #include "engine/BenchmarkSum.h"
 #include "engine/ExtendedMath.h"
-#include "platform/Thread.h"
+#include "platform/threads/Thread.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,8 +3,8 @@
 
 #include "SummaryReporter.h"
 #include "app/Startup.h"
-#include "platform/Application.h"
-#include "platform/UiHandOver.h"
+#include "platform/controls/Application.h"
+#include "platform/threads/UiHandOver.h"
 
 #include <QCoreApplication>
 

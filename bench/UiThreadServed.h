@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UiHandOver.h"
+#include "platform/threads/UiHandOver.h"
 
 #include <benchmark/benchmark.h>
 

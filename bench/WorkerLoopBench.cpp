@@ -5,7 +5,7 @@
 #include "LoopVariants.h"
 #include "engine/BenchmarkSum.h"
 #include "measure/Statistics.h"
-#include "platform/FloatingPointMode.h"
+#include "platform/threads/FloatingPointMode.h"
 
 #include <benchmark/benchmark.h>
 

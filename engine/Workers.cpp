@@ -1,7 +1,7 @@
 #include "Workers.h"
 
 #include "BenchmarkSum.h"
-#include "platform/EditText.h"
+#include "platform/controls/EditText.h"
 #include "ui/Main.h" // a worker writes its result box of the main window, as the workers are defined to
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "LagProbe.h"
 #include "PlainPresses.h"
 #include "ThreadRefusal.h"
-#include "platform/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "PlainPresses.h"
 #include "ThreadRefusal.h"
-#include "platform/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 
 #include <atomic>
 #include <cerrno>

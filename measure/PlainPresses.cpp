@@ -2,9 +2,9 @@
 
 #include "ThreadRefusal.h"
 #include "engine/BenchmarkSum.h"
-#include "platform/FloatingPointMode.h"
-#include "platform/TerminationSignals.h"
-#include "platform/ThreadPriority.h"
+#include "platform/process/TerminationSignals.h"
+#include "platform/threads/FloatingPointMode.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <cstdint>
 #include <system_error>

@@ -2,8 +2,8 @@
 
 #include "ThreadRefusal.h"
 #include "WorkerLauncher.h"
-#include "platform/TerminationSignals.h"
 #include "platform/ThreadLauncher.h"
+#include "platform/process/TerminationSignals.h"
 #include "ui/Main.h"
 
 #include <QEventLoop>

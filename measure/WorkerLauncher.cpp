@@ -1,8 +1,8 @@
 #include "WorkerLauncher.h"
 
-#include "platform/TerminationSignals.h"
-#include "platform/Thread.h"
-#include "platform/ThreadPriority.h"
+#include "platform/process/TerminationSignals.h"
+#include "platform/threads/Thread.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "ThreadLauncher.h"
 
-#include "Thread.h"
-#include "ThreadPriority.h"
+#include "platform/threads/Thread.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <atomic>
 #include <mutex>

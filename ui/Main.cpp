@@ -1,8 +1,8 @@
 #include "Main.h"
 
 #include "engine/Workers.h"
-#include "platform/EditText.h"
-#include "platform/TickCount.h"
+#include "platform/controls/EditText.h"
+#include "platform/threads/TickCount.h"
 
 #include <QPixmap>
 

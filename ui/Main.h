@@ -8,8 +8,8 @@
 // milliseconds since the latest press into ProcTime. Every control and every global below is touched
 // by the UI thread alone: workers reach them only through calls carried into that thread.
 
-#include "platform/Form.h"
 #include "platform/Object.h"
+#include "platform/controls/Form.h"
 #include "ui_Main.h"
 
 #include <array>

@@ -13,8 +13,8 @@
 #include "measure/LagProbe.h"
 #include "measure/ProgramHarness.h"
 #include "measure/Statistics.h"
-#include "platform/Application.h"
-#include "platform/BusyThreadLimit.h"
+#include "platform/controls/Application.h"
+#include "platform/threads/BusyThreadLimit.h"
 #include "ui/Main.h"
 
 #include <QMetaObject>

@@ -5,7 +5,7 @@
 #include "cli/report/ReportNames.h"
 #include "cli/report/RunReport.h"
 #include "measure/ExpectedSum.h"
-#include "platform/ThreadPriority.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <QJsonArray>
 

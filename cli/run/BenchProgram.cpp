@@ -12,9 +12,9 @@
 #include "measure/ExpectedSum.h"
 #include "measure/ProgramHarness.h"
 #include "app/Startup.h"
-#include "platform/Application.h"
-#include "platform/TerminationSignals.h"
-#include "platform/TerminationWatchdog.h"
+#include "platform/controls/Application.h"
+#include "platform/process/TerminationSignals.h"
+#include "platform/process/TerminationWatchdog.h"
 #include "ui/Main.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "measure/CoreUsage.h"
 #include "measure/LagFloor.h"
 #include "measure/Statistics.h"
-#include "platform/ThreadPriority.h"
+#include "platform/threads/ThreadPriority.h"
 
 void MeasureFloorBeside(benchmark::State& state, const std::string& name, const FloorLoad& load,
                         const std::vector<double>& programLags, std::chrono::duration<double> programTime,

@@ -3,7 +3,7 @@
 #include "cli/report/ReportNames.h"
 #include "cli/run/RunErrors.h"
 #include "measure/CoreUsage.h"
-#include "platform/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 
 bool SumsRight(benchmark::State& state, const std::string& name, const ProgramHarness::Times& times, RunErrors& errors)
 {

@@ -10,7 +10,7 @@
 #include "cli/sections/ThroughputSection.h"
 #include "measure/Machine.h"
 #include "measure/Statistics.h"
-#include "platform/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 
 #include <benchmark/benchmark.h>
 

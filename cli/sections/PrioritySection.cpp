@@ -1,7 +1,7 @@
 #include "PrioritySection.h"
 
 #include "cli/report/ReportNames.h"
-#include "platform/ThreadPriority.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <memory>
 

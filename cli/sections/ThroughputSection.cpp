@@ -5,7 +5,7 @@
 #include "cli/sections/MeasureChecks.h"
 #include "cli/sections/PlainIdeal.h"
 #include "measure/PlainLoop.h"
-#include "platform/TerminationSignals.h"
+#include "platform/process/TerminationSignals.h"
 
 
 // Sums completed in a fixed time on one plain thread and on as many as the cores allowed, the latter

@@ -14,8 +14,8 @@
 #include "ProcThreads.h"
 
 #include "app/Startup.h"
-#include "platform/Application.h"
-#include "platform/Thread.h"
+#include "platform/controls/Application.h"
+#include "platform/threads/Thread.h"
 
 #include <QTimer>
 #include <QWidget>

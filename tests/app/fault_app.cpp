@@ -1,15 +1,12 @@
 // A small program that fails in one chosen way, so the error reports can be watched from outside:
 //   fault_app startup | worker | synchronize | terminate | stuck | busy | handler
-// (stuck prints "REPORT BEGUN" once the worker's report has begun)
 // Any message box it shows is answered at once; its title and text go to standard output.
 
 #include "MessageBoxAnswer.h"
 
 #include "app/Startup.h"
-#include "platform/Application.h"
-#include "platform/FatalError.h"
-#include "platform/ReportExit.h"
-#include "platform/Thread.h"
+#include "platform/controls/Application.h"
+#include "platform/threads/Thread.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -74,10 +71,6 @@ int main(int argc, char** argv)
             // memory, and a worker fails meanwhile.
             QTimer::singleShot(0, [] {
                 TThread::Create<FailingThread>();
-                while (!ReportUnderWay())
-                    std::this_thread::yield();
-                std::printf("REPORT BEGUN\n");
-                std::fflush(stdout);
                 for (;;)
                     ::pause();
             });

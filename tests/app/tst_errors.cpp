@@ -1,6 +1,6 @@
 // How errors reach the user: the texts of the reports, and what the program does after each kind.
 
-#include "platform/FatalError.h"
+#include "platform/fatal/FatalError.h"
 
 #include "XServer.h"
 
@@ -224,10 +224,13 @@ private slots:
         QProcess program;
         program.start(FAULT_APP, {QStringLiteral("stuck")});
         QVERIFY(program.waitForStarted());
-        QByteArray out;
-        while (!out.contains("REPORT BEGUN") && program.waitForReadyRead(60'000))
-            out += program.readAllStandardOutput();
-        QVERIFY2(out.contains("REPORT BEGUN"), out.constData());
+        // The report is on standard error before the worker asks for its box: it has begun.
+        program.setReadChannel(QProcess::StandardError);
+        const QByteArray begun = "Exception std::length_error in module fault_app at 0x";
+        QByteArray err;
+        while (!err.contains(begun) && program.waitForReadyRead(60'000))
+            err += program.readAllStandardError();
+        QVERIFY2(err.contains(begun), err.constData());
         QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
         QVERIFY(program.waitForFinished(60'000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

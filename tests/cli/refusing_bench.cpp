@@ -2,7 +2,7 @@
 // (from 1) fails as the system fails it when no thread can be made.
 
 #include "cli/run/BenchProgram.h"
-#include "platform/Thread.h"
+#include "platform/threads/Thread.h"
 
 #include <atomic>
 #include <cstdlib>

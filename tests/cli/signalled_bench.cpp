@@ -4,7 +4,7 @@
 // "STARTED AFTER THE SIGNAL" to standard error.
 
 #include "cli/run/BenchProgram.h"
-#include "platform/Thread.h"
+#include "platform/threads/Thread.h"
 
 #include <atomic>
 #include <csignal>

@@ -192,15 +192,15 @@ void TestBenchReport::everyMeasurementIsThere()
              qPrintable(QStringLiteral("%1 %2 %3").arg(q1).arg(median).arg(q3)));
 }
 
-// The README's table of the JSON's fields: "| `field`, `field` | where | meaning |", where is "context",
+// The manual's (docs/BENCH.md) table of the JSON's fields: "| `field`, `field` | where | meaning |", where is "context",
 // "all", or the benchmarks whose names start so.
 void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("where");
-    const QString readme = ReadText(QStringLiteral(ZENTHORAL_README));
-    const qsizetype start = readme.indexOf(QLatin1String("### The JSON report"));
-    QVERIFY2(start >= 0, "README has no section on the JSON report");
+    const QString readme = ReadText(QStringLiteral(ZENTHORAL_BENCH_MANUAL));
+    const qsizetype start = readme.indexOf(QLatin1String("## The JSON report"));
+    QVERIFY2(start >= 0, "docs/BENCH.md has no section on the JSON report");
     const qsizetype end = readme.indexOf(QLatin1String("\n#"), start + 1);
     static const QRegularExpression row(QStringLiteral("^\\| (`[^|]+`) \\| ([^|]+) \\|"),
                                         QRegularExpression::MultilineOption);
@@ -217,7 +217,7 @@ void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames_data()
             }
         }
     }
-    QVERIFY2(rows > 0, "README's JSON section names no fields");
+    QVERIFY2(rows > 0, "docs/BENCH.md's JSON section names no fields");
 }
 
 void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames()
@@ -649,7 +649,7 @@ void TestBenchReport::tableShowsEverySection()
 void TestBenchReport::examplesShowARealRun_data()
 {
     QTest::addColumn<QString>("document");
-    QTest::newRow("README") << QStringLiteral(ZENTHORAL_README);
+    QTest::newRow("docs/BENCH.md") << QStringLiteral(ZENTHORAL_BENCH_MANUAL);
     QTest::newRow("manual page") << QStringLiteral(ZENTHORAL_MANPAGE);
 }
 

@@ -2,7 +2,7 @@
 // sleeper is woken throughout it, every wake-up taken once.
 
 #include "measure/LagFloor.h"
-#include "platform/ThreadPriority.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <QTest>
 

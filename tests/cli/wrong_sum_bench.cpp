@@ -4,7 +4,7 @@
 
 #include "cli/run/BenchProgram.h"
 #include "engine/Workers.h"
-#include "platform/Thread.h"
+#include "platform/threads/Thread.h"
 
 namespace {
 

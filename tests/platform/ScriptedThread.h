@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Thread.h"
+#include "platform/threads/Thread.h"
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "platform/BusyThreadLimit.h"
+#include "platform/threads/BusyThreadLimit.h"
 
 #include <QTest>
 

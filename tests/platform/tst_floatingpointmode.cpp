@@ -1,7 +1,7 @@
 #include "JoinableLaunch.h"
 #include "ScriptedThread.h"
 
-#include "platform/FloatingPointMode.h"
+#include "platform/threads/FloatingPointMode.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 #include "LaunchOverride.h"
 #include "ScriptedThread.h"
 
-#include "platform/BusyThreadLimit.h"
 #include "platform/ThreadLauncher.h"
-#include "platform/UiHandOver.h"
+#include "platform/threads/BusyThreadLimit.h"
+#include "platform/threads/UiHandOver.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "JoinableLaunch.h"
 #include "ScriptedThread.h"
 
-#include "platform/ThreadPriority.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/TickCount.h"
+#include "platform/threads/TickCount.h"
 
 #include <QTest>
 

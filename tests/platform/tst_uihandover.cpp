@@ -1,7 +1,7 @@
 #include "JoinableLaunch.h"
 #include "ScriptedThread.h"
 
-#include "platform/UiHandOver.h"
+#include "platform/threads/UiHandOver.h"
 
 #include <QEventLoop>
 #include <QTest>

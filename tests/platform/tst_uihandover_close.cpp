@@ -1,6 +1,6 @@
 #include "ProcThreads.h"
 
-#include "platform/UiHandOver.h"
+#include "platform/threads/UiHandOver.h"
 
 #include <QTest>
 

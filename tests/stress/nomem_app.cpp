@@ -19,9 +19,9 @@
 
 #include "app/Startup.h"
 #include "engine/BenchmarkSum.h"
-#include "platform/Application.h"
-#include "platform/FatalError.h"
-#include "platform/Thread.h"
+#include "platform/controls/Application.h"
+#include "platform/fatal/FatalError.h"
+#include "platform/threads/Thread.h"
 #include "ui/Main.h"
 
 #include <QPushButton>

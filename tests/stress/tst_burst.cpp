@@ -11,7 +11,7 @@
 #include "engine/BenchmarkSum.h"
 #include "measure/LagProbe.h"
 #include "measure/Machine.h"
-#include "platform/Application.h"
+#include "platform/controls/Application.h"
 #include "ui/Main.h"
 
 #include <QElapsedTimer>

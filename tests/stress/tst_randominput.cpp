@@ -8,7 +8,7 @@
 #include "TrackedLaunch.h"
 
 #include "engine/BenchmarkSum.h"
-#include "platform/Application.h"
+#include "platform/controls/Application.h"
 #include "ui/Main.h"
 
 #include <QElapsedTimer>

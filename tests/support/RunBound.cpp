@@ -2,7 +2,7 @@
 
 #include "engine/BenchmarkSum.h"
 #include "measure/Machine.h"
-#include "platform/ThreadPriority.h"
+#include "platform/threads/ThreadPriority.h"
 
 #include <algorithm>
 #include <atomic>

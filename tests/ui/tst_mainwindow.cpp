@@ -4,8 +4,8 @@
 #include "RunBound.h"
 #include "TestMain.h"
 
-#include "platform/Application.h"
-#include "platform/Memo.h"
+#include "platform/controls/Application.h"
+#include "platform/controls/Memo.h"
 #include "ui/Main.h"
 
 #include <QAccessible>

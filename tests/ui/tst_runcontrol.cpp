@@ -8,10 +8,10 @@
 
 #include "engine/BenchmarkSum.h"
 #include "engine/Workers.h"
-#include "platform/EditText.h"
-#include "platform/TickCount.h"
 #include "platform/ThreadLauncher.h"
-#include "platform/UiHandOver.h"
+#include "platform/controls/EditText.h"
+#include "platform/threads/TickCount.h"
+#include "platform/threads/UiHandOver.h"
 #include "ui/Main.h"
 
 #include <QLineEdit>

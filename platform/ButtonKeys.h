@@ -1,7 +1,0 @@
-#pragma once
-
-class QPushButton;
-
-// Return and Enter press a push button that has the focus, as Space already does; the toolkit
-// presses a button with them only inside dialogs.
-void PressOnEnter(QPushButton& button);

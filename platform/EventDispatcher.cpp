@@ -1,9 +1,0 @@
-#include "EventDispatcher.h"
-
-#include <QByteArray>
-#include <QtGlobal>
-
-void ChooseOwnEventDispatcher()
-{
-    qputenv("QT_NO_GLIB", "1");
-}
