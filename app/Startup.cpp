@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "platform/ThreadLauncher.h"
 #include "platform/controls/Application.h"
 #include "platform/fatal/FatalError.h"
 #include "platform/process/StandardDescriptors.h"
@@ -30,6 +31,7 @@ int StartProgram(int argc, char** argv, const StartupHooks& hooks)
         TApplication::PrepareEnvironment();
         // Counted here, after any pinning of the process, before the first worker can start.
         BusyThreadLimit::CountProcessors();
+        ThreadLauncher::Prepare();
         Application = std::make_unique<TApplication>(toolkitArgc, toolkitArgv);
         Application->Initialize();
         if (hooks.createForm)

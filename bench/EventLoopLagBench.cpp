@@ -6,12 +6,10 @@
 // workers' start and hand-over on the UI thread, and the limit on how many of them compute at once.
 
 #include "UiThreadServed.h"
+#include "measure/BareLoopLag.h"
 #include "measure/LagFloor.h"
-#include "measure/LagProbe.h"
 #include "measure/Machine.h"
-#include "measure/PlainPresses.h"
 #include "measure/Statistics.h"
-#include "measure/ThreadRefusal.h"
 #include "platform/process/TerminationSignals.h"
 #include "platform/threads/UiHandOver.h"
 
@@ -56,45 +54,18 @@ bool InUiThread(std::function<void()> method)
     return true;
 }
 
-// The UI thread's lags while it sits in its event loop beside the plain load. Empty, with the failure,
-// when a thread was refused or a termination signal came.
+// The UI thread's lags in a bare event loop beside the plain load, measured there as zenthoral-bench's lag
+// section measures it beside the program. Empty, with the failure, when a thread was refused or a
+// termination signal came.
 std::vector<double> EventLoopLags(int presses, std::string& failure)
 {
-    LagProbe* probe = nullptr; // lives in the UI thread, whose events it times
-    try {
-        if (!InUiThread([&probe] {
-                auto made = std::make_unique<LagProbe>();
-                made->Start();
-                probe = made.release();
-            })) {
-            failure = TerminationSignals::InterruptedReason;
-            return {};
-        }
-    } catch (const std::system_error& error) {
-        failure = "the event loop's probe got no thread (" + DescribeThreadRefusal(error.code()) + ")";
+    BareLoopLag loop;
+    if (!InUiThread([&loop, presses] { loop = BareLoopLag::Measure(presses, PressSpacing, LeastTime); })) {
+        failure = TerminationSignals::InterruptedReason;
         return {};
     }
-    const auto end = Clock::now() + LeastTime;
-    try {
-        PlainPresses load(presses, PressSpacing);
-        while ((Clock::now() < end || !load.Done()) && !TerminationSignals::Pending())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (std::string refusal = load.Join(); !refusal.empty())
-            failure = "the event loop's load " + refusal;
-    } catch (const std::system_error& error) {
-        failure = "the event loop's load got no thread of its own (" + DescribeThreadRefusal(error.code()) + ")";
-    }
-    if (TerminationSignals::Pending())
-        failure = TerminationSignals::InterruptedReason;
-    std::vector<double> lags;
-    if (!InUiThread([probe, &lags] {
-            lags = probe->Stop();
-            delete probe;
-        })) {
-        probe->StopPosting(); // the loop has ended: the probe and its queued events stay until the process ends
-        failure = TerminationSignals::InterruptedReason;
-    }
-    return failure.empty() ? lags : std::vector<double>{};
+    failure = loop.failure;
+    return loop.lags;
 }
 
 struct LagFigures {

@@ -2,6 +2,7 @@
 
 #include "ThreadRefusal.h"
 #include "WorkerLauncher.h"
+#include "platform/ThreadLauncher.h"
 #include "platform/process/TerminationSignals.h"
 #include "ui/Main.h"
 
@@ -137,9 +138,12 @@ void ProgramHarness::Click()
 ProgramHarness::Times ProgramHarness::Finish(int expectedResults, bool pressed)
 {
     Times times;
-    const int started = WorkerLauncher::Launched();
-    // Only started workers finish; with none started, ProcTime is never written.
-    const bool finished = pressed && WaitUntil([this, started] {
+    // Only started workers finish; with none started, ProcTime is never written. The press returned
+    // before its threads were made, so how many started is known once the launcher has tried them all.
+    const bool finished = pressed && WaitUntil([this] {
+        if (ThreadLauncher::Pending() > 0)
+            return false;
+        const int started = WorkerLauncher::Launched();
         return (started == 0 || procTimeWritten_) && FinishedCount == started
                && int(WorkerLauncher::Ends().size()) == started;
     });
@@ -147,6 +151,7 @@ ProgramHarness::Times ProgramHarness::Finish(int expectedResults, bool pressed)
         times.failure = TerminationSignals::InterruptedReason;
         return times;
     }
+    const int started = WorkerLauncher::Launched();
     if (const int refused = WorkerLauncher::Refused(); refused > 0) {
         times.failure = std::to_string(refused) + " of " + std::to_string(started + refused)
                         + " workers were refused by the system (" + DescribeThreadRefusal(WorkerLauncher::RefusalReason())
@@ -199,8 +204,15 @@ ProgramHarness::Times ProgramHarness::LoneWorker()
     start_ = Clock::now();
     WorkerLauncher::StartOnly(1);
     Click();
-    WorkerLauncher::StartOnly(-1);
     clickEnd_ = Clock::now();
+    // The hold counts the threads the launcher makes, after the press has returned.
+    const bool launched = WaitUntil([] { return ThreadLauncher::Pending() == 0; });
+    WorkerLauncher::StartOnly(-1);
+    if (!launched) {
+        Times times;
+        times.failure = TerminationSignals::InterruptedReason;
+        return times;
+    }
     return Finish(1, true);
 }
 

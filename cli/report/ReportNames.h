@@ -104,6 +104,19 @@ inline constexpr const char* CoresUsed = "floor_cores_used";
 inline constexpr const char* OthersLoad = "floor_others_load";
 } // namespace Floor
 
+// The toolkit's floor beside each lag load: a bare event loop of the toolkit's, probed as the program's
+// UI thread is, beside the same plain load; its figures, and the program's over them.
+namespace Loop {
+inline constexpr const char* P50 = "loop_p50_ms";
+inline constexpr const char* P99 = "loop_p99_ms";
+inline constexpr const char* Max = "loop_max_ms";
+inline constexpr const char* Samples = "loop_samples";
+inline constexpr const char* P99VsLoop = "p99_vs_loop";
+inline constexpr const char* MaxVsLoop = "max_vs_loop";
+inline constexpr const char* CoresUsed = "loop_cores_used";
+inline constexpr const char* OthersLoad = "loop_others_load";
+} // namespace Loop
+
 // The keys of the report's context this program writes and reads; Google Benchmark writes those marked.
 namespace ContextKey {
 inline constexpr const char* Version = "zenthoral_version";

@@ -99,6 +99,25 @@ std::optional<SectionRows::Table> FloorTable(const RunReport& report,
     return table;
 }
 
+// The toolkit's floor beside each load the report measured it for: reports of earlier versions have none.
+std::optional<SectionRows::Table> LoopTable(const RunReport& report,
+                                            const std::vector<std::pair<QString, QString>>& loads)
+{
+    namespace Loop = Name::Loop;
+    SectionRows::Table table;
+    table.rows.push_back({QStringLiteral("load"), QStringLiteral("loop p50"), QStringLiteral("loop p99"),
+                          QStringLiteral("loop max"), QStringLiteral("p99 / loop"), QStringLiteral("max / loop"),
+                          QStringLiteral("loop's others' load, cores")});
+    for (const auto& [name, label] : loads)
+        if (report.Get(name, QLatin1String(Loop::P99)))
+            table.rows.push_back({label, Cell(report, name, Loop::P50, 2), Cell(report, name, Loop::P99, 2),
+                                  Cell(report, name, Loop::Max, 2), Cell(report, name, Loop::P99VsLoop, 1),
+                                  Cell(report, name, Loop::MaxVsLoop, 1), Cell(report, name, Loop::OthersLoad, 2)});
+    if (table.rows.size() == 1)
+        return std::nullopt;
+    return table;
+}
+
 std::optional<SectionRows> Press(const RunReport& report)
 {
     const QString press = Of(Name::Press);
@@ -211,6 +230,13 @@ std::optional<SectionRows> Lag(const RunReport& report)
                                         "at the workers' priority, no toolkit, one thread woken every millisecond as "
                                         "the UI thread is, measured right after the program in each repeat. The "
                                         "program's lag over the floor's is what the program adds to the machine's own.");
+    }
+    if (auto loop = LoopTable(report, loads)) {
+        section.tables.push_back(*loop);
+        section.notes << QStringLiteral("The last table is the toolkit's floor: a bare event loop on the UI thread, "
+                                        "probed as the program is, beside the same plain load, measured right after "
+                                        "the machine's floor in each repeat. The program's lag over the loop's is the "
+                                        "program's own, and what judges it.");
     }
     return section;
 }

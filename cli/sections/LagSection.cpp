@@ -58,7 +58,10 @@ void RegisterLag(const AddMeasurement& add, int cores, ProgramHarness& harness, 
             state.counters[Name::LagSamples] = double(lags.size());
             state.counters[Name::CoresUsed] = figures.coresUsed;
             state.counters[Name::OthersLoad] = figures.othersLoad;
+            // The machine's floor, then the toolkit's, after the program in every repeat: the three alternate.
             MeasureFloorBeside(state, name, floorLoad, lags, took, *errorLog);
+            if (!state.error_occurred())
+                MeasureLoopBeside(state, name, floorLoad, lags, took, *errorLog);
         });
     };
     addLoad(Name::LagIdle, [harnessed] {

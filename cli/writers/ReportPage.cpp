@@ -95,12 +95,14 @@ QString LagChart(const RunReport& report)
     chart.title = QStringLiteral("UI thread's event-loop lag at each load, the median over the repeats");
     chart.xTitle = QStringLiteral("load");
     chart.yTitle = QStringLiteral("lag, ms");
-    // The machine's floor beside the program's, where the report measured it.
+    // The machine's floor and the toolkit's beside the program's, where the report measured them.
     const std::pair<const char*, const char*> quantiles[] = {{ReportNames::LagP50, "p50"},
                                                              {ReportNames::LagP99, "p99"},
                                                              {ReportNames::LagMax, "max"},
                                                              {ReportNames::Floor::P99, "the machine's floor, p99"},
-                                                             {ReportNames::Floor::Max, "the machine's floor, max"}};
+                                                             {ReportNames::Floor::Max, "the machine's floor, max"},
+                                                             {ReportNames::Loop::P99, "the bare event loop, p99"},
+                                                             {ReportNames::Loop::Max, "the bare event loop, max"}};
     for (const auto& [figure, label] : quantiles)
         chart.series.push_back({QLatin1String(label), {}});
     for (const RunReport::Measurement& row : report.Measurements()) {

@@ -1,5 +1,6 @@
 #include "platform/threads/Thread.h"
 
+#include "platform/ThreadLauncher.h"
 #include "platform/fatal/FatalError.h"
 #include "platform/threads/BusyThreadLimit.h"
 #include "platform/threads/FloatingPointMode.h"
@@ -23,15 +24,18 @@ TThread::Launcher TThread::SetLauncher(Launcher launcher)
     return CurrentLauncher.exchange(launcher ? launcher : &LaunchSystemThread);
 }
 
-bool TThread::Start(std::unique_ptr<TThread> thread)
+void TThread::Start(std::unique_ptr<TThread> thread)
+{
+    ThreadLauncher::Hand(thread.release()); // from here the launcher, then the thread, owns it
+}
+
+void TThread::StartNow(TThread* thread)
 {
     try {
-        CurrentLauncher.load()(&TThread::Run, thread.get());
+        CurrentLauncher.load()(&TThread::Run, thread);
     } catch (const std::system_error&) {
-        return false; // no thread, so no body and no notice; the object goes with the unique_ptr
+        delete thread; // no thread, so no body and no notice
     }
-    thread.release(); // from here the thread owns itself
-    return true;
 }
 
 void TThread::Run(TThread* self)

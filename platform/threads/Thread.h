@@ -21,16 +21,18 @@ public:
     TThread& operator=(const TThread&) = delete;
     ~TThread() override = default;
 
-    // The new object, already running; nullptr when the system refused a thread, in which case
-    // the object was freed and its body never runs. A thread that turns FreeOnTerminate on may free
-    // itself before the caller looks at the pointer.
+    // The new object, built here, its thread started by the launcher thread (ThreadLauncher.h) without
+    // this thread waiting. Where the system refuses a thread, the object is freed there and its body
+    // never runs; creation returns normally all the same. A thread that turns FreeOnTerminate on may
+    // free itself before the caller looks at the pointer.
     template <class T>
     static T* Create()
     {
         auto thread = std::make_unique<T>();
-        // Taken before the start: once running, the thread may free itself before Start returns.
+        // Taken before the hand-over: once running, the thread may free itself at any moment.
         T* const created = thread.get();
-        return Start(std::move(thread)) ? created : nullptr;
+        Start(std::move(thread));
+        return created;
     }
 
     void Terminate() noexcept { terminated_.store(true, std::memory_order_relaxed); }
@@ -54,9 +56,14 @@ protected:
     virtual void Execute() = 0;
 
 private:
-    static bool Start(std::unique_ptr<TThread> thread); // false when refused; the object is then gone
+    friend class ThreadLauncher;
+
+    static void Start(std::unique_ptr<TThread> thread);
+    // On the launcher thread: the system thread started, or the object freed when the system refused one.
+    static void StartNow(TThread* thread);
     static void Run(TThread* self);
 
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
+    TThread* nextToStart_ = nullptr; // the launcher's list, linked through the objects: no allocation
 };

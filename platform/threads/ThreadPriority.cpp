@@ -62,18 +62,21 @@ int RequestSliceFromSystem([[maybe_unused]] int nice, [[maybe_unused]] std::chro
 #endif
 }
 
-void LowerWorkerThreadPriority()
+namespace {
+
+// Gives the calling thread the workers' nice value and slice; true when it had another nice value before.
+bool TakeWorkersPriority()
 {
 #if defined(__linux__)
     const int increment = WorkerNiceIncrement.load();
     if (increment <= 0)
-        return;
+        return false;
     // The main thread's id is the process id; its nice value is the UI thread's. -1 is a valid value,
     // so only errno tells a failure.
     errno = 0;
     const int uiNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
     if (errno != 0)
-        return;
+        return false;
     const int workerNice = std::min(uiNice + increment, 19);
     errno = 0;
     const int ownNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
@@ -81,10 +84,29 @@ void LowerWorkerThreadPriority()
     // A refusal leaves the thread as it was; nothing depends on its priority.
     if (SliceRequest.load()(workerNice, WorkerSlice) != 0
         && ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), workerNice) != 0)
-        return;
-    if (!loweredAlready)
-        OwesItsCreatorTheCore = true;
+        return false;
+    return !loweredAlready;
+#else
+    return false;
 #endif
+}
+
+} // namespace
+
+bool WorkersAreLowered()
+{
+    return WorkerNiceIncrement.load() > 0;
+}
+
+void LowerWorkerThreadPriority()
+{
+    if (TakeWorkersPriority())
+        OwesItsCreatorTheCore = true;
+}
+
+void MatchWorkerPriority()
+{
+    TakeWorkersPriority();
 }
 
 void GiveTheCoreBackToComputeLowered()

@@ -31,6 +31,14 @@ inline constexpr std::chrono::milliseconds WorkerSlice{10};
 
 void LowerWorkerThreadPriority();
 
+// Whether workers run below the UI thread at all (an increment above 0).
+bool WorkersAreLowered();
+
+// The thread that makes the workers takes their nice value and slice itself, so that each thread it makes
+// is born with them (both are inherited); calling it again after a change of setting follows the setting
+// where the system lets a thread follow it (a thread may lower its priority, not raise it).
+void MatchWorkerPriority();
+
 // Born at the UI thread's priority, a worker has often just taken the UI thread's core, and was seen to
 // keep it for milliseconds more once lowered. A thread this call lowered gives its core up once as it
 // begins to compute, so that the UI thread goes on with the press that made it; later calls, and calls

@@ -1,5 +1,7 @@
 #include "JoinableLaunch.h"
 
+#include "platform/ThreadLauncher.h"
+
 #include <QTest>
 
 #include <atomic>
@@ -71,7 +73,8 @@ int JoinableLaunch::Launched() const
 
 bool JoinableLaunch::JoinAll(int timeoutMs)
 {
-    if (!QTest::qWaitFor([this] { return Ended.load() == Launched(); }, timeoutMs))
+    // The launcher thread starts them after Create has returned: first every start asked for is made.
+    if (!QTest::qWaitFor([this] { return ThreadLauncher::Pending() == 0 && Ended.load() == Launched(); }, timeoutMs))
         return false;
     std::lock_guard lock(Mutex);
     for (std::thread& thread : Threads)

@@ -14,7 +14,7 @@ public:
     JoinableLaunch(const JoinableLaunch&) = delete;
     JoinableLaunch& operator=(const JoinableLaunch&) = delete;
 
-    // True when every thread started so far has ended within timeoutMs, and was joined. The default
+    // True when every thread asked for so far has started and ended within timeoutMs, and was joined. The default
     // suits threads with short bodies of the test's own.
     [[nodiscard]] bool JoinAll(int timeoutMs = ShortBodyTimeoutMs);
 
@@ -22,7 +22,8 @@ public:
 
     int Launched() const;
 
-    // Runs on the creating thread just before each thread starts, with the object still unshared.
+    // Runs on the thread that starts the threads, the launcher, just before each one starts, with the
+    // object still unshared.
     void OnLaunch(std::function<void(TThread*)> hook);
 
     // Runs on each new thread, just before its body.

@@ -95,13 +95,10 @@ void TestFloatingPointMode::modeOfAThread()
             QVERIFY(TThread::Create<TScriptedThread>());
             break;
         case Scenario::WorkerFromStrange:
-            // A new thread starts with its creator's mode; the worker must not keep it.
-            std::thread([&] {
-                SetStrangeMode(FE_UNDERFLOW);
-                TScriptedThread::Prepare(readInWorker);
-                TThread::Create<TScriptedThread>();
-            }).join();
-            QCOMPARE(launch.Launched(), 1);
+            // A new thread starts with the mode of the thread that made it; the worker must not keep it.
+            launch.OnStart([](TThread*) { SetStrangeMode(FE_UNDERFLOW); });
+            TScriptedThread::Prepare(readInWorker);
+            QVERIFY(TThread::Create<TScriptedThread>());
             break;
         case Scenario::UiFromStrange:
             std::thread([&] {

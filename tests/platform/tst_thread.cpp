@@ -2,6 +2,7 @@
 #include "LaunchOverride.h"
 #include "ScriptedThread.h"
 
+#include "platform/ThreadLauncher.h"
 #include "platform/threads/BusyThreadLimit.h"
 #include "platform/threads/UiHandOver.h"
 
@@ -41,6 +42,8 @@ private slots:
     void freeOnTerminateCountsAsItWasWhenExecuteReturned_data();
     void freeOnTerminateCountsAsItWasWhenExecuteReturned();
     void refusedThreadRunsNothingAndIsFreed();
+    void creationNeverWaitsForTheLaunch_data();
+    void creationNeverWaitsForTheLaunch();
     void createSurvivesAThreadThatFreedItselfAlready();
     void terminateIsSeenByTheBody();
     void aBodyHoldsItsPlaceWhileItWaitsOnTheUiThread();
@@ -152,13 +155,58 @@ void TestThread::refusedThreadRunsNothingAndIsFreed()
             self.OnTerminate = [&](TObject*) { ++notices; };
         },
         &destroyed);
-    TScriptedThread* const thread = TThread::Create<TScriptedThread>();
+    // Creation returns normally; the refusal is the launcher's to meet, which frees the object.
+    QVERIFY(TThread::Create<TScriptedThread>());
 
-    QCOMPARE(thread, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadLauncher::Pending(), 0, NoticeTimeoutMs);
     QCOMPARE(destroyed.load(), 1);
     QCoreApplication::processEvents();
     QVERIFY(!bodyRan);
     QCOMPARE(notices.load(), 0);
+}
+
+void TestThread::creationNeverWaitsForTheLaunch_data()
+{
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("slow start") << false;
+    QTest::newRow("slow refusal") << true;
+}
+
+void TestThread::creationNeverWaitsForTheLaunch()
+{
+    QFETCH(bool, refused);
+
+    std::atomic<bool> created{false};
+    std::atomic<bool> launchSawCreated{false};
+    std::thread started; // written by the launch, read once no start is pending
+    const LaunchOverride slow([&](void (*entry)(TThread*), TThread* thread) {
+        // The launch holds out until creation has returned; bounded, so a creator that waits for it
+        // fails the test instead of hanging it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(NoticeTimeoutMs);
+        while (!created.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        launchSawCreated = created.load();
+        if (refused)
+            RefuseThread(entry, thread);
+        started = std::thread(entry, thread);
+    });
+    std::atomic<int> destroyed{0};
+    std::atomic<int> notices{0};
+    TScriptedThread::Prepare([&](TScriptedThread& self) { self.OnTerminate = [&](TObject*) { ++notices; }; },
+                             &destroyed);
+
+    QVERIFY(TThread::Create<TScriptedThread>());
+    created = true;
+
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadLauncher::Pending(), 0, 2 * NoticeTimeoutMs);
+    QVERIFY(launchSawCreated);
+    if (!refused)
+        QTRY_COMPARE_WITH_TIMEOUT(notices.load(), 1, NoticeTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(destroyed.load(), 1, NoticeTimeoutMs);
+    if (started.joinable())
+        started.join();
+    QCOMPARE(notices.load(), refused ? 0 : 1);
 }
 
 void TestThread::createSurvivesAThreadThatFreedItselfAlready()
@@ -167,11 +215,11 @@ void TestThread::createSurvivesAThreadThatFreedItselfAlready()
     std::atomic<int> destroyed{0};
     TScriptedThread::Prepare([](TScriptedThread&) {}, &destroyed);
 
-    // Create must not look at the object once the thread owns it: here it is already gone.
-    const bool started = TThread::Create<TScriptedThread>() != nullptr;
+    // Nothing may look at the object once the thread owns it: here it is gone as soon as it started.
+    QVERIFY(TThread::Create<TScriptedThread>());
 
-    QVERIFY(started);
-    QCOMPARE(destroyed.load(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(destroyed.load(), 1, NoticeTimeoutMs);
+    QCOMPARE(ThreadLauncher::Pending(), 0);
 }
 
 void TestThread::terminateIsSeenByTheBody()

@@ -127,6 +127,8 @@ class TestThreadPriority : public QObject {
 private slots:
     void workerLowersItselfOnItsOwnThread_data();
     void workerLowersItselfOnItsOwnThread();
+    void workerIsBornLowered_data();
+    void workerIsBornLowered();
     // Last: it lowers the test's own main thread, which only a privileged process could undo.
     void workerStaysBelowANicedWindow_data();
     void workerStaysBelowANicedWindow();
@@ -139,8 +141,9 @@ void TestThreadPriority::workerLowersItselfOnItsOwnThread_data()
     QTest::addColumn<bool>("lowered");
     QTest::addColumn<bool>("longSlice");
 
-    QTest::newRow("granted") << false << DefaultWorkerNiceIncrement << true << true;
+    // The refusal first: the launcher thread keeps a slice it was once granted, and its threads with it.
     QTest::newRow("slice refused: nice value alone") << true << DefaultWorkerNiceIncrement << true << false;
+    QTest::newRow("granted") << false << DefaultWorkerNiceIncrement << true << true;
     QTest::newRow("no increment: left as it was") << false << 0 << false << false;
 }
 
@@ -165,6 +168,39 @@ void TestThreadPriority::workerLowersItselfOnItsOwnThread()
     QCOMPARE(again.policy, worker.policy);
     QCOMPARE(again.nice, worker.nice);
     QCOMPARE(again.slice.count(), worker.slice.count());
+}
+
+void TestThreadPriority::workerIsBornLowered_data()
+{
+    QTest::addColumn<int>("increment");
+    QTest::addColumn<bool>("lowered");
+
+    QTest::newRow("lowered") << DefaultWorkerNiceIncrement << true;
+    QTest::newRow("a smaller increment") << 3 << true;
+    QTest::newRow("no increment: the UI thread's") << 0 << false;
+}
+
+void TestThreadPriority::workerIsBornLowered()
+{
+    QFETCH(int, increment);
+    QFETCH(bool, lowered);
+
+    const Scheduling plain = OnAPlainThread(false);
+    const Scheduling granted = OnAPlainThread(true);
+    const IncrementSwap incrementSwap(increment);
+    Scheduling born;
+    {
+        JoinableLaunch launch;
+        // Read on the new thread before the thread class runs any of its code there.
+        launch.OnStart([&born](TThread*) { born = OwnScheduling(); });
+        TScriptedThread::Prepare([](TScriptedThread&) {});
+        QVERIFY(TThread::Create<TScriptedThread>());
+        QVERIFY(launch.JoinAll());
+    }
+
+    QCOMPARE(born.policy, SCHED_OTHER);
+    QCOMPARE(born.nice, lowered ? std::min(UiNice() + increment, 19) : UiNice());
+    QCOMPARE(born.slice.count(), (lowered ? granted.slice : plain.slice).count());
 }
 
 void TestThreadPriority::workerStaysBelowANicedWindow_data()

@@ -1,6 +1,7 @@
 #include "TrackedLaunch.h"
 
 #include "RunBound.h"
+#include "platform/ThreadLauncher.h"
 
 #include <QTest>
 
@@ -35,6 +36,13 @@ ThreadLaunch LaunchTracked(std::uint32_t refusedCalls)
     };
 }
 
+// The press returns before its threads are made: the counts are final once the launcher thread has
+// tried every start asked for. Bounded, so that a lost start fails the check that reads the count.
+void AwaitLaunches()
+{
+    QTest::qWaitFor([] { return ThreadLauncher::Pending() == 0; }, RunBoundMs(1));
+}
+
 } // namespace
 
 TrackedLaunch::TrackedLaunch(std::uint32_t refusedCalls)
@@ -44,11 +52,13 @@ TrackedLaunch::TrackedLaunch(std::uint32_t refusedCalls)
 
 int TrackedLaunch::Calls() const
 {
+    AwaitLaunches();
     return CallCount.load();
 }
 
 int TrackedLaunch::Started() const
 {
+    AwaitLaunches();
     return StartedCount.load();
 }
 
@@ -59,5 +69,6 @@ int TrackedLaunch::Ended() const
 
 bool TrackedLaunch::AwaitEnded() const
 {
+    AwaitLaunches();
     return QTest::qWaitFor([] { return EndedCount.load() == StartedCount.load(); }, RunBoundMs(Started()));
 }

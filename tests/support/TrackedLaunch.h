@@ -15,6 +15,7 @@ public:
     TrackedLaunch(const TrackedLaunch&) = delete;
     TrackedLaunch& operator=(const TrackedLaunch&) = delete;
 
+    // Both once the launcher thread has tried every start asked for so far.
     int Calls() const;   // starts asked for, refused ones included
     int Started() const; // threads that really started
     int Ended() const;   // of those, the ones whose run is over

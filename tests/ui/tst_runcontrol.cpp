@@ -8,6 +8,7 @@
 
 #include "engine/BenchmarkSum.h"
 #include "engine/Workers.h"
+#include "platform/ThreadLauncher.h"
 #include "platform/controls/EditText.h"
 #include "platform/threads/TickCount.h"
 #include "platform/threads/UiHandOver.h"
@@ -235,6 +236,8 @@ void TestRunControl::pressReadsTheClockThenStartsOneWorkerOfEachClass()
     Press();
 
     QCOMPARE(StartTicks, 1000u);
+    // The press hands the starts to the launcher thread, which makes them in the order they were created.
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadLauncher::Pending(), 0, RunBoundMs(1));
     QCOMPARE(started, (std::vector<std::string>{typeid(TSecondThread).name(), typeid(TThirdThread).name(),
                                                 typeid(TFourthThread).name(), typeid(TFifthThread).name()}));
     QCOMPARE(FinishedCount, 0); // the press returned without waiting for any of them
