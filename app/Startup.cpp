@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "platform/ThreadLauncher.h"
+#include "platform/threads/ThreadLauncher.h"
 #include "platform/controls/Application.h"
 #include "platform/fatal/FatalError.h"
 #include "platform/process/StandardDescriptors.h"

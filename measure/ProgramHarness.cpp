@@ -2,7 +2,7 @@
 
 #include "ThreadRefusal.h"
 #include "WorkerLauncher.h"
-#include "platform/ThreadLauncher.h"
+#include "platform/threads/ThreadLauncher.h"
 #include "platform/process/TerminationSignals.h"
 #include "ui/Main.h"
 

@@ -1,9 +1,9 @@
 #include "platform/threads/Thread.h"
 
-#include "platform/ThreadLauncher.h"
 #include "platform/fatal/FatalError.h"
 #include "platform/threads/BusyThreadLimit.h"
 #include "platform/threads/FloatingPointMode.h"
+#include "platform/threads/ThreadLauncher.h"
 #include "platform/threads/ThreadPriority.h"
 #include "platform/threads/UiHandOver.h"
 

@@ -1,6 +1,6 @@
 #include "JoinableLaunch.h"
 
-#include "platform/ThreadLauncher.h"
+#include "platform/threads/ThreadLauncher.h"
 
 #include <QTest>
 

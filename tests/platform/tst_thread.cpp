@@ -2,7 +2,7 @@
 #include "LaunchOverride.h"
 #include "ScriptedThread.h"
 
-#include "platform/ThreadLauncher.h"
+#include "platform/threads/ThreadLauncher.h"
 #include "platform/threads/BusyThreadLimit.h"
 #include "platform/threads/UiHandOver.h"
 

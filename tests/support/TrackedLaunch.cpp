@@ -1,7 +1,7 @@
 #include "TrackedLaunch.h"
 
 #include "RunBound.h"
-#include "platform/ThreadLauncher.h"
+#include "platform/threads/ThreadLauncher.h"
 
 #include <QTest>
 

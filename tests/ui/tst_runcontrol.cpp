@@ -8,7 +8,7 @@
 
 #include "engine/BenchmarkSum.h"
 #include "engine/Workers.h"
-#include "platform/ThreadLauncher.h"
+#include "platform/threads/ThreadLauncher.h"
 #include "platform/controls/EditText.h"
 #include "platform/threads/TickCount.h"
 #include "platform/threads/UiHandOver.h"
