@@ -1,5 +1,6 @@
 #include "RegressionGate.h"
 
+#include "cli/compare/CompareVerdict.h"
 #include "cli/compare/MannWhitney.h"
 
 #include <algorithm>
@@ -45,6 +46,9 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
         }
     if (verdict.exitCode == CannotJudge)
         return verdict;
+    // The verdict first, as compare's own output gives it: the gate's reasons follow.
+    for (const QString& line : VerdictLines(runs))
+        verdict.messages << QStringLiteral("verdict: ") + line;
 
     bool unjudged = false; // a headline figure missing, or one no repeats could show worse
     const std::vector<Difference> differences = CompareTwo(base.report, latest.report);
