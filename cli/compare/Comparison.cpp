@@ -627,7 +627,7 @@ QString UTestNote()
     return QStringLiteral("Change: the second run's median against the first's. U test: the two-sided Mann-Whitney "
                           "test over the repeats, as Google Benchmark's compare.py computes it; p below %1 says the "
                           "repeats show a real difference. It cannot reach that with fewer than %2 repeats a run "
-                          "(\"too few\"), and is weak below %3 (\"weak\"). Gate: \"judged\" marks the headline figures, those "
+                          "(\"too few\": the difference is \"not tested\"), and is weak below %3 (\"weak\"). Gate: \"judged\" marks the headline figures, those "
                           "--fail-on-regression judges.")
         .arg(SignificantBelow)
         .arg(FewestRepeatsFor(SignificantBelow))
