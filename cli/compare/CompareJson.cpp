@@ -83,7 +83,7 @@ QJsonObject DifferenceObject(const Difference& difference)
 
 } // namespace
 
-QByteArray CompareJson(const std::vector<ComparedRun>& runs)
+QByteArray CompareJson(const std::vector<ComparedRun>& runs, const std::vector<FailedHost>& failed)
 {
     QJsonArray shown;
     for (const ComparedRun& run : runs)
@@ -92,11 +92,15 @@ QByteArray CompareJson(const std::vector<ComparedRun>& runs)
     if (runs.size() == 2)
         for (const Difference& difference : CompareTwo(runs[0].report, runs[1].report))
             differences.append(DifferenceObject(difference));
+    QJsonArray failedHosts;
+    for (const FailedHost& host : failed)
+        failedHosts.append(QJsonObject{{QStringLiteral("name"), host.name}, {QStringLiteral("reason"), host.reason}});
     const QJsonObject comparison{
         {QStringLiteral("verdict"), QJsonArray::fromStringList(VerdictLines(runs))},
         {QStringLiteral("significance_level"), SignificantBelow},
         {QStringLiteral("runs"), shown},
         {QStringLiteral("differences"), differences},
+        {QStringLiteral("failed_hosts"), failedHosts},
     };
     return QJsonDocument(comparison).toJson(QJsonDocument::Indented);
 }

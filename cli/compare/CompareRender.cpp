@@ -91,9 +91,9 @@ QByteArray RenderComparison(CompareFormat format, const std::vector<ComparedRun>
 {
     switch (format) {
     case CompareFormat::Json:
-        return CompareJson(runs);
+        return CompareJson(runs, extras.failed);
     case CompareFormat::Markdown:
-        return CompareMarkdown(runs, extras.order, extras.skipped);
+        return CompareMarkdown(runs, extras.order, extras.failed, extras.skipped);
     case CompareFormat::Html:
         return ComparePage(runs, extras.order, extras.failed, extras.skipped, extras.reference).toUtf8();
     case CompareFormat::Table:

@@ -71,6 +71,13 @@ class CompareVerdictTest : public QObject {
         return *runs;
     }
 
+    QByteArray CompareJsonOf(const QStringList& files, const std::vector<FailedHost>& failed)
+    {
+        CompareExtras extras;
+        extras.failed = failed;
+        return RenderComparison(CompareFormat::Json, Compared(files), extras);
+    }
+
     void Write(const QString& name, const QJsonObject& report)
     {
         QVERIFY(WriteFileBytes(dir_.filePath(name), QJsonDocument(report).toJson()));
@@ -235,6 +242,24 @@ private slots:
             QCOMPARE(difference.value(QStringLiteral("tested")).toBool(), false); // 3 vs 3 repeats
         }
         QCOMPARE(differences.first().toObject().value(QStringLiteral("headline")).toString(), QStringLiteral("per_core"));
+    }
+
+    // The JSON compare writes is the same under a locale that writes 16,7 for 16.7: numbers and words in
+    // the C locale. Where the system has no such locale the check still runs, in the C locale alone.
+    void comparisonJsonWhateverTheLocale()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        const Outcome compare = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM),
+                                    {"compare", "quiet.json", "slower.json", "--format=json", "--failed-host=far: unreachable"},
+                                    environment);
+        QVERIFY2(compare.exitCode == 0, compare.err.constData());
+        QCOMPARE(compare.out, CompareJsonOf({"quiet.json", "slower.json"}, {{QStringLiteral("far"), QStringLiteral("unreachable")}}));
+        const QJsonObject comparison = Parse(compare.out);
+        QCOMPARE(comparison.value(QStringLiteral("verdict")).toArray().first().toString(),
+                 QStringLiteral("slower.json is 16.7 % slower per core than quiet.json (p = 0.0004)"));
+        QCOMPARE(comparison.value(QStringLiteral("failed_hosts")).toArray().first().toObject().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("far"));
     }
 
     // A table GitHub renders: header, a rule of as many cells, rows of as many; a bar in a cell escaped.
