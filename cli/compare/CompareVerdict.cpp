@@ -83,13 +83,17 @@ QStringList TwoRuns(const ComparedRun& base, const ComparedRun& latest)
     return lines;
 }
 
-// The run ranked first by a figure: "fastest per core: b.json (123.45 sums/s)".
+// The best ranked of the runs that can be judged: "fastest per core: b.json (123.45 sums/s)". A run ranked
+// above it that cannot be compared (one repeat, another build) is no winner the verdict may name.
 QString Fastest(const std::vector<ComparedRun>& runs, const QString& said, double ComparedRun::*figure,
                 int ComparedRun::*rank, bool workers)
 {
-    const auto first = std::find_if(runs.begin(), runs.end(), [rank](const ComparedRun& run) { return run.*rank == 1; });
+    auto first = runs.end();
+    for (auto run = runs.begin(); run != runs.end(); ++run)
+        if ((*run).*rank > 0 && run->notComparable.isEmpty() && (first == runs.end() || (*run).*rank < (*first).*rank))
+            first = run;
     if (first == runs.end())
-        return QStringLiteral("%1: none ranked").arg(said);
+        return QStringLiteral("%1: no run that can be judged is ranked").arg(said);
     QString at = QString::number((*first).*figure, 'f', 2) + QStringLiteral(" sums/s");
     if (workers && std::isfinite(first->wholeMachineWorkers))
         at += QStringLiteral(", %1 workers").arg(first->wholeMachineWorkers);

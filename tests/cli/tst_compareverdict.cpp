@@ -45,6 +45,20 @@ QJsonObject Scaled(QJsonObject report, double factor)
     return report;
 }
 
+// The report's first repeat of each measurement alone, as a run of --repeats=1 writes it.
+QJsonObject OneRepeat(QJsonObject report)
+{
+    QJsonArray kept;
+    for (const QJsonValue& entry : report.value(QStringLiteral("benchmarks")).toArray())
+        if (entry.toObject().value(QStringLiteral("repetition_index")).toInt() == 0)
+            kept.append(entry);
+    report.insert(QStringLiteral("benchmarks"), kept);
+    QJsonObject context = report.value(QStringLiteral("context")).toObject();
+    context.insert(QStringLiteral("repeats"), QStringLiteral("1"));
+    report.insert(QStringLiteral("context"), context);
+    return report;
+}
+
 QJsonObject WithContext(QJsonObject report, const QString& key, const QString& value)
 {
     QJsonObject context = report.value(QStringLiteral("context")).toObject();
@@ -93,6 +107,7 @@ private slots:
             QVERIFY(QFile::copy(QStringLiteral(COMPARE_FIXTURES "/") + name, dir_.filePath(name)));
         const QJsonObject quiet = Parse(FileBytes(dir_.filePath(QStringLiteral("quiet.json"))));
         Write(QStringLiteral("tenfold.json"), Scaled(quiet, 1 / 10.4));
+        Write(QStringLiteral("one-repeat.json"), OneRepeat(quiet));
         Write(QStringLiteral("other-version.json"), WithContext(quiet, QStringLiteral("zenthoral_version"), QStringLiteral("0.9.0")));
         QVERIFY(QDir::setCurrent(dir_.path()));
     }
@@ -136,6 +151,13 @@ private slots:
         QTest::newRow("not tested") << QStringList{"three.json", "slower-three.json"}
                                     << QStringList{"slower-three.json is 16.7 % slower per core than three.json, not "
                                                    "tested (3 vs 3 repeats): the U test cannot reach p < 0.05 with so few"};
+        // one-repeat.json (quiet.json's first repeats) is ranked first, but with one repeat cannot be judged:
+        // the fastest named is slower.json.
+        QTest::newRow("three runs, the fastest not comparable")
+            << QStringList{"slower.json", "one-repeat.json", "busy.json"}
+            << QStringList{"fastest per core: slower.json (11.82 sums/s); fastest on the whole machine: slower.json "
+                           "(55.78 sums/s, 8 workers)",
+                           "cannot judge 2 of 3 runs against slower.json (the runs table says why): one-repeat.json, busy.json"};
         QTest::newRow("alone") << QStringList{"quiet.json"}
                                << QStringList{"cannot judge: quiet.json alone, with nothing to compare it with"};
         QTest::newRow("three runs") << QStringList{"slower.json", "quiet.json", "busy.json"}
