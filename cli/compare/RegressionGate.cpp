@@ -38,6 +38,9 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
     }
     const ComparedRun& base = runs[0];
     const ComparedRun& latest = runs[1];
+    // The verdict first, as compare's own output gives it: the gate's reasons follow.
+    for (const QString& line : VerdictLines(runs))
+        verdict.messages << QStringLiteral("verdict: ") + line;
     for (const ComparedRun* run : {&base, &latest})
         if (!run->notComparable.isEmpty()) {
             verdict.exitCode = CannotJudge;
@@ -46,9 +49,6 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
         }
     if (verdict.exitCode == CannotJudge)
         return verdict;
-    // The verdict first, as compare's own output gives it: the gate's reasons follow.
-    for (const QString& line : VerdictLines(runs))
-        verdict.messages << QStringLiteral("verdict: ") + line;
 
     bool unjudged = false; // a headline figure missing, or one no repeats could show worse
     const std::vector<Difference> differences = CompareTwo(base.report, latest.report);

@@ -266,6 +266,30 @@ private slots:
         QCOMPARE(differences.first().toObject().value(QStringLiteral("headline")).toString(), QStringLiteral("per_core"));
     }
 
+    // The gate's standard error begins with the verdict, its reasons after it.
+    void gateSaysTheVerdictFirst_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("regressed") << QStringList{"quiet.json", "slower.json"} << 1;
+        QTest::newRow("busy") << QStringList{"quiet.json", "busy.json"} << 2;
+        QTest::newRow("not tested") << QStringList{"three.json", "slower-three.json"} << 2;
+        QTest::newRow("no regression") << QStringList{"slower.json", "quiet.json"} << 0;
+    }
+
+    void gateSaysTheVerdictFirst()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(int, exitCode);
+        const Outcome gate = RunBench(QStringList{"compare"} + files + QStringList{"--fail-on-regression=5"});
+        QCOMPARE(gate.exitCode, exitCode);
+        const QStringList verdict = VerdictLines(Compared(files));
+        const QStringList lines = QString::fromUtf8(gate.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= verdict.size());
+        for (qsizetype index = 0; index < verdict.size(); ++index)
+            QCOMPARE(lines[index], QStringLiteral("zenthoral-bench: verdict: ") + verdict[index]);
+    }
+
     // The JSON compare writes is the same under a locale that writes 16,7 for 16.7: numbers and words in
     // the C locale. Where the system has no such locale the check still runs, in the C locale alone.
     void comparisonJsonWhateverTheLocale()
