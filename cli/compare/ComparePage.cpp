@@ -1,5 +1,6 @@
 #include "ComparePage.h"
 
+#include "cli/compare/CompareVerdict.h"
 #include "cli/compare/History.h"
 #include "cli/writers/ChartSvg.h"
 #include "cli/writers/HtmlText.h"
@@ -234,7 +235,7 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
     if (std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !std::isnan(run.vsPlain); }))
         note += QStringLiteral(" Vs plain: the program's speed-up against the same loop's on as many plain threads, "
                                "at the largest worker count that every run which measured it has.");
-    QString body = QLatin1String(ScrollingStyle)
+    QString body = QLatin1String(ScrollingStyle) + VerdictHtml(runs)
                    + QStringLiteral("<p class=\"note\">%1 Rank 1 is the fastest. A run is compared with the first "
                                     "one given%2</p>\n")
                          .arg(note, reference.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(Html::Escape(reference)));

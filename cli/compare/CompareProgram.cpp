@@ -1,15 +1,12 @@
 #include "CompareProgram.h"
 
-#include "cli/compare/ComparePage.h"
+#include "cli/compare/CompareRender.h"
 #include "cli/compare/Comparison.h"
 #include "cli/compare/FailedHosts.h"
 #include "cli/compare/History.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
-#include "cli/report/ReportFormat.h"
 #include "cli/writers/Outputs.h"
-#include "cli/report/ReportTime.h"
-#include "cli/writers/ReportTable.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,7 +23,6 @@
 #include <new>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -79,45 +75,21 @@ std::optional<QString> RepeatedOption(const QCommandLineParser& parser, const QL
     return std::nullopt;
 }
 
-// What a history's table cannot show: the changes between runs, and the runs placed by their files' time.
-std::string HistoryNotes(const std::vector<ComparedRun>& runs)
-{
-    std::ostringstream out;
-    for (const RunChange& change : Changes(runs))
-        out << "Changed before run " << change.run + 1 << " (" << runs[change.run].label.toStdString()
-            << "): " << change.what.toStdString() << '\n';
-    for (std::size_t index = 0; index < runs.size(); ++index)
-        if (!RunInstant(runs[index].report))
-            out << "Run " << index + 1 << " (" << runs[index].label.toStdString()
-                << "): " << ReadReportTime(runs[index].report.Date()).Problem().toStdString() << "; placed by its file's time\n";
-    return out.str();
-}
-
-QByteArray TextReport(const std::vector<ComparedRun>& runs, RowOrder order, const QStringList& skipped)
-{
-    std::ostringstream out;
-    out << "zenthoral-bench compare: " << runs.size() << (runs.size() == 1 ? " run" : " runs")
-        << "; per core: sums per second of a lone worker; whole machine: of all the workers\n";
-    PrintRows(out, ComparisonRows(runs, order));
-    if (order == RowOrder::Given)
-        out << HistoryNotes(runs);
-    const std::vector<QStringList> differences = DifferenceRows(runs);
-    if (differences.size() > 1) {
-        out << "\nHow the second run differs from the first. " << UTestNote().toStdString() << '\n';
-        PrintRows(out, differences);
-    }
-    for (const QString& file : skipped)
-        out << "skipped " << file.toStdString() << '\n';
-    return QByteArray::fromStdString(out.str());
-}
-
 int Compare(int argc, char** argv)
 {
     QCommandLineParser parser;
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption format({QStringLiteral("f"), QStringLiteral("format")},
+                                    QStringLiteral("The format on standard output: table, json, markdown or html "
+                                                   "(default: table)."),
+                                    QStringLiteral("format"));
     const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("out")},
-                                 QStringLiteral("Also write the comparison to <file> as an HTML page."),
+                                 QStringLiteral("Also write the comparison to <file>, in the format --out-format "
+                                                "names, else its extension (.txt, .json, .md, .html), else HTML."),
                                  QStringLiteral("file"));
+    const QCommandLineOption outFormat(QStringLiteral("out-format"),
+                                       QStringLiteral("The format of the --out file: table, json, markdown or html."),
+                                       QStringLiteral("format"));
     const QCommandLineOption history(QStringLiteral("history"),
                                      QStringLiteral("Compare this machine's runs saved with --save, oldest first."));
     const QCommandLineOption failOnRegression(
@@ -138,7 +110,7 @@ int Compare(int argc, char** argv)
                                        QStringLiteral("Say on the page why the first report given is the one the "
                                                       "others are compared with."),
                                        QStringLiteral("text"));
-    parser.addOptions({help, out, history, failOnRegression, failedHost, acrossMachines, reference});
+    parser.addOptions({help, format, out, outFormat, history, failOnRegression, failedHost, acrossMachines, reference});
     parser.addPositionalArgument(QStringLiteral("reports"), QStringLiteral("JSON reports of zenthoral-bench."),
                                  QStringLiteral("[report.json...]"));
     QStringList arguments;
@@ -147,7 +119,7 @@ int Compare(int argc, char** argv)
     if (!parser.parse(arguments))
         return Fail(parser.errorText() + QStringLiteral("\nTry 'zenthoral-bench compare --help' for more information."));
     // --failed-host alone may come again: once for each host.
-    if (const auto repeated = RepeatedOption(parser, {help, out, history, failOnRegression, acrossMachines, reference}))
+    if (const auto repeated = RepeatedOption(parser, {help, format, out, outFormat, history, failOnRegression, acrossMachines, reference}))
         return Fail(*repeated);
     // Under the gate exit code 1 says "regressed": a failed write is not that.
     const int writeFailed = parser.isSet(failOnRegression) ? RegressionGate::CannotJudge : 1;
@@ -155,7 +127,7 @@ int Compare(int argc, char** argv)
     if (!Sent(Outputs::CheckStandardOutput()))
         return writeFailed;
     if (parser.isSet(help))
-        return Sent(Outputs::WriteStandardOutput(QStringLiteral("Usage: zenthoral-bench compare [--out=FILE.html] [--history] "
+        return Sent(Outputs::WriteStandardOutput(QStringLiteral("Usage: zenthoral-bench compare [--format=FORMAT] [--out=FILE] [--history] "
                                    "[--failed-host='NAME: REASON']... [report.json...]\n"
                                    "       zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n\n"
                                    "%1\n"
@@ -204,12 +176,28 @@ int Compare(int argc, char** argv)
 
     if (const auto refused = parser.isSet(out) ? RefusedOutput(parser.value(out), files, ResultsDirectory()) : std::nullopt)
         return Fail(*refused);
-    // The page is HTML whatever the file is called: a name that says otherwise would surprise.
-    if (const auto named = parser.isSet(out) ? ReportFormatOfFile(QFile::encodeName(parser.value(out)).toStdString())
-                                             : std::nullopt;
-        named && *named != ReportFormat::Html)
-        return Fail(QStringLiteral("--out=%1 is named for %2, and compare writes an HTML page; name it .html")
-                        .arg(parser.value(out), QString::fromLatin1(ReportFormatName(*named).data()).toUpper()));
+    CompareFormat shownFormat = CompareFormat::Table;
+    for (const QCommandLineOption* option : {&format, &outFormat})
+        if (parser.isSet(*option) && !ParseCompareFormat(parser.value(*option)))
+            return Fail(QStringLiteral("--%1=%2: the formats are table, json, markdown and html")
+                            .arg(option->names().last(), parser.value(*option)));
+    if (parser.isSet(format))
+        shownFormat = *ParseCompareFormat(parser.value(format));
+    if (parser.isSet(outFormat) && !parser.isSet(out))
+        return Fail(QStringLiteral("--out-format=%1 is the format of the --out file, and no --out is named")
+                        .arg(parser.value(outFormat)));
+    // The file's format as asked, else as its name says; a name that says otherwise than asked would
+    // surprise whoever opens it. A name that says nothing gets the page, as compare's --out always has.
+    CompareFormat filedFormat = CompareFormat::Html;
+    if (parser.isSet(out)) {
+        const auto named = CompareFormatOfFile(parser.value(out));
+        const auto asked = parser.isSet(outFormat) ? ParseCompareFormat(parser.value(outFormat)) : std::nullopt;
+        if (asked && named && *asked != *named)
+            return Fail(QStringLiteral("--out=%1 is named for %2, and --out-format=%3 asks for %3; give one of the two, "
+                                       "or make them agree")
+                            .arg(parser.value(out), CompareFormatName(*named), CompareFormatName(*asked)));
+        filedFormat = asked ? *asked : named ? *named : CompareFormat::Html;
+    }
     QString error;
     auto runs = LoadRuns(files, &error);
     if (!runs)
@@ -239,9 +227,10 @@ int Compare(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int applicationArgc = 1;
     QApplication application(applicationArgc, argv);
-    if (!Sent(Outputs::WriteStandardOutput(TextReport(*runs, order, skipped) + FailedHostsText(failed, *runs).toUtf8())))
+    const CompareExtras extras{order, failed, skipped, parser.value(reference)};
+    if (!Sent(Outputs::WriteStandardOutput(RenderComparison(shownFormat, *runs, extras))))
         return writeFailed;
-    if (page.HasFile() && !Sent(page.WriteFile(ComparePage(*runs, order, failed, skipped, parser.value(reference)).toUtf8())))
+    if (page.HasFile() && !Sent(page.WriteFile(RenderComparison(filedFormat, *runs, extras))))
         return writeFailed;
     if (!gate)
         return 0;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -267,8 +268,10 @@ void CompareRuns(std::vector<ComparedRun>& runs, Machines machines)
                 if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) || row.Busy() != busy)
                     continue;
                 const double sumsPerSecond = SumsPerSecond(run.report, row.name);
-                if (std::isfinite(sumsPerSecond))
-                    run.wholeMachine = std::isnan(run.wholeMachine) ? sumsPerSecond : std::max(run.wholeMachine, sumsPerSecond);
+                if (std::isfinite(sumsPerSecond) && !(run.wholeMachine >= sumsPerSecond)) {
+                    run.wholeMachine = sumsPerSecond;
+                    run.wholeMachineWorkers = run.report.Median(row.name, QLatin1String(ReportNames::Workers));
+                }
             }
             if (!std::isnan(run.wholeMachine)) {
                 run.wholeMachineBusy = busy;
@@ -355,6 +358,7 @@ int PlainWorkers(const std::vector<ComparedRun>& runs)
 std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second)
 {
     std::vector<Difference> differences;
+    const QString time = QLatin1String(ReportNames::Time);
     const auto add = [&](const QString& label, const FigureSource& source, int decimals, Better better,
                          Headline headline = Headline::None) {
         const auto a = FigureOf(first, source);
@@ -368,7 +372,11 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
                               whyNotB.isEmpty() ? RunReport::Text(b, decimals) : QStringLiteral("absent: ") + whyNotB,
                               a ? a->median : NAN, b ? b->median : NAN, better};
         difference.absent = !whyNotA.isEmpty() || !whyNotB.isEmpty();
-        difference.busy = first.Busy(source.measurement) || second.Busy(source.measurement);
+        difference.firstBusy = first.Busy(source.measurement);
+        difference.secondBusy = second.Busy(source.measurement);
+        difference.busy = difference.firstBusy || difference.secondBusy;
+        difference.speed = source.sums != FigureSource::Sums::No
+                           || (source.counter == time && !source.measurement.startsWith(QLatin1String(ReportNames::LagPrefix)));
         const std::vector<double> firstSamples = Samples(first, source);
         const std::vector<double> secondSamples = Samples(second, source);
         difference.firstRepeats = int(firstSamples.size());
@@ -378,7 +386,6 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
         difference.headline = headline;
         differences.push_back(difference);
     };
-    const QString time = QLatin1String(ReportNames::Time);
     // The headline figures first: those a regression is judged on.
     add(HeadlineName(Headline::PerCore), {QLatin1String(ReportNames::LoneWorker), time, FigureSource::Sums::OneWorker}, 2, Better::Higher,
         Headline::PerCore);
@@ -388,7 +395,8 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
         const auto count = [](double workers) { return std::isfinite(workers) ? QString::number(workers) : QStringLiteral("?"); };
         const QString counts = workers == secondWorkers ? count(workers)
                                                         : QStringLiteral("%1 and %2").arg(count(workers), count(secondWorkers));
-        add(QStringLiteral("whole machine (%1 workers), sums/s").arg(counts), {row, time, FigureSource::Sums::AllWorkers},
+        add(QStringLiteral("whole machine (%1 workers, %2 presses), sums/s").arg(counts, row.mid(int(std::strlen(ReportNames::PressesPrefix)))),
+            {row, time, FigureSource::Sums::AllWorkers},
             2, Better::Higher, Headline::WholeMachine);
     }
     const QString headlineLag = HeadlineLag(first, second);
@@ -418,11 +426,66 @@ QString Direction(const Difference& difference)
         return QLatin1String(NotJudged);
     if (difference.secondMedian == difference.firstMedian)
         return QStringLiteral("same");
+    // Repeats that could not have shown a change did not test it: "within noise" would claim they did.
+    if (TooFewRepeats(difference))
+        return NotTestedText(difference);
     const QString direction = difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
     // The direction stays visible, but a move the repeats do not show is not called a change.
-    if (TooFewRepeats(difference) || !(difference.pValue < SignificantBelow))
+    if (!(difference.pValue < SignificantBelow))
         return direction + QStringLiteral(", within noise");
     return direction;
+}
+
+QString NotTestedText(const Difference& difference)
+{
+    return QStringLiteral("not tested (%1 vs %2 repeats)").arg(difference.firstRepeats).arg(difference.secondRepeats);
+}
+
+namespace {
+
+bool AsFactor(double ratio)
+{
+    return ratio > FactorBeyond || ratio < 1 / FactorBeyond;
+}
+
+} // namespace
+
+QString ChangeSize(const Difference& difference)
+{
+    const double ratio = difference.Ratio();
+    if (!std::isfinite(ratio) || ratio <= 0)
+        return QStringLiteral("-");
+    if (AsFactor(ratio))
+        return QString::number(std::max(ratio, 1 / ratio), 'f', 1) + QStringLiteral(" \u00d7");
+    return QString::number(std::abs(difference.ChangePercent()), 'f', 1) + QStringLiteral(" %");
+}
+
+QString ChangeWord(const Difference& difference)
+{
+    const double ratio = difference.Ratio();
+    if (ratio == 1)
+        return QStringLiteral("the same");
+    const bool higher = ratio > 1;
+    if (!difference.speed)
+        return higher ? QStringLiteral("higher") : QStringLiteral("lower");
+    // A speed is faster higher, a time faster lower.
+    return higher == (difference.better == Better::Higher) ? QStringLiteral("faster") : QStringLiteral("slower");
+}
+
+QString ChangeText(const Difference& difference)
+{
+    const double ratio = difference.Ratio();
+    if (!std::isfinite(ratio) || ratio <= 0)
+        return QStringLiteral("-");
+    if (AsFactor(ratio))
+        return ChangeSize(difference) + QLatin1Char(' ') + ChangeWord(difference);
+    return QString::asprintf("%+.1f %%", difference.ChangePercent());
+}
+
+QString PValueSaid(double pValue)
+{
+    const QString text = PValueText(pValue);
+    return text.startsWith(QLatin1Char('<')) ? QStringLiteral("p ") + text : QStringLiteral("p = ") + text;
 }
 
 QString PValueText(double pValue)
@@ -469,7 +532,7 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
     });
     QStringList header{QStringLiteral("run"), QStringLiteral("host"), QStringLiteral("cores"),
                        QStringLiteral("version"), QStringLiteral("per core, sums/s"), QStringLiteral("rank"),
-                       QStringLiteral("whole machine, sums/s"), QStringLiteral("rank")};
+                       QStringLiteral("whole machine at its best press count, sums/s"), QStringLiteral("rank")};
     if (anyAllThreads)
         header << QStringLiteral("throughput, all threads, sums/s");
     if (anyVsPlain)
@@ -499,6 +562,10 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
         return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
     };
     const auto rank = [](int place) { return place ? QString::number(place) : QStringLiteral("-"); };
+    // Each run's best press count differs: the figure says at how many workers it was reached.
+    const auto workersAt = [](double workers) {
+        return std::isfinite(workers) ? QStringLiteral(" (%1 workers)").arg(workers) : QString();
+    };
     // A figure beside busy neighbours stays visible, marked, and unranked.
     const auto busyMark = [](bool busy) { return busy ? QStringLiteral(" (busy)") : QString(); };
     for (const ComparedRun* run : order) {
@@ -506,7 +573,8 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
                         QStringLiteral("%1 (%2)").arg(run->report.CoresAllowed()).arg(run->report.Context(QLatin1String(ReportNames::ContextKey::Cpus))),
                         run->report.Context(QLatin1String(ReportNames::ContextKey::Version)),
                         number(run->perCore, 2) + busyMark(run->perCoreBusy), rank(run->perCoreRank),
-                        number(run->wholeMachine, 2) + busyMark(run->wholeMachineBusy), rank(run->wholeMachineRank)};
+                        number(run->wholeMachine, 2) + workersAt(run->wholeMachineWorkers) + busyMark(run->wholeMachineBusy),
+                        rank(run->wholeMachineRank)};
         if (anyAllThreads)
             row << number(run->allThreads, 2);
         if (anyVsPlain)
@@ -545,7 +613,7 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
         else if (std::min(difference.firstRepeats, difference.secondRepeats) < UTestRecommendedRepeats)
             repeats += QStringLiteral(", weak");
         rows.push_back({difference.figure, difference.first, difference.second,
-                        std::isfinite(change) ? QString::asprintf("%+.1f%%", change) : QStringLiteral("-"),
+                        std::isfinite(change) ? ChangeText(difference) : QStringLiteral("-"),
                         Direction(difference),
                         PValueText(difference.pValue),
                         repeats,
@@ -559,7 +627,7 @@ QString UTestNote()
     return QStringLiteral("Change: the second run's median against the first's. U test: the two-sided Mann-Whitney "
                           "test over the repeats, as Google Benchmark's compare.py computes it; p below %1 says the "
                           "repeats show a real difference. It cannot reach that with fewer than %2 repeats a run "
-                          "(\"too few\"), and is weak below %3 (\"weak\"). Gate: \"judged\" marks the headline figures, those "
+                          "(\"too few\": the difference is \"not tested\"), and is weak below %3 (\"weak\"). Gate: \"judged\" marks the headline figures, those "
                           "--fail-on-regression judges.")
         .arg(SignificantBelow)
         .arg(FewestRepeatsFor(SignificantBelow))

@@ -26,6 +26,7 @@ struct ComparedRun {
     RunReport report;
     double perCore = NAN; // sums per second of a lone worker
     double wholeMachine = NAN; // sums per second of all the workers, at the best press count
+    double wholeMachineWorkers = NAN; // the workers of that press count, named beside the figure
     double allThreads = NAN; // sums per second of the plain loop on all the allowed threads, for a fixed time
     double vsPlain = NAN; // the speed-up against the plain loop's, at PlainWorkers(runs) workers
     bool perCoreBusy = false; // measured beside busy neighbours: shown, marked, never ranked
@@ -81,21 +82,43 @@ struct Difference {
     int firstRepeats = 0;
     int secondRepeats = 0;
     Headline headline = Headline::None;
+    bool speed = false; // sums per second or a time of the sums: its change reads "faster" or "slower"
     bool busy = false; // either side measured beside busy neighbours: shown, never judged
+    bool firstBusy = false;
+    bool secondBusy = false;
     bool absent = false; // either side's figure cannot be trusted: named, never judged
     // The second's median against the first's, in percent: +10 is 10 % higher.
     double ChangePercent() const { return (secondMedian / firstMedian - 1) * 100; }
+    // How many times the first's median the second's is.
+    double Ratio() const { return secondMedian / firstMedian; }
     // How much worse the second is, in percent of the first; below 0 where it is better.
     double WorsePercent() const { return better == Better::Higher ? -ChangePercent() : ChangePercent(); }
 };
 std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& second);
 
 // "better", "worse" or "same", by the medians; "worse, within noise" where the U test does not show it;
-// NotJudged beside busy neighbours.
+// "not tested (3 vs 3 repeats)" where it could not have shown it; NotJudged beside busy neighbours.
 QString Direction(const Difference& difference);
+
+// Beyond this many times (or below its inverse) a change reads as a factor, "10.4 × faster", since
+// "+935 %" hides the tenfold.
+inline constexpr double FactorBeyond = 2;
+
+// The size of the move, without its sign: "4.2 %" or, beyond FactorBeyond, "10.4 ×".
+QString ChangeSize(const Difference& difference);
+// Which way the median moved, in the figure's words: "faster" or "slower" for a speed or a time of the
+// sums, else "higher" or "lower"; "the same".
+QString ChangeWord(const Difference& difference);
+// The change column: "+4.2 %", or beyond FactorBeyond "10.4 × faster"; "-" where it has no size.
+QString ChangeText(const Difference& difference);
+
+// "not tested (3 vs 3 repeats)": the U test cannot reach p below SignificantBelow with these repeats.
+QString NotTestedText(const Difference& difference);
 
 // A p-value as the tables show it: four decimals, "< 0.0001" below them, "-" for none.
 QString PValueText(double pValue);
+// "p = 0.0004", "p < 0.0001": as a sentence gives it.
+QString PValueSaid(double pValue);
 
 // Below this p-value a difference counts as shown by the repeats.
 inline constexpr double SignificantBelow = 0.05;

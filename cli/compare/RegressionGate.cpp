@@ -1,5 +1,6 @@
 #include "RegressionGate.h"
 
+#include "cli/compare/CompareVerdict.h"
 #include "cli/compare/MannWhitney.h"
 
 #include <algorithm>
@@ -37,6 +38,9 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
     }
     const ComparedRun& base = runs[0];
     const ComparedRun& latest = runs[1];
+    // The verdict first, as compare's own output gives it: the gate's reasons follow.
+    for (const QString& line : VerdictLines(runs))
+        verdict.messages << QStringLiteral("verdict: ") + line;
     for (const ComparedRun* run : {&base, &latest})
         if (!run->notComparable.isEmpty()) {
             verdict.exitCode = CannotJudge;

@@ -47,8 +47,8 @@ QString SectionList(const QString& last, std::optional<bool> byDefault = std::nu
     return names.join(QStringLiteral(", ")) + tail;
 }
 
-// What --out gets: --out-format where given, else the format the file's extension names, else JSON.
-// Where the two disagree, the reason: a CSV file of HTML would surprise whoever opens it.
+} // namespace
+
 std::optional<QString> ReadOutFormat(const QString& out, const std::optional<ReportFormat>& asked, ReportFormat& into)
 {
     const auto named = ReportFormatOfFile(QFile::encodeName(out).toStdString());
@@ -63,6 +63,8 @@ std::optional<QString> ReadOutFormat(const QString& out, const std::optional<Rep
     into = asked ? *asked : named ? *named : ReportFormat::Json;
     return std::nullopt;
 }
+
+namespace {
 
 std::optional<std::vector<int>> ParseCounts(const QString& list)
 {
@@ -153,13 +155,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
     if (!parser.positionalArguments().isEmpty())
         return Fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {
-        // What the option list cannot say: the other command, where saved runs go, and the exit codes.
+        // What the option list cannot say: the other commands, where saved runs go, and the exit codes.
         const QString more = QString(
             "\nCommands:\n"
-            "  zenthoral-bench compare [--out=FILE.html] [--history] [report.json...]\n"
+            "  zenthoral-bench compare [--format=FORMAT] [--out=FILE] [--history] [report.json...]\n"
             "  zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n"
             "                              Compare the JSON reports of runs side by side, or fail on a\n"
             "                              regression (compare --help).\n"
+            "  zenthoral-bench report FILE.json [--format=FORMAT] [--out=FILE]\n"
+            "                              Render a saved JSON report again, as its run did (report --help).\n"
             "\nSaved runs: --save keeps each report in %1\n"
             "($XDG_DATA_HOME/zenthoral/results, else ~/.local/share/zenthoral/results), where compare --history\n"
             "reads them.\n"

@@ -3,6 +3,8 @@
 #include "cli/report/ReportFormat.h"
 
 #include <array>
+#include <QString>
+
 #include <optional>
 #include <sched.h>
 #include <set>
@@ -45,6 +47,10 @@ struct Options {
     bool progress = true;
     bool save = false; // keep the JSON report among this machine's saved results
 };
+
+// What --out gets: --out-format where given (asked), else the format the file's extension names, else
+// JSON. Where the two disagree, the reason: a CSV file of HTML would surprise whoever opens it.
+std::optional<QString> ReadOutFormat(const QString& out, const std::optional<ReportFormat>& asked, ReportFormat& into);
 
 // Reads the command line into options. Returns the exit code when the program has nothing more to do:
 // 0 after --help or --version, 2 after a mistake in the command line, with the reason on standard error.

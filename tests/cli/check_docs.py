@@ -1,5 +1,5 @@
-"""The documentation agrees with the program: every option that zenthoral-bench --help and compare --help list
-has an entry in the manual page's OPTIONS or COMPARE section, every entry there is an option the program takes,
+"""The documentation agrees with the program: every option that zenthoral-bench --help, compare --help and
+report --help list has an entry in the manual page's OPTIONS, COMPARE or REPORT section, every entry there is an option the program takes,
 the help names the compare command, its exit codes and where --save keeps the runs, every option the README's and
 the manual's (docs/BENCH.md) tables and examples use is one the program takes, and the README's short examples
 of each output are what the program writes: its table and compare excerpts are lines of the manual's examples
@@ -121,19 +121,20 @@ def main():
 
     run_help, run_options = help_options(args.bench)
     _, compare_options = help_options(args.bench, "compare")
-    for section, in_help in (("OPTIONS", run_options), ("COMPARE", compare_options)):
+    _, report_options = help_options(args.bench, "report")
+    for section, in_help in (("OPTIONS", run_options), ("COMPARE", compare_options), ("REPORT", report_options)):
         in_page = page_entries(args.page, section)
         for option in sorted(in_help - in_page):
             failures.append(f"{option} is in the help but has no entry in the manual page's {section}")
         for option in sorted(in_page - in_help):
             failures.append(f"the manual page's {section} has {option}, which the program does not take")
 
-    for wanted in ("zenthoral-bench compare", "Exit codes:", "130", "143", "zenthoral/results"):
+    for wanted in ("zenthoral-bench compare", "zenthoral-bench report", "Exit codes:", "130", "143", "zenthoral/results"):
         if wanted not in run_help:
             failures.append(f"--help does not say '{wanted}'")
 
     for document in (args.readme, args.manual):
-        for option in sorted(document_options(document) - run_options - compare_options):
+        for option in sorted(document_options(document) - run_options - compare_options - report_options):
             failures.append(f"{document} uses {option}, which the program does not take")
     failures += readme_examples(args.readme, args.manual, args.bench)
 

@@ -607,7 +607,7 @@ private slots:
         withoutWorkers.insert(QStringLiteral("benchmarks"), noWorkers);
         QTest::newRow("presses without their workers")
             << Serialize(withoutWorkers) << false << 2
-            << "whole machine (8 and ? workers), sums/s: not judged: a figure is absent (base 66.94 [66.26, 67.26], new "
+            << "whole machine (8 and ? workers, 2 presses), sums/s: not judged: a figure is absent (base 66.94 [66.26, 67.26], new "
                "absent: no worker count (workers) to count its sums on)";
         QTest::newRow("the lag beside busy neighbours")
             << Serialize(WithOthersLoad(same, QStringLiteral("Lag/"), 2)) << false << 2 << "beside busy neighbours";
@@ -746,7 +746,7 @@ private slots:
         QTest::addColumn<double>("change"); // percent, to 0.1
         QTest::addColumn<double>("pValue");
         QTest::newRow("slower: per core") << "quiet" << "slower" << "per core" << "worse" << -16.7 << 0.00041229480206169127;
-        QTest::newRow("slower: whole machine") << "quiet" << "slower" << "whole machine (8 workers)" << "worse" << -16.7
+        QTest::newRow("slower: whole machine") << "quiet" << "slower" << "whole machine (8 workers, 2 presses)" << "worse" << -16.7
                                                << 0.00041229480206169127;
         QTest::newRow("slower: lag p99") << "quiet" << "slower" << "UI thread's lag p99" << "worse" << 20.0
                                          << 0.00041229480206169127;
@@ -793,7 +793,7 @@ private slots:
         QVERIFY2(runs, qPrintable(error));
         CompareRuns(*runs);
         const std::vector<Difference> differences = CompareTwo((*runs)[0].report, (*runs)[1].report);
-        const Difference* wholeMachine = Find(differences, QStringLiteral("whole machine (8 and 16 workers)"));
+        const Difference* wholeMachine = Find(differences, QStringLiteral("whole machine (8 and 16 workers, 2 presses)"));
         QVERIFY(wholeMachine);
         QCOMPARE(Cell(wholeMachine->firstMedian), Cell((*runs)[0].wholeMachine));
         QCOMPARE(Cell(wholeMachine->secondMedian), Cell((*runs)[1].wholeMachine));
@@ -809,7 +809,7 @@ private slots:
         for (std::size_t row = 1; row < rows.size(); ++row)
             if (rows[row].last() == QLatin1String("judged"))
                 judged << rows[row].first();
-        QCOMPARE(judged, (QStringList{QStringLiteral("per core, sums/s"), QStringLiteral("whole machine (8 workers), sums/s"),
+        QCOMPARE(judged, (QStringList{QStringLiteral("per core, sums/s"), QStringLiteral("whole machine (8 workers, 2 presses), sums/s"),
                                       QStringLiteral("UI thread's lag p99 (100 workers), ms")}));
     }
 
@@ -1069,7 +1069,7 @@ private slots:
         QTest::newRow("20 % slower")
             << QStringList{"quiet", "slower", five} << 1
             << QStringList{"regression: per core, sums/s: base 14.187, new 11.822, -16.7 % (worse by more than 5 %), U test p = 0.0004",
-                           "regression: whole machine (8 workers), sums/s:", "regression: UI thread's lag p99 (100 workers), ms:"}
+                           "regression: whole machine (8 workers, 2 presses), sums/s:", "regression: UI thread's lag p99 (100 workers), ms:"}
             << QStringList{"ProcTime"};
         QTest::newRow("20 % slower, 25 % allowed") << QStringList{"quiet", "slower", "--fail-on-regression=25%"} << 0
                                                    << QStringList{} << QStringList{"regression"};
@@ -1124,7 +1124,7 @@ private slots:
         QTest::newRow("new without the whole machine")
             << QStringList{"quiet", noPresses, five} << 2
             << QStringList{"whole machine, sums/s: " + Fixture("quiet") + " has it and " + noPresses + " has not"}
-            << QStringList{"lag"};
+            << QStringList{"UI thread's lag p99, ms:"};
     }
 
     void regressionGate()

@@ -131,9 +131,10 @@ private slots:
         QTest::newRow("--out-format without --out")
             << ShortRun + QStringList{"--out-format=html"} << ""
             << "zenthoral-bench: --out-format=html is the format of the --out file, and no --out is named";
-        QTest::newRow("compare --out named for JSON")
-            << QStringList{"compare", "{dir}/first.json", "--out={dir}/page.json"} << ""
-            << "zenthoral-bench: --out={dir}/page.json is named for JSON, and compare writes an HTML page; name it .html";
+        QTest::newRow("compare --out named for JSON, --out-format=html")
+            << QStringList{"compare", "{dir}/first.json", "--out={dir}/page.json", "--out-format=html"} << ""
+            << "zenthoral-bench: --out={dir}/page.json is named for json, and --out-format=html asks for html; give one "
+               "of the two, or make them agree";
         QTest::newRow("--out named for CSV, --out-format=html")
             << ShortRun + QStringList{"--out={dir}/r.csv", "--out-format=html"} << ""
             << "zenthoral-bench: --out={dir}/r.csv is named for CSV, and --out-format=html asks for HTML; give one of "
