@@ -4,6 +4,7 @@
 #include "cli/compare/Comparison.h"
 #include "cli/compare/FailedHosts.h"
 #include "cli/compare/History.h"
+#include "cli/compare/HistorySteps.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
 #include "cli/report/ReportFormat.h"
@@ -84,12 +85,12 @@ std::string HistoryNotes(const std::vector<ComparedRun>& runs)
 {
     std::ostringstream out;
     for (const RunChange& change : Changes(runs))
-        out << "Changed before run " << change.run + 1 << " (" << runs[change.run].label.toStdString()
-            << "): " << change.what.toStdString() << '\n';
+        out << "Changed before " << runs[change.run].label.toStdString() << ": " << change.what.toStdString() << '\n';
+    for (const QString& step : StepLines(runs))
+        out << step.toStdString() << '\n';
     for (std::size_t index = 0; index < runs.size(); ++index)
         if (!RunInstant(runs[index].report))
-            out << "Run " << index + 1 << " (" << runs[index].label.toStdString()
-                << "): " << ReadReportTime(runs[index].report.Date()).Problem().toStdString() << "; placed by its file's time\n";
+            out << runs[index].label.toStdString() << ": " << ReadReportTime(runs[index].report.Date()).Problem().toStdString() << "; placed by its file's time\n";
     return out.str();
 }
 
@@ -214,6 +215,8 @@ int Compare(int argc, char** argv)
     auto runs = LoadRuns(files, &error);
     if (!runs)
         return Fail(error);
+    if (parser.isSet(history))
+        NameByOrder(*runs);
     CompareRuns(*runs, parser.isSet(acrossMachines) ? Machines::Across : Machines::Alike);
     std::optional<RegressionGate::Verdict> gate;
     if (regressionPercent) {
