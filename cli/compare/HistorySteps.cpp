@@ -29,29 +29,39 @@ void Segment(const std::vector<Quiet>& points, std::size_t from, std::size_t to,
     const std::size_t fewest = std::size_t(StepFewestRuns);
     if (to - from < 2 * fewest)
         return;
-    double bestP = INFINITY;
+    // The step's place: the split that leaves each side closest to its own median. The U test's smallest p
+    // would not do: it favours the more even split, and puts a step of 120 runs and 80 a run early.
+    double bestCost = INFINITY;
     std::size_t bestSplit = 0;
     std::size_t tried = 0;
-    for (std::size_t split = from + fewest; split + fewest <= to; ++split) {
-        std::vector<double> before;
-        std::vector<double> after;
-        for (std::size_t index = from; index < to; ++index)
-            (index < split ? before : after).push_back(points[index].figure);
-        const double p = MannWhitneyPValue(before, after);
-        ++tried;
-        // Of equal p-values, the split whose medians differ the most: the step's own place, not its neighbour's.
-        if (p < bestP
-            || (p == bestP && std::abs(Median(points, split, to) - Median(points, from, split))
-                                  > std::abs(Median(points, bestSplit, to) - Median(points, from, bestSplit)))) {
-            bestP = p;
+    for (std::size_t split = from + fewest; split + fewest <= to; ++split, ++tried) {
+        double cost = 0;
+        for (const auto& [begin, end] : {std::pair{from, split}, std::pair{split, to}}) {
+            const double median = Median(points, begin, end);
+            for (std::size_t index = begin; index < end; ++index)
+                cost += std::abs(points[index].figure - median);
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
             bestSplit = split;
         }
     }
+    std::vector<double> before;
+    std::vector<double> after;
+    for (std::size_t index = from; index < to; ++index)
+        (index < bestSplit ? before : after).push_back(points[index].figure);
+    const double bestP = MannWhitneyPValue(before, after);
     const double corrected = std::min(1.0, bestP * double(tried));
     if (!(corrected < SignificantBelow))
         return;
     Step step{points[bestSplit].run, Median(points, from, bestSplit), Median(points, bestSplit, to), corrected};
-    if (!(std::abs(step.ChangePercent()) >= StepSmallestPercent))
+    // Larger than the runs' own spread about their side's median, too: a step within a run's noise is none
+    // a reader could see in any one run.
+    std::vector<double> deviations;
+    for (std::size_t index = from; index < to; ++index)
+        deviations.push_back(std::abs(points[index].figure - (index < bestSplit ? step.before : step.after)) / step.before * 100);
+    const double spreadPercent = 1.4826 * RunReport::Quantile(deviations, 0.5);
+    if (!(std::abs(step.ChangePercent()) >= std::max(StepSmallestPercent, StepOverSpread * spreadPercent)))
         return;
     Segment(points, from, bestSplit, steps);
     steps.push_back(step);

@@ -7,20 +7,22 @@
 #include <vector>
 
 // Performance steps in a history: lasting changes of a headline figure, told from noise by the same
-// Mann-Whitney U test compare judges two runs with. The runs before a step and those after it are the two
-// samples; a step must hold on either side for at least StepFewestRuns runs and be at least
-// StepSmallestPercent large. A history of n runs offers n candidate splits, and the smallest of n p-values
-// of pure noise is often below SignificantBelow: the best split's p is taken times the splits tried
-// (Bonferroni), so that noise of any spread names no step. Found splits are searched again on either side
-// (binary segmentation), so that a history with two steps names both.
+// Mann-Whitney U test compare judges two runs with. The step's place is the split of the runs that leaves
+// each side closest to its own median; the runs before it and those after it are the test's two samples.
+// A step must hold on either side for at least StepFewestRuns runs and be at least StepSmallestPercent
+// large, and StepOverSpread times the runs' own spread about their side's median (as a standard deviation). The place is chosen among n splits, the one that looks most like a step, so in pure noise its p is
+// often below SignificantBelow: it is taken times the splits tried (Bonferroni), so that noise names no
+// step. Each side of a step is searched again (binary segmentation), so that a history with two steps
+// names both.
 inline constexpr int StepFewestRuns = 5;
 inline constexpr double StepSmallestPercent = 3;
+inline constexpr double StepOverSpread = 2;
 
 struct Step {
     std::size_t run = 0; // the index of the first run after the step: one with a figure, measured quiet
     double before = NAN; // the median of the runs before it, back to the step before
     double after = NAN; // the median of the runs after it, up to the next step
-    double pValue = NAN; // the U test's, times the splits tried
+    double pValue = NAN; // the U test's at the step's place, times the splits tried
     double ChangePercent() const { return (after / before - 1) * 100; }
 };
 
