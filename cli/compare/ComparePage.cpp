@@ -19,7 +19,10 @@ namespace {
 
 bool AnyPoints(const Chart& chart)
 {
-    return std::any_of(chart.series.begin(), chart.series.end(), [](const ChartSeries& series) { return !series.points.empty(); });
+    // A gap (NaN) is no point: a history of runs without the figure draws no chart of it.
+    return std::any_of(chart.series.begin(), chart.series.end(), [](const ChartSeries& series) {
+        return std::any_of(series.points.begin(), series.points.end(), [](const QPointF& point) { return !std::isnan(point.y()); });
+    });
 }
 
 // Points measured beside busy neighbours, apart from the series they would join: drawn hollow (hatched as
