@@ -172,7 +172,7 @@ Chart ScalingMedianChart(const std::vector<ComparedRun>& runs, QStringList& beyo
             byWorkers[workers].push_back(speedup);
     }
     ChartSeries median{QStringLiteral("median of the runs"), {}};
-    ChartSeries busy = BusyCompanion(QStringLiteral("any run"));
+    ChartSeries busy = BusyCompanion(QStringLiteral("runs"));
     ChartSeries q1{QStringLiteral("first quartile of the runs"), {}, ChartSeries::Line::Bound};
     ChartSeries q3{QStringLiteral("third quartile of the runs"), {}, ChartSeries::Line::Bound};
     std::map<double, RunSpread> spreads;
@@ -397,7 +397,7 @@ HeadlineFigure HistoryChart(const std::vector<ComparedRun>& runs, double Compare
 
 // A table that scrolls inside the page where it is wider than the page, a line a row but for the last
 // cell (the reasons a run is not comparable), so that fifty runs are fifty lines.
-const char* const ScrollingStyle = "<style>body { max-width: 110em; } div.scrolling th[scope=row], div.scrolling td:not(:last-child) { white-space: nowrap; } div.scrolling td:last-child { min-width: 24em; }</style>\n";
+const char* const ScrollingStyle = "<style>body { max-width: 110em; } div.scrolling th[scope=row], div.scrolling td:not(:last-child) { white-space: nowrap; } div.scrolling td:last-child { min-width: 24em; } ol.run-numbers { column-width: 18em; }</style>\n";
 
 QString Scrolling(const QString& table)
 {

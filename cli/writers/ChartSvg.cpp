@@ -295,7 +295,8 @@ ValueScale AddLines(QChart& chart, const Chart& figure)
             auto* points = new QScatterSeries;
             points->setName(Html::Escape(data.name));
             points->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-            points->setMarkerSize(9);
+            // Apart at 200 runs as at 2: no wider than the plot's width a point.
+            points->setMarkerSize(std::clamp(double(Width - PlotMargin) / double(std::max<std::size_t>(data.points.size(), 1)), 4.0, 9.0));
             points->setBrush(data.companion ? QBrush(Qt::white) : QBrush(SeriesColour(slot)));
             points->setPen(QPen(SeriesColour(slot), 2));
             for (const QPointF& point : data.points)
