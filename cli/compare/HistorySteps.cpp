@@ -59,7 +59,8 @@ void Segment(const std::vector<Quiet>& points, std::size_t from, std::size_t to,
     // a reader could see in any one run.
     std::vector<double> deviations;
     for (std::size_t index = from; index < to; ++index)
-        deviations.push_back(std::abs(points[index].figure - (index < bestSplit ? step.before : step.after)) / step.before * 100);
+        deviations.push_back(std::abs(points[index].figure - (index < bestSplit ? step.before : step.after)) / step.before
+                             * 100);
     const double spreadPercent = 1.4826 * RunReport::Quantile(deviations, 0.5);
     if (!(std::abs(step.ChangePercent()) >= std::max(StepSmallestPercent, StepOverSpread * spreadPercent)))
         return;
@@ -81,8 +82,9 @@ std::vector<Step> FindSteps(const std::vector<double>& figures, const std::vecto
     // Each side's median up to the neighbouring steps, once all are known.
     for (std::size_t index = 0; index < steps.size(); ++index) {
         const auto at = [&points](std::size_t run) {
-            return std::size_t(std::find_if(points.begin(), points.end(), [run](const Quiet& point) { return point.run == run; })
-                               - points.begin());
+            return std::size_t(
+                std::find_if(points.begin(), points.end(), [run](const Quiet& point) { return point.run == run; })
+                - points.begin());
         };
         const std::size_t from = index > 0 ? at(steps[index - 1].run) : 0;
         const std::size_t split = at(steps[index].run);
@@ -107,16 +109,17 @@ std::vector<Step> FindSteps(const std::vector<ComparedRun>& runs, double Compare
 QString StepText(const Step& step)
 {
     return QStringLiteral("%1 % (%2 -> %3 sums/s, U test over the runs either side: p %4)")
-        .arg(QString::asprintf("%+.1f", step.ChangePercent()),
-             QString::number(step.before, 'g', 4), QString::number(step.after, 'g', 4),
+        .arg(QString::asprintf("%+.1f", step.ChangePercent()), QString::number(step.before, 'g', 4),
+             QString::number(step.after, 'g', 4),
              step.pValue < 0.0001 ? PValueText(step.pValue) : QStringLiteral("= ") + PValueText(step.pValue));
 }
 
 QStringList StepLines(const std::vector<ComparedRun>& runs)
 {
     QStringList lines;
-    for (const auto& [figure, busy, name] : {std::tuple{&ComparedRun::perCore, &ComparedRun::perCoreBusy, "Per core"},
-                                             std::tuple{&ComparedRun::wholeMachine, &ComparedRun::wholeMachineBusy, "Whole machine"}})
+    for (const auto& [figure, busy, name] :
+         {std::tuple{&ComparedRun::perCore, &ComparedRun::perCoreBusy, "Per core"},
+          std::tuple{&ComparedRun::wholeMachine, &ComparedRun::wholeMachineBusy, "Whole machine"}})
         for (const Step& step : FindSteps(runs, figure, busy))
             lines << QStringLiteral("%1 stepped at %2: %3").arg(QLatin1String(name), runs[step.run].label, StepText(step));
     return lines;

@@ -28,7 +28,10 @@ namespace {
 // is not): Box-Muller over mt19937's own numbers, which the standard fixes.
 class Noise {
 public:
-    explicit Noise(unsigned seed) : generator_(seed) {}
+    explicit Noise(unsigned seed)
+        : generator_(seed)
+    {
+    }
     double Next(double spreadPercent)
     {
         const double u1 = (double(generator_()) + 1) / (double(std::mt19937::max()) + 2);
@@ -68,7 +71,8 @@ RunReport Shaped(const QJsonObject& base, const RunShape& shape, int run)
 {
     QJsonObject report = base;
     QJsonObject context = report.value(QStringLiteral("context")).toObject();
-    context.insert(QStringLiteral("date"), QStringLiteral("2026-11-%1T09:00:00+00:00").arg(1 + run % 28, 2, 10, QLatin1Char('0')));
+    context.insert(QStringLiteral("date"),
+                   QStringLiteral("2026-11-%1T09:00:00+00:00").arg(1 + run % 28, 2, 10, QLatin1Char('0')));
     report.insert(QStringLiteral("context"), context);
     QJsonArray kept;
     for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
@@ -253,7 +257,8 @@ private slots:
         static const QRegularExpression size(QStringLiteral("run 31: \\x{2212}(1[67]\\.\\d) %"));
         QVERIFY2(size.match(steps).hasMatch(), qPrintable(steps));
         const QString chart = FigureOf(page, QStringLiteral("chart-history-per-core"));
-        QVERIFY2(chart.contains(QStringLiteral("step \u221217.")) || chart.contains(QStringLiteral("step \u221216.")), "no step marker");
+        QVERIFY2(chart.contains(QStringLiteral("step \u221217.")) || chart.contains(QStringLiteral("step \u221216.")),
+                 "no step marker");
         // The table names the runs as the charts do.
         QVERIFY(chart.contains(QLatin1String("<th scope=\"row\">run 31</th>")));
         const QString table = page.left(page.indexOf(QLatin1String("id=\"history\"")));
@@ -317,7 +322,8 @@ private slots:
         const std::vector<double> noise = Figures(runs, 0, 0, 1, 11);
         std::vector<RunShape> shapes;
         for (int run = 0; run < runs; ++run)
-            shapes.push_back({noise[std::size_t(run)] / 9.1e6 * (slower.contains(run) || busy.contains(run) ? 0.8 : 1), busy.contains(run)});
+            shapes.push_back(
+                {noise[std::size_t(run)] / 9.1e6 * (slower.contains(run) || busy.contains(run) ? 0.8 : 1), busy.contains(run)});
         std::vector<ComparedRun> compared = Runs(shapes);
         for (ComparedRun& run : compared)
             run.label.replace(QLatin1String("run "), QLatin1String("host-")); // a fleet's names
