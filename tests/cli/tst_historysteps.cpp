@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -298,6 +299,43 @@ private slots:
         for (int run = 1; run <= 12; ++run)
             line.series.back().points.emplace_back(run, missing.contains(run - 1) ? NAN : 10.0 + run % 3);
         QCOMPARE(Stretches(ChartFigure(line), QStringLiteral("#4e79a7")), stretches);
+    }
+
+    // A marker's label is drawn whole within the chart, beside a marker at either end of the runs.
+    void markerLabelsStayOnTheChart_data()
+    {
+        QTest::addColumn<double>("at");
+        QTest::newRow("before the second run") << 1.5;
+        QTest::newRow("in the middle") << 10.5;
+        QTest::newRow("before the last run") << 19.5;
+    }
+
+    void markerLabelsStayOnTheChart()
+    {
+        QFETCH(double, at);
+        Chart chart;
+        chart.id = QStringLiteral("markers");
+        chart.title = QStringLiteral("per core");
+        chart.wholeNumberX = true;
+        chart.series.push_back({QStringLiteral("per core"), {}});
+        for (int run = 1; run <= 20; ++run)
+            chart.series.back().points.emplace_back(run, 9.1e6);
+        const QString label = QStringLiteral("kernel Linux 6.18.44-fc-v3296 -> Linux 6.19.2");
+        chart.markers.push_back({at, label});
+        const QString figure = ChartFigure(chart);
+        // The text is drawn at the origin of its group, which the group's transform places.
+        const qsizetype text = figure.indexOf(QStringLiteral(">%1</text>").arg(label.toHtmlEscaped()));
+        QVERIFY(text > 0);
+        static const QRegularExpression origin(QStringLiteral("transform=\"matrix\\(1,0,0,1,([-\\d.]+),([-\\d.]+)\\)\""));
+        QRegularExpressionMatch last;
+        for (auto match = origin.globalMatch(figure.left(text)); match.hasNext();)
+            last = match.next();
+        QVERIFY(last.hasMatch());
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(11);
+        const double left = last.captured(1).toDouble();
+        const double width = QFontMetricsF(font).horizontalAdvance(label);
+        QVERIFY2(left >= 0 && left + width <= 720, qPrintable(QStringLiteral("from %1 to %2 of 720").arg(left).arg(left + width)));
     }
 
     // A comparison of many runs charts each headline figure fastest first, the median's band across it, and
