@@ -418,11 +418,12 @@ QString HistorySection(const std::vector<ComparedRun>& runs)
     const QStringList steps = StepLines(runs);
     html += QStringLiteral("<p class=\"note\">Performance steps: a lasting change of a headline figure that the U test shows "
                            "between the quiet runs before and after it (at least %1 a side, p below %2 once taken times the "
-                           "places tried, %3 % or more), marked on the charts by a dashed line before the run where it "
-                           "starts. Busy runs take no part.%4</p>\n")
+                           "places tried, %3 % or more and %4 times the runs' own spread), marked on the charts by a dashed "
+                           "line before the run where it starts. Busy runs take no part.%5</p>\n")
                 .arg(StepFewestRuns)
                 .arg(SignificantBelow)
                 .arg(StepSmallestPercent)
+                .arg(StepOverSpread)
                 .arg(steps.isEmpty() ? QStringLiteral(" None found.") : QString());
     if (!steps.isEmpty()) {
         html += QStringLiteral("<ul class=\"steps\">");
