@@ -66,6 +66,7 @@ struct RunShape {
     double speed = 1;
     bool busy = false;
     bool noLoneWorker = false;
+    double speedup = 1; // its speed-ups over one worker times this
 };
 
 RunReport Shaped(const QJsonObject& base, const RunShape& shape, int run)
@@ -85,6 +86,8 @@ RunReport Shaped(const QJsonObject& base, const RunShape& shape, int run)
             for (const char* time : {"real_time", "cpu_time"})
                 if (entry.contains(QLatin1String(time)))
                     entry.insert(QLatin1String(time), entry.value(QLatin1String(time)).toDouble() / shape.speed);
+            if (entry.contains(QStringLiteral("speedup")))
+                entry.insert(QStringLiteral("speedup"), entry.value(QStringLiteral("speedup")).toDouble() * shape.speedup);
             if (shape.busy && entry.contains(QStringLiteral("others_load")))
                 entry.insert(QStringLiteral("others_load"), 2);
         }
@@ -301,6 +304,39 @@ private slots:
         QCOMPARE(Stretches(ChartFigure(line), QStringLiteral("#4e79a7")), stretches);
     }
 
+    // Beyond ten runs the scaling chart is the runs' median between its quartiles, with only the runs beyond
+    // its band drawn and named: not a line a run, one upon the other.
+    void scalingDrawsTheMedianAndTheRunsBeyond_data()
+    {
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QList<int>>("worse"); // a speed-up 30 % below the others', counted from 0
+        QTest::addColumn<int>("series");
+        QTest::newRow("10 runs: a line each") << 10 << QList<int>{3} << 10;
+        QTest::newRow("50 runs, two worse") << 50 << QList<int>{9, 19} << 5; // median, quartiles, the two
+        QTest::newRow("50 runs, none worse") << 50 << QList<int>{} << 3;
+    }
+
+    void scalingDrawsTheMedianAndTheRunsBeyond()
+    {
+        QFETCH(int, runs);
+        QFETCH(QList<int>, worse);
+        QFETCH(int, series);
+        std::vector<RunShape> shapes(static_cast<std::size_t>(runs));
+        for (int run : worse)
+            shapes[std::size_t(run)].speedup = 0.7;
+        const QString page = ComparePage(Runs(shapes), RowOrder::Ranked);
+        const QString chart = FigureOf(page, QStringLiteral("chart-scaling"));
+        QVERIFY(!chart.isEmpty());
+        QCOMPARE(chart.section(QLatin1String("data-series=\""), 1).section(QLatin1Char('"'), 0, 0), QString::number(series));
+        if (runs <= 10)
+            return;
+        const qsizetype note = page.indexOf(QLatin1String("id=\"chart-scaling-beyond\""));
+        QCOMPARE(note > 0, !worse.isEmpty());
+        for (int run : worse)
+            QVERIFY2(page.mid(note, 400).contains(QStringLiteral("run %1 \u221230.0 % against the median").arg(run + 1)),
+                     qPrintable(page.mid(note, 400)));
+    }
+
     // A marker's label is drawn whole within the chart, beside a marker at either end of the runs.
     void markerLabelsStayOnTheChart_data()
     {
@@ -335,7 +371,8 @@ private slots:
         font.setPixelSize(11);
         const double left = last.captured(1).toDouble();
         const double width = QFontMetricsF(font).horizontalAdvance(label);
-        QVERIFY2(left >= 0 && left + width <= 720, qPrintable(QStringLiteral("from %1 to %2 of 720").arg(left).arg(left + width)));
+        QVERIFY2(left >= 0 && left + width <= 720,
+                 qPrintable(QStringLiteral("from %1 to %2 of 720").arg(left).arg(left + width)));
     }
 
     // A comparison of many runs charts each headline figure fastest first, the median's band across it, and
