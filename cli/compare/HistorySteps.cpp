@@ -22,17 +22,15 @@ double Median(const std::vector<Quiet>& points, std::size_t from, std::size_t to
     return RunReport::Quantile(values, 0.5);
 }
 
-// The best split of points[from, to) into two sides of at least StepFewestRuns each, where it is a step;
-// then the same either side of it.
-void Segment(const std::vector<Quiet>& points, std::size_t from, std::size_t to, std::vector<Step>& steps)
+// The step's place in points[from, to): the split, at least StepFewestRuns from either end, that leaves
+// each side closest to its own median; and the U test's p between the sides, taken times the splits tried.
+// The test's own smallest p would not place it: it favours the more even split, and puts a step of 120
+// runs and 80 a run early.
+std::pair<std::size_t, double> BestSplit(const std::vector<Quiet>& points, std::size_t from, std::size_t to)
 {
     const std::size_t fewest = std::size_t(StepFewestRuns);
-    if (to - from < 2 * fewest)
-        return;
-    // The step's place: the split that leaves each side closest to its own median. The U test's smallest p
-    // would not do: it favours the more even split, and puts a step of 120 runs and 80 a run early.
     double bestCost = INFINITY;
-    std::size_t bestSplit = 0;
+    std::size_t bestSplit = from + fewest;
     std::size_t tried = 0;
     for (std::size_t split = from + fewest; split + fewest <= to; ++split, ++tried) {
         double cost = 0;
@@ -50,23 +48,46 @@ void Segment(const std::vector<Quiet>& points, std::size_t from, std::size_t to,
     std::vector<double> after;
     for (std::size_t index = from; index < to; ++index)
         (index < bestSplit ? before : after).push_back(points[index].figure);
-    const double bestP = MannWhitneyPValue(before, after);
-    const double corrected = std::min(1.0, bestP * double(tried));
-    if (!(corrected < SignificantBelow))
+    return {bestSplit, std::min(1.0, MannWhitneyPValue(before, after) * double(tried))};
+}
+
+// The best split of points[from, to) into two sides of at least StepFewestRuns each, where it is a step;
+// then the same either side of it.
+void Segment(const std::vector<Quiet>& points, std::size_t from, std::size_t to, double spreadPercent, std::vector<Step>& steps)
+{
+    const std::size_t fewest = std::size_t(StepFewestRuns);
+    if (to - from < 2 * fewest)
         return;
-    Step step{points[bestSplit].run, Median(points, from, bestSplit), Median(points, bestSplit, to), corrected};
-    // Larger than the runs' own spread about their side's median, too: a step within a run's noise is none
-    // a reader could see in any one run.
-    std::vector<double> deviations;
-    for (std::size_t index = from; index < to; ++index)
-        deviations.push_back(std::abs(points[index].figure - (index < bestSplit ? step.before : step.after)) / step.before
-                             * 100);
-    const double spreadPercent = 1.4826 * RunReport::Quantile(deviations, 0.5);
+    const auto [bestSplit, p] = BestSplit(points, from, to);
+    if (!(p < SignificantBelow))
+        return;
+    // Its size from the runs next to it: a side that holds another step (a slow-down, then its fix) has a
+    // median anywhere between the two levels.
+    const std::size_t near = 2 * fewest;
+    Step step{points[bestSplit].run, Median(points, std::max(from, bestSplit - std::min(bestSplit, near)), bestSplit),
+              Median(points, bestSplit, std::min(to, bestSplit + near)), p};
     if (!(std::abs(step.ChangePercent()) >= std::max(StepSmallestPercent, StepOverSpread * spreadPercent)))
         return;
-    Segment(points, from, bestSplit, steps);
+    Segment(points, from, bestSplit, spreadPercent, steps);
     steps.push_back(step);
-    Segment(points, bestSplit, to, steps);
+    Segment(points, bestSplit, to, spreadPercent, steps);
+}
+
+// A run's own spread, as a standard deviation in percent of the runs' median: from the differences of
+// each run with the next, which a step changes only once, so that neither a slow-down nor its fix
+// later widens it.
+double SpreadPercent(const std::vector<Quiet>& points)
+{
+    if (points.size() < 2)
+        return 0;
+    std::vector<double> values;
+    std::vector<double> differences;
+    for (std::size_t index = 0; index < points.size(); ++index) {
+        values.push_back(points[index].figure);
+        if (index > 0)
+            differences.push_back(std::abs(points[index].figure - points[index - 1].figure));
+    }
+    return 1.4826 * RunReport::Quantile(differences, 0.5) / std::sqrt(2.0) / std::abs(RunReport::Quantile(values, 0.5)) * 100;
 }
 
 } // namespace
@@ -78,19 +99,25 @@ std::vector<Step> FindSteps(const std::vector<double>& figures, const std::vecto
         if (std::isfinite(figures[run]) && !(run < busy.size() && busy[run]))
             points.push_back({run, figures[run]});
     std::vector<Step> steps;
-    Segment(points, 0, points.size(), steps);
-    // Each side's median up to the neighbouring steps, once all are known.
+    Segment(points, 0, points.size(), SpreadPercent(points), steps);
+    // Once all are known, each placed again between its neighbours, where no other step blurs its
+    // sides (the first split of a slow-down and its fix may fall a few runs off), and measured there.
+    std::vector<std::size_t> at; // each step's place among the points
+    for (const Step& step : steps)
+        at.push_back(std::size_t(
+            std::find_if(points.begin(), points.end(), [&step](const Quiet& point) { return point.run == step.run; })
+            - points.begin()));
     for (std::size_t index = 0; index < steps.size(); ++index) {
-        const auto at = [&points](std::size_t run) {
-            return std::size_t(
-                std::find_if(points.begin(), points.end(), [run](const Quiet& point) { return point.run == run; })
-                - points.begin());
-        };
-        const std::size_t from = index > 0 ? at(steps[index - 1].run) : 0;
-        const std::size_t split = at(steps[index].run);
-        const std::size_t to = index + 1 < steps.size() ? at(steps[index + 1].run) : points.size();
-        steps[index].before = Median(points, from, split);
-        steps[index].after = Median(points, split, to);
+        const std::size_t from = index > 0 ? at[index - 1] : 0;
+        const std::size_t to = index + 1 < steps.size() ? at[index + 1] : points.size();
+        const auto [split, p] = BestSplit(points, from, to);
+        if (to - from >= 2 * std::size_t(StepFewestRuns) && p < SignificantBelow) {
+            at[index] = split;
+            steps[index].run = points[split].run;
+            steps[index].pValue = p;
+        }
+        steps[index].before = Median(points, from, at[index]);
+        steps[index].after = Median(points, at[index], to);
     }
     return steps;
 }

@@ -10,10 +10,12 @@
 // Mann-Whitney U test compare judges two runs with. The step's place is the split of the runs that leaves
 // each side closest to its own median; the runs before it and those after it are the test's two samples.
 // A step must hold on either side for at least StepFewestRuns runs and be at least StepSmallestPercent
-// large, and StepOverSpread times the runs' own spread about their side's median (as a standard deviation). The place is chosen among n splits, the one that looks most like a step, so in pure noise its p is
-// often below SignificantBelow: it is taken times the splits tried (Bonferroni), so that noise names no
-// step. Each side of a step is searched again (binary segmentation), so that a history with two steps
-// names both.
+// large, and StepOverSpread times a run's own spread (a standard deviation, from the differences of each
+// run with the next). The place is chosen among n splits, the one that looks most like a step, so in pure
+// noise its p is often below SignificantBelow: it is taken times the splits tried (Bonferroni), so that
+// noise names no step. Each side of a step is searched again (binary segmentation), and each step found is
+// placed again between its neighbours, so that a slow-down and its later fix are both named where they
+// start.
 inline constexpr int StepFewestRuns = 5;
 inline constexpr double StepSmallestPercent = 3;
 inline constexpr double StepOverSpread = 2;

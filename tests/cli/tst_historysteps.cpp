@@ -172,6 +172,22 @@ private slots:
         }
     }
 
+    // A slow-down and its fix later: each step found where it starts, each with its own size.
+    void twoStepsFoundEach()
+    {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            std::vector<double> figures = Figures(90, 30, -17, 1, seed);
+            for (std::size_t run = 60; run < figures.size(); ++run)
+                figures[run] /= 0.83;
+            const std::vector<Step> steps = FindSteps(figures, {});
+            QVERIFY2(steps.size() == 2, qPrintable(QStringLiteral("seed %1: %2 steps").arg(seed).arg(steps.size())));
+            QCOMPARE(steps[0].run, std::size_t(30));
+            QCOMPARE(steps[1].run, std::size_t(60));
+            QVERIFY2(std::abs(steps[0].ChangePercent() + 17) < 1.5, qPrintable(QString::number(steps[0].ChangePercent())));
+            QVERIFY2(std::abs(steps[1].ChangePercent() - 20.5) < 1.5, qPrintable(QString::number(steps[1].ChangePercent())));
+        }
+    }
+
     // Noise of the steps' spread names no step, at any length. Noise three times as wide names one in at most
     // as many histories as the significance level allows: the best of n splits, taken at its own p, would
     // name one in most.
