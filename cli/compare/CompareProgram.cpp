@@ -4,6 +4,7 @@
 #include "cli/compare/Comparison.h"
 #include "cli/compare/FailedHosts.h"
 #include "cli/compare/History.h"
+#include "cli/compare/HistorySteps.h"
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
 #include "cli/writers/Outputs.h"
@@ -202,6 +203,8 @@ int Compare(int argc, char** argv)
     auto runs = LoadRuns(files, &error);
     if (!runs)
         return Fail(error);
+    if (parser.isSet(history))
+        NameByOrder(*runs);
     CompareRuns(*runs, parser.isSet(acrossMachines) ? Machines::Across : Machines::Alike);
     std::optional<RegressionGate::Verdict> gate;
     if (regressionPercent) {

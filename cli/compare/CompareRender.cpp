@@ -5,6 +5,7 @@
 #include "cli/compare/ComparePage.h"
 #include "cli/compare/CompareVerdict.h"
 #include "cli/compare/History.h"
+#include "cli/compare/HistorySteps.h"
 #include "cli/report/ReportTime.h"
 #include "cli/writers/ReportTable.h"
 
@@ -22,12 +23,13 @@ std::string HistoryNotes(const std::vector<ComparedRun>& runs)
 {
     std::ostringstream out;
     for (const RunChange& change : Changes(runs))
-        out << "Changed before run " << change.run + 1 << " (" << runs[change.run].label.toStdString()
-            << "): " << change.what.toStdString() << '\n';
+        out << "Changed before " << runs[change.run].label.toStdString() << ": " << change.what.toStdString() << '\n';
+    for (const QString& step : StepLines(runs))
+        out << step.toStdString() << '\n';
     for (std::size_t index = 0; index < runs.size(); ++index)
         if (!RunInstant(runs[index].report))
-            out << "Run " << index + 1 << " (" << runs[index].label.toStdString()
-                << "): " << ReadReportTime(runs[index].report.Date()).Problem().toStdString() << "; placed by its file's time\n";
+            out << runs[index].label.toStdString() << ": " << ReadReportTime(runs[index].report.Date()).Problem().toStdString()
+                << "; placed by its file's time\n";
     return out.str();
 }
 

@@ -50,3 +50,9 @@ std::vector<RunChange> Changes(const std::vector<ComparedRun>& runs)
     }
     return changes;
 }
+
+void NameByOrder(std::vector<ComparedRun>& runs)
+{
+    for (std::size_t index = 0; index < runs.size(); ++index)
+        runs[index].label = QStringLiteral("run %1").arg(index + 1);
+}

@@ -33,3 +33,7 @@ struct RunChange {
     QString what; // "kernel Linux 6.1.0 -> Linux 6.2.0"
 };
 std::vector<RunChange> Changes(const std::vector<ComparedRun>& runs);
+
+// A history names its runs by their place in it, oldest first ("run 17"), in its tables, charts and text
+// alike: the saved files' names are the times they were saved, which differ from when each ran.
+void NameByOrder(std::vector<ComparedRun>& runs);

@@ -13,6 +13,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsLineItem>
 #include <QGraphicsPolygonItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegularExpression>
+#include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
 
@@ -225,7 +227,7 @@ QAbstractAxis* YAxis(const Chart& figure, ValueScale& scale, double least)
         axis->setMinorTickCount(8);
         return axis;
     }
-    double top = least;
+    double top = std::isfinite(figure.band.high) ? std::max(least, figure.band.high) : least;
     for (const ChartSeries& data : figure.series)
         for (const QPointF& point : data.points)
             if (!scale.Above(point.y()))
@@ -288,18 +290,52 @@ ValueScale AddLines(QChart& chart, const Chart& figure)
     for (std::size_t index = 0; index < figure.series.size(); ++index) {
         const ChartSeries& data = figure.series[index];
         const std::size_t slot = styles[index];
-        auto* series = new QLineSeries;
-        series->setName(Html::Escape(data.name)); // the legend reads its names as rich text
-        for (const QPointF& point : data.points)
-            series->append(scale.DrawnX(point.x()), scale.Drawn(point.y()));
-        series->setPointsVisible(data.line != ChartSeries::Line::Bound);
-        chart.addSeries(series);
-        QPen pen(SeriesColour(slot));
-        pen.setWidthF(SeriesWidth(slot));
-        pen.setStyle(LineDash(data, slot));
-        series->setPen(pen);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        if (data.line == ChartSeries::Line::Points) {
+            // Dots, never joined; a companion's hollow.
+            auto* points = new QScatterSeries;
+            points->setName(Html::Escape(data.name));
+            points->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+            // Apart at 200 runs as at 2: no wider than the plot's width a point.
+            points->setMarkerSize(std::clamp(double(Width - PlotMargin) / double(std::max<std::size_t>(data.points.size(), 1)), 4.0, 9.0));
+            points->setBrush(data.companion ? QBrush(Qt::white) : QBrush(SeriesColour(slot)));
+            points->setPen(QPen(SeriesColour(slot), 2));
+            for (const QPointF& point : data.points)
+                if (!std::isnan(point.y()))
+                    points->append(scale.DrawnX(point.x()), scale.Drawn(point.y()));
+            chart.addSeries(points);
+            points->attachAxis(x);
+            points->attachAxis(y);
+            continue;
+        }
+        // A line a stretch of points without a gap; the legend names the first alone.
+        std::vector<std::vector<QPointF>> stretches(1);
+        for (const QPointF& point : data.points) {
+            if (std::isnan(point.y())) {
+                if (!stretches.back().empty())
+                    stretches.emplace_back();
+                continue;
+            }
+            stretches.back().push_back(QPointF(scale.DrawnX(point.x()), scale.Drawn(point.y())));
+        }
+        if (stretches.size() > 1 && stretches.back().empty())
+            stretches.pop_back();
+        for (std::size_t stretch = 0; stretch < stretches.size(); ++stretch) {
+            auto* series = new QLineSeries;
+            series->setName(Html::Escape(data.name)); // the legend reads its names as rich text
+            for (const QPointF& point : stretches[stretch])
+                series->append(point);
+            series->setPointsVisible(data.line != ChartSeries::Line::Bound);
+            chart.addSeries(series);
+            QPen pen(SeriesColour(slot));
+            pen.setWidthF(SeriesWidth(slot));
+            pen.setStyle(LineDash(data, slot));
+            series->setPen(pen);
+            series->attachAxis(x);
+            series->attachAxis(y);
+            if (stretch > 0)
+                for (QLegendMarker* marker : chart.legend()->markers(series))
+                    marker->setVisible(false);
+        }
     }
     return scale;
 }
@@ -385,10 +421,13 @@ void NumberLines(QChart& chart, const Chart& figure)
 {
     const QList<QAbstractSeries*> drawn = chart.series();
     const std::vector<std::size_t> styles = StyleSlots(figure);
-    for (std::size_t index = 0; index < figure.series.size() && index < std::size_t(drawn.size()); ++index) {
-        if (figure.series[index].points.empty())
+    for (std::size_t index = 0; index < figure.series.size(); ++index) {
+        const std::vector<QPointF>& points = figure.series[index].points;
+        const auto last = std::find_if(points.rbegin(), points.rend(), [](const QPointF& point) { return !std::isnan(point.y()); });
+        if (last == points.rend() || drawn.isEmpty())
             continue;
-        const QPointF end = chart.mapToPosition(figure.series[index].points.back(), drawn[int(index)]);
+        // Every series of a line chart shares its axes, so any maps a point.
+        const QPointF end = chart.mapToPosition(*last, drawn.front());
         auto* number = new QGraphicsSimpleTextItem(QString::number(index + 1), &chart); // plain text
         number->setFont(Font(10, true));
         number->setBrush(SeriesColour(styles[index]));
@@ -400,13 +439,84 @@ void NumberLines(QChart& chart, const Chart& figure)
 void DrawMarkers(QChart& chart, const Chart& figure, QAbstractSeries* series)
 {
     const QRectF plot = chart.plotArea();
-    for (const ChartMarker& marker : figure.markers) {
+    const QFontMetricsF metrics(Font(11));
+    for (std::size_t index = 0; index < figure.markers.size(); ++index) {
+        const ChartMarker& marker = figure.markers[index];
         const double x = chart.mapToPosition(QPointF(marker.x, 1), series).x();
         auto* line = new QGraphicsLineItem(x, plot.top(), x, plot.bottom(), &chart);
         line->setPen(QPen(QColor(QStringLiteral("#333333")), 1.5, Qt::DashLine));
         auto* label = new QGraphicsSimpleTextItem(marker.label, &chart); // plain text
         label->setFont(Font(11));
-        label->setPos(x + 3, plot.top() + 2);
+        // Right of its line where the label fits the chart, else left of it; markers close together
+        // take a row each, so that no label covers another.
+        const double width = metrics.horizontalAdvance(marker.label);
+        const double left = x + 3 + width <= Width - 4 ? x + 3 : std::max(2.0, x - 3 - width);
+        label->setPos(left, plot.top() + 2 + 13 * double(index % 3));
+        // On white, so that a line it crosses leaves it legible.
+        auto* backing = new QGraphicsRectItem(label->boundingRect().translated(label->pos()).adjusted(-1, 0, 1, 0), &chart);
+        backing->setBrush(Qt::white);
+        backing->setPen(Qt::NoPen);
+        backing->setZValue(10); // above every marker's line
+        label->setZValue(11);
+    }
+}
+
+// The band across the plot, shaded, its middle a line, its label inside it at the right.
+void DrawBand(QChart& chart, const Chart& figure, QAbstractSeries* series)
+{
+    const ChartBand& band = figure.band;
+    if (!std::isfinite(band.low) || !std::isfinite(band.high))
+        return;
+    const QRectF plot = chart.plotArea();
+    const double top = std::max(plot.top(), chart.mapToPosition(QPointF(0, band.high), series).y());
+    const double bottom = std::min(plot.bottom(), chart.mapToPosition(QPointF(0, band.low), series).y());
+    auto* shade = new QGraphicsRectItem(plot.left(), top, plot.width(), std::max(1.0, bottom - top), &chart);
+    shade->setBrush(QColor(0x4e, 0x79, 0xa7, 40));
+    shade->setPen(Qt::NoPen);
+    shade->setZValue(-1); // beneath the points
+    if (std::isfinite(band.middle)) {
+        const double y = chart.mapToPosition(QPointF(0, band.middle), series).y();
+        auto* middle = new QGraphicsLineItem(plot.left(), y, plot.right(), y, &chart);
+        middle->setPen(QPen(QColor(QStringLiteral("#4e79a7")), 1.5, Qt::DashLine));
+    }
+    auto* label = new QGraphicsSimpleTextItem(band.label, &chart); // plain text
+    label->setFont(Font(10));
+    label->setBrush(QColor(QStringLiteral("#2d4a6b")));
+    // Above the band at the left: a comparison's fastest runs are there, and stand in the band.
+    label->setPos(plot.left() + 4, top - QFontMetricsF(Font(10)).height() - 1);
+}
+
+// Each label beside its point: right of it where it fits the chart, else left of it; moved up or down, a
+// line at a time, the nearest way clear of the labels drawn before it.
+void DrawLabels(QChart& chart, const Chart& figure, QAbstractSeries* series)
+{
+    const QFontMetricsF metrics(Font(10, true));
+    const QRectF plot = chart.plotArea();
+    std::vector<QRectF> taken;
+    for (const ChartLabel& one : figure.labels) {
+        const QPointF at = chart.mapToPosition(one.at, series);
+        const double width = metrics.horizontalAdvance(one.text);
+        const double left = at.x() + 7 + width <= Width - 2 ? at.x() + 7 : std::max(2.0, at.x() - 7 - width);
+        const QRectF first(left, at.y() - metrics.height() / 2, width, metrics.height());
+        QRectF place = first;
+        for (int shift = 1; shift < 40 && std::any_of(taken.begin(), taken.end(), [&place](const QRectF& other) {
+                                return other.intersects(place);
+                            }); ++shift) {
+            const double lines = (shift + 1) / 2 * (shift % 2 ? 1.0 : -1.0);
+            place = first.translated(0, lines * metrics.height());
+            if (place.top() < plot.top() || place.bottom() > plot.bottom() + metrics.height())
+                place = first; // off the plot: tried the other way next
+        }
+        taken.push_back(place);
+        auto* backing = new QGraphicsRectItem(place.adjusted(-1, 0, 1, 0), &chart);
+        backing->setBrush(QColor(255, 255, 255, 200)); // the points behind it still show
+        backing->setPen(Qt::NoPen);
+        backing->setZValue(10);
+        auto* text = new QGraphicsSimpleTextItem(one.text, &chart); // plain text
+        text->setFont(Font(10, true));
+        text->setBrush(QColor(QStringLiteral("#222222")));
+        text->setPos(place.topLeft());
+        text->setZValue(11);
     }
 }
 
@@ -445,9 +555,7 @@ void MarkBeyond(QChart& chart, const Chart& figure, const ValueScale& scale, con
     for (const BeyondFigure& figureBeyond : beyond) {
         QAbstractSeries* series = drawn.front();
         double x = figureBeyond.point.x();
-        if (figure.kind == Chart::Kind::Lines) {
-            series = drawn[int(figureBeyond.series)];
-        } else {
+        if (figure.kind == Chart::Kind::Bars) {
             // Grouped bars share their category's half: each set its slice, side by side.
             const double slice = static_cast<QBarSeries*>(series)->barWidth() / double(figure.series.size());
             x += -0.5 * slice * double(figure.series.size()) + slice * (double(figureBeyond.series) + 0.5);
@@ -505,6 +613,14 @@ QString PageLegend(const Chart& figure)
         const QString dash = figure.kind == Chart::Kind::Lines ? SvgDash(LineDash(data, slot))
                              : data.companion                 ? QStringLiteral("3,2")
                                                               : QString();
+        if (data.line == ChartSeries::Line::Points && figure.kind == Chart::Kind::Lines) {
+            html += QStringLiteral("<li style=\"break-inside: avoid\"><svg width=\"30\" height=\"10\" aria-hidden=\"true\">"
+                                   "<circle cx=\"15\" cy=\"5\" r=\"4\" fill=\"%4\" stroke=\"%1\" stroke-width=\"2\"/></svg> "
+                                   "<b>%2</b> %3</li>")
+                        .arg(SeriesColour(slot).name(), QString::number(index + 1), Html::Escape(data.name),
+                             data.companion ? QStringLiteral("white") : SeriesColour(slot).name());
+            continue;
+        }
         html += QStringLiteral("<li style=\"break-inside: avoid\"><svg width=\"30\" height=\"10\" aria-hidden=\"true\">"
                                "<line x1=\"0\" y1=\"5\" x2=\"30\" y2=\"5\" stroke=\"%1\" stroke-width=\"%2\"%3/></svg> "
                                "<b>%4</b> %5</li>")
@@ -533,15 +649,19 @@ QString DataTable(const Chart& figure)
     std::map<double, std::vector<double>> rows;
     for (std::size_t column = 0; column < figure.series.size(); ++column)
         for (const QPointF& point : figure.series[column].points) {
+            if (std::isnan(point.y()))
+                continue; // a gap in the line
             auto& row = rows[point.x()];
             row.resize(figure.series.size(), NAN);
             row[column] = point.y();
         }
     for (auto& [x, values] : rows) {
         values.resize(figure.series.size(), NAN);
+        const bool named = figure.kind == Chart::Kind::Lines && x >= 1 && x <= figure.xNames.size() && x == std::floor(x);
         const QString label = figure.kind == Chart::Kind::Bars && x >= 0 && x < figure.categories.size()
                                   ? figure.categories[int(x)]
-                                  : Number(x);
+                              : named ? figure.xNames[int(x) - 1]
+                                      : Number(x);
         html += QStringLiteral("<tr><th scope=\"row\">%1</th>").arg(Html::Escape(label));
         for (double value : values)
             html += QStringLiteral("<td>%1</td>").arg(Number(value));
@@ -571,8 +691,11 @@ QString ChartFigure(const Chart& figure)
     const QList<QAbstractSeries*> drawn = chart->series();
     if (!ownLegend && figure.kind == Chart::Kind::Lines)
         NumberLines(*chart, figure);
-    if (!drawn.isEmpty())
+    if (!drawn.isEmpty()) {
+        DrawBand(*chart, figure, drawn.first());
         DrawMarkers(*chart, figure, drawn.first());
+        DrawLabels(*chart, figure, drawn.first());
+    }
     MarkBeyond(*chart, figure, scale, beyond);
 
     QBuffer buffer;

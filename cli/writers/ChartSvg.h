@@ -11,9 +11,13 @@
 struct ChartSeries {
     // How a line is drawn. Measured: solid, each point marked. Reference: what the measurement is held
     // against, measured too: dashed, each point marked. Bound: worked out, not measured: dotted, no points.
-    enum class Line { Measured, Reference, Bound };
+    // Points: each point marked and none joined, as one figure a run; a companion's hollow, as figures
+    // measured beside busy neighbours, which belong to no line.
+    enum class Line { Measured, Reference, Bound, Points };
     QString name;
-    std::vector<QPointF> points; // for bars, x is the category's index
+    // For bars, x is the category's index. On a line, a point whose y is NaN is a gap: the line stops
+    // before it and starts again after it, so that no line joins runs across one without a figure.
+    std::vector<QPointF> points;
     Line line = Line::Measured;
     // What the series before it is held against, drawn in that series' colour so that a reader pairs the
     // two at a glance: its bars hatched, its line dashed. It takes no colour of its own.
@@ -23,6 +27,21 @@ struct ChartSeries {
 // A vertical line at x, labelled: where something changed between the points on either side.
 struct ChartMarker {
     double x = 0;
+    QString label;
+};
+
+// A text beside one point of a line chart: a run named where it stands out.
+struct ChartLabel {
+    QPointF at;
+    QString text;
+};
+
+// A band across a line chart from low to high on the value axis, shaded, with its middle drawn: where
+// the figures of most runs lie.
+struct ChartBand {
+    double low = NAN;
+    double middle = NAN;
+    double high = NAN;
     QString label;
 };
 
@@ -44,8 +63,11 @@ struct Chart {
     QString xTitle;
     QString yTitle;
     QStringList categories; // the bars' groups
+    QStringList xNames; // a line chart's rows in its table by name: the first names x = 1, the next x = 2
     std::vector<ChartSeries> series;
     std::vector<ChartMarker> markers;
+    std::vector<ChartLabel> labels;
+    ChartBand band; // none where its figures are NaN
     bool wholeNumberX = false; // x counts something (runs): ticks on whole numbers only
 };
 

@@ -494,10 +494,13 @@ private slots:
                  dates.first());
         const Outcome history = RunBench({QStringLiteral("compare"), QStringLiteral("--history")}, environment);
         QCOMPARE(history.exitCode, 0);
+        // Named by their places, oldest first, each beside the time it ran.
         const QString table = QString::fromUtf8(history.out);
-        const qsizetype older = table.indexOf(QFileInfo(files[0]).completeBaseName());
-        const qsizetype newer = table.indexOf(QFileInfo(files[1]).completeBaseName());
-        QVERIFY2(older > 0 && newer > older, qPrintable(table));
+        for (int run = 0; run < 2; ++run) {
+            const QStringList row = Row(history.out, QString::number(run + 1));
+            const QString ran = QDateTime::fromString(dates[run], Qt::ISODate).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QVERIFY2(row.size() > 2 && row[1] == QStringLiteral("run %1").arg(run + 1) && row[2] == ran, qPrintable(table));
+        }
     }
 };
 
@@ -1148,8 +1151,9 @@ private slots:
     }
 
     // Every run named where a reader finds it, whole and as plain text: in the chart's own legend while
-    // the names fit it, else numbered on the chart and listed beneath; beyond ten runs the lag as a line a
-    // load across the numbered runs.
+    // the names fit it, else numbered on the chart and listed beneath; beyond ten runs the scaling chart is
+    // the runs' median, each run named in the headline charts' tables, and the lag a line a load across
+    // the runs, named in its table too.
     void chartsNameEveryRun_data()
     {
         QTest::addColumn<int>("count");
@@ -1186,12 +1190,22 @@ private slots:
         const qsizetype lag = page.indexOf(QLatin1String("id=\"chart-lag\""));
         QVERIFY(scaling > 0 && lag > scaling);
         const QString scalingFigure = page.mid(scaling, lag - scaling);
-        QCOMPARE(scalingFigure.contains(QLatin1String("class=\"chart-legend\"")), pageLegend);
+        const bool median = count > 10;
+        QCOMPARE(scalingFigure.contains(QLatin1String("class=\"chart-legend\"")), pageLegend && !median);
+        QCOMPARE(scalingFigure.contains(QStringLiteral("the median of %1 runs").arg(count)), median);
+        const qsizetype headline = page.indexOf(QLatin1String("id=\"chart-headline-whole-machine\""));
+        QVERIFY(headline > 0);
+        const QString headlineFigure = page.mid(headline, page.indexOf(QLatin1String("</figure>"), headline) - headline);
+        const QString lagFigure = page.mid(lag);
         for (int run = 1; run <= count; ++run) {
             const QString name = Html::Escape(pattern.arg(run, 3, 10, QLatin1Char('0')));
-            QVERIFY2(scalingFigure.contains(pageLegend ? QStringLiteral("<b>%1</b> %2</li>").arg(run).arg(name)
-                                                       : QStringLiteral(">%1</text>").arg(name)),
-                     qPrintable(name));
+            QVERIFY2(headlineFigure.contains(QStringLiteral("<th scope=\"row\">%1</th>").arg(name)), qPrintable(name));
+            if (median)
+                QVERIFY2(lagFigure.contains(QStringLiteral("<th scope=\"row\">%1</th>").arg(name)), qPrintable(name));
+            else
+                QVERIFY2(scalingFigure.contains(pageLegend ? QStringLiteral("<b>%1</b> %2</li>").arg(run).arg(name)
+                                                           : QStringLiteral(">%1</text>").arg(name)),
+                         qPrintable(name));
         }
         QVERIFY(!scalingFigure.contains(QLatin1String("...")));
         QCOMPARE(page.mid(lag, 60).contains(QLatin1String("data-kind=\"lines\"")), count > 10);

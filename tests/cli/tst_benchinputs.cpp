@@ -404,8 +404,10 @@ private slots:
         const qsizetype section = html.indexOf(QLatin1String("<h2 id=\"skipped\">"));
         QVERIFY2(section > 0 && html.indexOf(QStringLiteral("<li>") + QStringLiteral("%1/%2: ").arg(results, name).toHtmlEscaped(), section) > section,
                  qPrintable(html.mid(section)));
-        QVERIFY2(table.contains(QStringLiteral("20261219T100000000Z ")) && table.contains(QStringLiteral("20261219T110000000Z ")),
-                 qPrintable(table));
+        // Both saved runs kept, named by their places.
+        static const QRegularExpression both(QStringLiteral("\\n\\s*1\\s+run 1\\s.*\\n\\s*2\\s+run 2\\s"));
+        QVERIFY2(both.match(table).hasMatch(), qPrintable(table));
+        QVERIFY2(!table.contains(QLatin1String("\n  3 ")), qPrintable(table));
     }
 
     // --out never lands among the saved runs, for a run (--save or not) or for compare: a run overwritten
