@@ -56,10 +56,12 @@ std::string ReportTable(const RunReport& report)
     PrintTargets(out, report);
     const QStringList errors = ErrorLines(report);
     if (!errors.isEmpty()) {
-        out << "\nERRORS\n";
+        out << '\n' << ErrorHeading(report).toStdString() << '\n';
         for (const QString& error : errors)
             out << "  " << error.toStdString() << '\n';
-    } else if (const QString sums = SumsRightLine(report); !sums.isEmpty()) {
+    }
+    // After errors of the measurement alone, the sums it checked were still right.
+    if (const QString sums = SumsRightLine(report); !sums.isEmpty()) {
         out << '\n' << sums.toStdString() << '\n';
     }
     return out.str();
