@@ -29,6 +29,8 @@ void PrintTargets(std::ostream& out, const RunReport& report)
     for (const Target& target : EngineeringTargets(report))
         if (target.status != Target::Status::NotMeasured)
             rows.push_back({target.name, QString::number(target.value, 'f', 2), target.limit, StatusText(target.status)});
+        else if (!target.why.isEmpty())
+            rows.push_back({target.name, QStringLiteral("-"), target.limit, target.why});
     if (rows.size() == 1)
         return;
     out << "\nThe program's engineering targets: its developers' goals on a quiet machine, on the medians;\n"

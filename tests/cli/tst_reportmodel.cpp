@@ -651,6 +651,16 @@ void TestReportModel::errorKinds()
         QVERIFY2(!table.contains(words), qPrintable(words + QStringLiteral("\n") + table));
         QVERIFY2(!page.contains(words.toHtmlEscaped()), qPrintable(words));
     }
+    // A developers' target resting on a measurement not taken is in their table, not measured with the cause.
+    int unmeasuredTargets = 0;
+    for (const Target& target : EngineeringTargets(report))
+        if (!target.why.isEmpty() && ++unmeasuredTargets)
+            QVERIFY2(table.contains(QRegularExpression(QRegularExpression::escape(target.name) + QStringLiteral(" +- +<= [^\n]+")
+                                                       + QRegularExpression::escape(target.why))),
+                     qPrintable(target.name + QStringLiteral("\n") + table));
+    const bool lagTargetsUnmeasured = report.Find(QStringLiteral("Lag/Workers:100"))
+                                      && report.Find(QStringLiteral("Lag/Workers:100"))->NotMeasured();
+    QCOMPARE(unmeasuredTargets, lagTargetsUnmeasured ? 2 : 0); // its lag p99 and max
     // The start-up's figures, where it could not be measured, say so with the cause under them.
     const std::vector<SectionRows> sections = ReportSections(report);
     if (const SectionRows* rows = SectionOf(sections, QStringLiteral("startup"))) {
