@@ -2,6 +2,7 @@
 
 #include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
+#include "cli/report/ReportSections.h"
 #include "cli/report/ReportVerdict.h"
 
 namespace {
@@ -24,6 +25,15 @@ Target Judge(QString name, double value, double limit, const char* unit, Bound b
     return target;
 }
 
+// Why a target of the measurement is not measured, where the measurement could not be taken.
+Target Unmeasured(Target target, const RunReport& report, const QString& measurement)
+{
+    const RunReport::Measurement* held = report.Find(measurement);
+    if (const RunReport::Error* error = held ? held->NotMeasured() : nullptr)
+        target.why = NotMeasured(error->message);
+    return target;
+}
+
 } // namespace
 
 std::vector<Target> EngineeringTargets(const RunReport& report)
@@ -34,10 +44,12 @@ std::vector<Target> EngineeringTargets(const RunReport& report)
     for (const char* load : {ReportNames::LagHundred, ReportNames::LagFourPerCore}) {
         const QString label = LagLoadLabel(QLatin1String(load), 0, LagLabelLength::Short);
         const bool busy = report.Busy(QLatin1String(load));
-        targets.push_back(Judge(QStringLiteral("UI thread lag p99, ") + label, report.Median(QLatin1String(load), p99),
-                                0.5, " ms", Bound::AtMost, busy));
-        targets.push_back(Judge(QStringLiteral("UI thread lag max, ") + label, report.Median(QLatin1String(load), max),
-                                3, " ms", Bound::AtMost, busy));
+        targets.push_back(Unmeasured(Judge(QStringLiteral("UI thread lag p99, ") + label,
+                                           report.Median(QLatin1String(load), p99), 0.5, " ms", Bound::AtMost, busy),
+                                     report, QLatin1String(load)));
+        targets.push_back(Unmeasured(Judge(QStringLiteral("UI thread lag max, ") + label,
+                                           report.Median(QLatin1String(load), max), 3, " ms", Bound::AtMost, busy),
+                                     report, QLatin1String(load)));
     }
 
     // Scaling at the plain loop's: the worst ratio over the quiet worker counts, as the scaling table shows
@@ -51,6 +63,8 @@ std::vector<Target> EngineeringTargets(const RunReport& report)
                              : lowest.value;
     targets.push_back(Judge(QStringLiteral("Speed-up against the plain loop's, lowest"), shown, leastVsPlain, "",
                             Bound::AtLeast, notJudged));
+    if (std::isnan(shown) && !lowest.unmeasured.isEmpty())
+        targets.back().why = NotMeasured(lowest.unmeasured.join(QStringLiteral("; ")));
 
     for (const RunReport::Measurement& row : report.Measurements()) {
         if (!row.name.startsWith(QLatin1String(ReportNames::BurstLimitedPrefix)))

@@ -17,6 +17,7 @@ struct Target {
     QString limit; // "<= 0.5 ms"
     double value = NAN;
     Status status = Status::NotMeasured;
+    QString why; // "not measured: <cause>" where a measurement it rests on could not be taken; empty otherwise
 };
 
 std::vector<Target> EngineeringTargets(const RunReport& report);

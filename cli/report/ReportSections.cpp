@@ -18,19 +18,29 @@ using Name::Time;
 
 enum class Spread { Shown, Hidden }; // hidden: the median alone, for a count that does not vary
 
-// Where the section being built collects why a figure it would show is absent.
+// Where the section being built collects why a figure it would show is absent or not measured.
 QStringList* absentNotes = nullptr;
 
-// The figure's cell; "absent" where its samples cannot be trusted, the reason under the section.
+void Note(const QString& note)
+{
+    if (absentNotes && !absentNotes->contains(note))
+        *absentNotes << note;
+}
+
+// The figure's cell; "absent" where its samples cannot be trusted, "not measured" where the measurement
+// could not be taken, the reason under the section.
 QString Cell(const RunReport& report, const QString& measurement, const char* figure, int decimals,
              Spread spread = Spread::Shown)
 {
     if (const QString why = report.Rejected(measurement, QLatin1String(figure)); !why.isEmpty()) {
-        const QString note = QStringLiteral("%1: absent: %2").arg(measurement, why);
-        if (absentNotes && !absentNotes->contains(note))
-            *absentNotes << note;
+        Note(QStringLiteral("%1: absent: %2").arg(measurement, why));
         return QStringLiteral("absent");
     }
+    if (const RunReport::Measurement* held = report.Find(measurement))
+        if (const RunReport::Error* error = held->NotMeasured()) {
+            Note(NotMeasured(error->message));
+            return QLatin1String(NotMeasuredMark);
+        }
     auto found = report.Get(measurement, QLatin1String(figure));
     if (found && spread == Spread::Hidden)
         found->q1 = found->q3 = NAN;
@@ -482,10 +492,30 @@ QString SpreadLegend(const RunReport& report)
                                  : QStringLiteral("Each figure: median [first quartile, third quartile] over the repeats.");
 }
 
+QString NotMeasured(const QString& cause)
+{
+    return QLatin1String(NotMeasuredMark) + QStringLiteral(": ") + cause;
+}
+
+bool OnlyTheMeasurementFailed(const RunReport& report)
+{
+    const auto errors = report.ErrorsWithKinds();
+    return !errors.empty() && std::all_of(errors.begin(), errors.end(), [](const RunReport::Error& error) {
+        return error.OfTheMeasurement();
+    });
+}
+
+QString ErrorHeading(const RunReport& report)
+{
+    return OnlyTheMeasurementFailed(report) ? QStringLiteral("NOT MEASURED: errors of the measurement, not of the program")
+                                            : QStringLiteral("ERRORS");
+}
+
 QStringList ErrorLines(const RunReport& report)
 {
     std::vector<std::pair<QString, int>> errors;
-    for (const QString& error : report.Errors()) {
+    for (const RunReport::Error& kinded : report.ErrorsWithKinds()) {
+        const QString error = kinded.OfTheMeasurement() ? NotMeasured(kinded.message) : kinded.message;
         if (!errors.empty() && errors.back().first == error)
             ++errors.back().second;
         else
@@ -499,7 +529,7 @@ QStringList ErrorLines(const RunReport& report)
 
 QString SumsRightLine(const RunReport& report)
 {
-    if (report.Measurements().empty() || !report.Errors().empty())
+    if (report.Measurements().empty() || (!report.Errors().empty() && !OnlyTheMeasurementFailed(report)))
         return {};
     // The sum as the run that checked it wrote it: the reading build's own could be another's.
     const QString expected = report.Context(QLatin1String(Name::ContextKey::ExpectedSum));

@@ -24,8 +24,17 @@ SectionRows LoadRows(const RunReport& report);
 QStringList RunHeading(const RunReport& report);
 QString SpreadLegend(const RunReport& report);
 
-// Every error of the report, one a line, a run of the same one counted: "x: wrong sum (3 times)".
+// Every error of the report, one a line, a run of the same one counted: "x: wrong sum (3 times)"; an error
+// of the measurement's own as NotMeasured says it, never as the program's.
 QStringList ErrorLines(const RunReport& report);
+// What the errors are headed with: "ERRORS", or that they are the measurement's where no other failed.
+QString ErrorHeading(const RunReport& report);
+// Whether the report holds errors and each is of the measurement's own: a probe or helper program missing
+// or not startable, a thread of the measuring code refused. Nothing then says the program or a sum failed.
+bool OnlyTheMeasurementFailed(const RunReport& report);
+// How a measurement, or a finding resting on it, that could not be taken is said: "not measured: <cause>".
+inline constexpr const char* NotMeasuredMark = "not measured";
+QString NotMeasured(const QString& cause);
 // "Every worker's sum was 1332384." (its number where the report names it); empty where the report holds
-// no measurement.
+// no measurement, or an error of the program or of a sum.
 QString SumsRightLine(const RunReport& report);

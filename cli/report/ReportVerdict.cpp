@@ -27,6 +27,33 @@ bool NotJudgedFor(const RunReport& report, const Extreme& quiet, bool quietWithi
     return true;
 }
 
+// A finding whose measurements it could take all met its threshold, but some of whose measurements could
+// not be taken, is not measured, with their causes: those could have missed it. One a measured one missed is
+// missed. True where the finding is not measured.
+bool NotMeasuredFor(const Extreme& extreme, bool within, Finding& finding)
+{
+    if (extreme.unmeasured.isEmpty() || (!std::isnan(extreme.value) && !within))
+        return false;
+    finding.figure = NotMeasured(extreme.unmeasured.join(QStringLiteral("; ")));
+    finding.meaning = finding.figure;
+    finding.standing = Finding::Standing::NotMeasured;
+    return true;
+}
+
+// How many repeats failed for the program, or a sum, and how many only for the measurement.
+struct ErrorCounts {
+    int program = 0;
+    int measurement = 0;
+};
+
+ErrorCounts CountErrors(const RunReport& report)
+{
+    ErrorCounts counts;
+    for (const RunReport::Error& error : report.ErrorsWithKinds())
+        ++(error.OfTheMeasurement() ? counts.measurement : counts.program);
+    return counts;
+}
+
 QString Ms(double value)
 {
     return QString::number(value, 'f', 2) + QStringLiteral(" ms");
@@ -59,7 +86,9 @@ QString LoadName(const RunReport& report, const QString& measurement)
 
 Finding Sums(const RunReport& report)
 {
-    const int failed = int(report.Errors().size());
+    // An error of the measurement's own says nothing of a sum: the sums it checked were right.
+    const ErrorCounts errors = CountErrors(report);
+    const int failed = errors.program;
     Finding finding{QStringLiteral("Every worker's sum"), {}, QStringLiteral("the sum the program must show"), {}, {}};
     if (report.Measurements().empty()) {
         finding.figure = QStringLiteral("-");
@@ -72,7 +101,8 @@ Finding Sums(const RunReport& report)
                               .arg(finding.figure);
         finding.standing = Finding::Standing::Failed;
     } else {
-        finding.figure = QStringLiteral("right in every measurement");
+        finding.figure = errors.measurement > 0 ? QStringLiteral("right in every measurement taken")
+                                                : QStringLiteral("right in every measurement");
         finding.meaning = QStringLiteral("every worker's sum was right");
         finding.standing = Finding::Standing::Good;
     }
@@ -95,7 +125,7 @@ Finding LagFinding(const RunReport& report, const QStringList& loads, const char
     Finding finding{QLatin1String(words.what), QStringLiteral("-"), QString::fromUtf8(words.threshold).arg(Threshold(limit)),
                     {}, {}};
     const bool within = highest.value <= limit;
-    if (NotJudgedFor(report, highest, within, finding))
+    if (NotMeasuredFor(highest, within, finding) || NotJudgedFor(report, highest, within, finding))
         return finding;
     if (std::isnan(highest.value))
         return finding;
@@ -138,7 +168,8 @@ Finding Scales(const RunReport& report)
                     QStringLiteral("this machine's plain threads: at least %1 x their speed-up").arg(LeastVsPlain),
                     {},
                     {}};
-    if (NotJudgedFor(report, lowest, lowest.value >= LeastVsPlain, finding))
+    if (NotMeasuredFor(lowest, lowest.value >= LeastVsPlain, finding)
+        || NotJudgedFor(report, lowest, lowest.value >= LeastVsPlain, finding))
         return finding;
     if (std::isnan(lowest.value))
         return finding;
@@ -164,12 +195,16 @@ Extreme ExtremeOf(const RunReport& report, const QStringList& measurements, cons
     Extreme extreme;
     for (const QString& measurement : measurements) {
         const double value = report.Median(measurement, QLatin1String(figure));
-        if (std::isnan(value))
+        if (std::isnan(value)) {
+            const RunReport::Measurement* held = report.Find(measurement);
+            if (const RunReport::Error* error = held ? held->NotMeasured() : nullptr)
+                extreme.unmeasured << error->message;
             continue;
+        }
         if (report.Busy(measurement))
             extreme.busy << measurement;
         else if (beyond(value, extreme.value))
-            extreme = {value, measurement, extreme.busy};
+            extreme = {value, measurement, extreme.busy, extreme.unmeasured};
     }
     return extreme;
 }
@@ -197,20 +232,27 @@ Verdict JudgeReport(const RunReport& report)
         if (!finding.meaning.isEmpty())
             verdict.meanings << finding.meaning.left(1).toUpper() + finding.meaning.mid(1) + QLatin1Char('.');
     }
-    verdict.level = !verdict.SumsRight()                 ? Verdict::Level::Failed
-                    : missed > 0 || !verdict.busy.empty() ? Verdict::Level::Caution
-                                                          : Verdict::Level::Good;
+    // A measurement that could not be taken leaves the run short of a verdict, never failed by it.
+    const int unmeasured = CountErrors(report).measurement;
+    verdict.level = !verdict.SumsRight()                                     ? Verdict::Level::Failed
+                    : missed > 0 || !verdict.busy.empty() || unmeasured > 0 ? Verdict::Level::Caution
+                                                                              : Verdict::Level::Good;
     const QString host = report.Host().isEmpty() ? QStringLiteral("this machine") : report.Host();
     QStringList why;
     if (verdict.level == Verdict::Level::Failed)
         why << verdict.findings.front().figure;
+    if (unmeasured > 0)
+        why << QStringLiteral("%1 measurement%2 not measured, an error of the measurement, not of the program")
+                   .arg(unmeasured)
+                   .arg(unmeasured == 1 ? "" : "s");
     if (missed > 0)
         why << QStringLiteral("%1 of %2 findings missed").arg(missed).arg(measured);
     if (!verdict.busy.empty())
         why << QStringLiteral("measured beside busy neighbours, so slower than %1 is when quiet").arg(host);
-    const QString level = verdict.level == Verdict::Level::Good      ? QStringLiteral("Works well on %1")
-                          : verdict.level == Verdict::Level::Caution ? QStringLiteral("Works, with reservations, on %1")
-                                                                     : QStringLiteral("FAILED on %1");
+    const QString level = verdict.level == Verdict::Level::Good ? QStringLiteral("Works well on %1")
+                          : verdict.level == Verdict::Level::Failed ? QStringLiteral("FAILED on %1")
+                          : unmeasured > 0                           ? QStringLiteral("Measured in part on %1")
+                                                                     : QStringLiteral("Works, with reservations, on %1");
     verdict.headline = level.arg(host) + QStringLiteral(": ")
                        + (why.isEmpty() ? QStringLiteral("every finding met") : why.join(QStringLiteral("; ")))
                        + QLatin1Char('.');

@@ -60,6 +60,7 @@ struct Extreme {
     double value = NAN;
     QString measurement;
     QStringList busy;
+    QStringList unmeasured; // the cause of each measurement that could not be taken (RunReport::Measurement::NotMeasured)
 };
 Extreme ExtremeOf(const RunReport& report, const QStringList& measurements, const char* figure,
                   const std::function<bool(double, double)>& beyond);

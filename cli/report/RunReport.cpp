@@ -45,7 +45,7 @@ bool IsFigure(const QString& key)
         QStringLiteral("repetition_index"), QStringLiteral("threads"),     QStringLiteral("iterations"),
         QStringLiteral("real_time"),   QStringLiteral("cpu_time"),         QStringLiteral("time_unit"),
         QStringLiteral("aggregate_name"), QStringLiteral("aggregate_unit"), QStringLiteral("error_occurred"),
-        QStringLiteral("error_message"), QStringLiteral("label")};
+        QStringLiteral("error_message"), QStringLiteral("label"), QLatin1String(ErrorKindField::Name)};
     return !notFigures.contains(key);
 }
 
@@ -284,7 +284,8 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
         if (!failed.isUndefined() && !failed.isBool())
             return fail(where + QStringLiteral(": error_occurred is neither true nor false"));
         if (failed.toBool()) {
-            measurement.errors.push_back(entry.value(QLatin1String("error_message")).toString());
+            measurement.errors.push_back({entry.value(QLatin1String("error_message")).toString(),
+                                          ErrorKindOf(entry.value(QLatin1String(ErrorKindField::Name)).toString().toStdString())});
             continue;
         }
         std::map<QString, double> figures;
@@ -396,9 +397,24 @@ double RunReport::Median(const QString& measurement, const QString& figure) cons
 std::vector<QString> RunReport::Errors() const
 {
     std::vector<QString> errors;
+    for (const Error& error : ErrorsWithKinds())
+        errors.push_back(error.message);
+    return errors;
+}
+
+std::vector<RunReport::Error> RunReport::ErrorsWithKinds() const
+{
+    std::vector<Error> errors;
     for (const Measurement& measurement : measurements_)
         errors.insert(errors.end(), measurement.errors.begin(), measurement.errors.end());
     return errors;
+}
+
+const RunReport::Error* RunReport::Measurement::NotMeasured() const
+{
+    // A measurement the program failed in is the program's failure, whatever a later repeat met.
+    const bool ownOnly = std::all_of(errors.begin(), errors.end(), [](const Error& error) { return error.OfTheMeasurement(); });
+    return samples.empty() && ownOnly && !errors.empty() ? &errors.front() : nullptr;
 }
 
 int RunReport::Repeats() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/report/ErrorKind.h"
 #include "cli/report/ReportNames.h"
 
 #include <QJsonObject>
@@ -30,15 +31,25 @@ public:
         int samples = 0;
         bool HasSpread() const { return !std::isnan(q1) && !std::isnan(q3); }
     };
+    // A repeat's error as the run named it: its text, and its kind (none in a report of an earlier version).
+    struct Error {
+        QString message;
+        ErrorKind kind = ErrorKind::Unnamed;
+        // An error of the measurement alone, which says nothing of the program or of its sums.
+        bool OfTheMeasurement() const { return kind == ErrorKind::Measurement; }
+    };
     struct Measurement {
         QString name; // as registered: "Press", "Scaling/Presses:4"
         std::vector<std::map<QString, double>> samples; // "time" in ms, and each counter; NaN: not a number
         std::map<QString, std::map<QString, double>> aggregates; // as the file holds them: "median", "q1", "q3"
-        std::vector<QString> errors;
+        std::vector<Error> errors;
         std::map<QString, Figure> figures; // computed from the samples
         std::map<QString, QString> rejected; // a figure the samples hold that cannot be trusted, and why
         QStringList busy; // why it was measured beside busy neighbours (BusyNeighbours.h); empty when quiet
         bool Busy() const { return !busy.isEmpty(); }
+        // Its first error, where no repeat of it was measured and every error was of the measurement's own;
+        // none otherwise.
+        const Error* NotMeasured() const;
     };
 
     // The quantile p of the values, interpolated between the two nearest (as numpy's default): the one
@@ -69,6 +80,7 @@ public:
     double Median(const QString& measurement, const QString& figure) const; // NaN where absent
     // Every error of every measurement, in the order they came; empty when every sum was right.
     std::vector<QString> Errors() const;
+    std::vector<Error> ErrorsWithKinds() const; // the same, each with its kind
     int Repeats() const;
 
     // Figures the page and the comparison share.

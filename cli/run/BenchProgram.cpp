@@ -112,12 +112,12 @@ int RunBenchProgram(int argc, char** argv)
     // The report is held in memory until the run is over: a run cut short by a signal writes none, never
     // half of one or figures it did not finish. Its JSON is the one source of every output.
     std::ostringstream json;
-    StrictJsonReporter reporter;
+    RunErrors errors;
+    StrictJsonReporter reporter(errors);
     reporter.SetOutputStream(&json);
     reporter.SetErrorStream(&std::cerr);
     QByteArray shown;
     QByteArray filed;
-    RunErrors errors;
     StartupHooks hooks;
     // The benchmark tool never shows a window, whatever display the session has.
     hooks.platform = "offscreen";
@@ -125,7 +125,7 @@ int RunBenchProgram(int argc, char** argv)
         QTimer::singleShot(0, &application, [&] {
             if (!ProgramHarness::WaitUntilShown(*MainForm)) {
                 if (!TerminationSignals::Pending())
-                    errors.Add("the main window was never shown offscreen");
+                    errors.Add("the main window was never shown offscreen", ErrorKind::Program);
                 QCoreApplication::quit();
                 return;
             }
@@ -153,14 +153,14 @@ int RunBenchProgram(int argc, char** argv)
                     if (outputs.HasFile())
                         render(options.outFormat, filed);
                     if (!error.isEmpty()) {
-                        errors.Add("cannot read the run's own report: " + error.toStdString());
+                        errors.Add("cannot read the run's own report: " + error.toStdString(), ErrorKind::Measurement);
                         outputs.Discard();
                     }
                 }
             } catch (const std::bad_alloc&) {
-                errors.Add("the run ran out of memory");
+                errors.Add("the run ran out of memory", ErrorKind::Measurement);
             } catch (const std::exception& error) {
-                errors.Add(std::string("the run failed: ") + error.what());
+                errors.Add(std::string("the run failed: ") + error.what(), ErrorKind::Measurement);
             }
             QCoreApplication::quit();
         });
@@ -175,8 +175,8 @@ int RunBenchProgram(int argc, char** argv)
     }
     if (options.save && errors.Empty())
         if (const auto failed = save.Keep(json.str()))
-            errors.Add(*failed);
-    for (const std::string& error : errors.All())
+            errors.Add(*failed, ErrorKind::Unnamed); // no measurement's: the save's
+    for (const std::string& error : errors.Lines())
         std::fprintf(stderr, "zenthoral-bench: %s\n", error.c_str());
     int writeExit = 0;
     for (const auto& failed : {Outputs::WriteStandardOutput(shown), outputs.WriteFile(filed)})

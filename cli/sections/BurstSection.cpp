@@ -33,14 +33,17 @@ bool Parse(const std::string& line, Figures& figures)
 
 void MeasureBurst(benchmark::State& state, const std::string& name, bool limited, bool sigterm, RunErrors& errors)
 {
-    const auto fail = [&](const std::string& why) { state.SkipWithError(errors.Add(name + ": " + why)); };
+    // A probe that cannot be started is the measurement's failure; one that ran and failed, the program's.
+    const auto fail = [&](const std::string& why, ErrorKind kind = ErrorKind::Program) {
+        state.SkipWithError(errors.Add(name + ": " + why, kind));
+    };
     const std::string path = CompanionProgram(Probe);
     if (path.empty())
-        return fail(std::string(Probe) + " is not installed beside zenthoral-bench");
+        return fail(std::string(Probe) + " is not installed beside zenthoral-bench", ErrorKind::Measurement);
     ChildProcess probe(path, {sigterm ? "--end=sigterm" : "--end=close",
                               "--limit=" + std::to_string(limited ? 0 : Unlimited)});
     if (!probe.Error().empty())
-        return fail(probe.Error());
+        return fail(probe.Error(), ErrorKind::Measurement);
     Figures figures;
     const auto line = probe.ReadLine(BurstGuard);
     if (!line || !Parse(*line, figures))

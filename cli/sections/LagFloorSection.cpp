@@ -21,11 +21,11 @@ void MeasureFloorBeside(benchmark::State& state, const std::string& name, const 
         SetWorkerNiceIncrement(programs);
     const CoreUsage::Figures figures = usage.Stop();
     if (!floor.failure.empty()) {
-        state.SkipWithError(errors.Add(name + ": " + floor.failure));
+        state.SkipWithError(errors.Add(name + ": " + floor.failure, ErrorKind::Measurement));
         return;
     }
     if (floor.lags.empty()) {
-        state.SkipWithError(errors.Add(name + ": the lag floor took no wake-up at all"));
+        state.SkipWithError(errors.Add(name + ": the lag floor took no wake-up at all", ErrorKind::Measurement));
         return;
     }
     const double p50 = Statistics::Quantile(floor.lags, 0.50);

@@ -43,7 +43,7 @@ void RegisterLag(const AddMeasurement& add, int cores, ProgramHarness& harness, 
             if (!SumsRight(state, name, times, *errorLog))
                 return;
             if (lags.empty()) {
-                state.SkipWithError(errorLog->Add(name + ": the event loop took no probe at all"));
+                state.SkipWithError(errorLog->Add(name + ": the event loop took no probe at all", ErrorKind::Measurement));
                 return;
             }
             const double p99 = Statistics::Quantile(lags, 0.99);

@@ -12,7 +12,7 @@ bool SumsRight(benchmark::State& state, const std::string& name, const ProgramHa
         return false;
     }
     if (!times.failure.empty()) {
-        state.SkipWithError(errors.Add(name + ": " + times.failure));
+        state.SkipWithError(errors.Add(name + ": " + times.failure, ErrorKind::Program));
         return false;
     }
     if (times.wrongResults.empty())
@@ -21,7 +21,7 @@ bool SumsRight(benchmark::State& state, const std::string& name, const ProgramHa
     for (const std::string& wrong : times.wrongResults)
         message += ' ' + wrong + ';';
     message.pop_back();
-    state.SkipWithError(errors.Add(name + ": " + message));
+    state.SkipWithError(errors.Add(name + ": " + message, ErrorKind::WrongSum));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/report/RunReport.h"
 #include "cli/run/Options.h"
 #include "cli/run/Progress.h"
+#include "cli/run/RunErrors.h"
 #include "cli/sections/BurstSection.h"
 #include "cli/sections/LagSection.h"
 #include "cli/sections/PressSection.h"
@@ -21,9 +22,10 @@ namespace {
 
 class Registrar {
 public:
-    Registrar(const Options& options, Progress& progress)
+    Registrar(const Options& options, Progress& progress, RunErrors& errors)
         : options_(options)
         , progress_(progress)
+        , errors_(errors)
     {
     }
 
@@ -39,7 +41,7 @@ public:
         };
         const auto repeats = std::make_shared<Repeats>();
         benchmark::RegisterBenchmark(name.c_str(),
-                                     [progress = &progress_, name, measure, repeats](benchmark::State& state) {
+                                     [progress = &progress_, errors = &errors_, name, measure, repeats](benchmark::State& state) {
                                          progress->Begin(name);
                                          for (auto _ : state) {
                                              // Once a signal has come, nothing more is measured or started.
@@ -48,11 +50,15 @@ public:
                                                  break;
                                              }
                                              measure(state, name);
+                                             // Leaving one out is the measurement's choice, whatever
+                                             // the first repeat's failure was, which is said already.
                                              if (repeats->done++ == 0)
                                                  repeats->firstFailed = state.error_occurred();
                                              else if (repeats->firstFailed && !state.error_occurred())
-                                                 state.SkipWithError("left out, as the first repeat of this "
-                                                                     "measurement failed");
+                                                 state.SkipWithError(errors->AddUnsaid(
+                                                     name + ": left out, as the first repeat of this "
+                                                            "measurement failed",
+                                                     ErrorKind::Measurement));
                                          }
                                      })
             ->UseManualTime()
@@ -69,6 +75,7 @@ public:
 private:
     const Options& options_;
     Progress& progress_;
+    RunErrors& errors_;
     int measurements_ = 0;
 };
 
@@ -77,7 +84,7 @@ private:
 int RegisterMeasurements(const Options& options, const Machine& machine, ProgramHarness& harness, Progress& progress,
                          RunErrors& errors)
 {
-    Registrar registrar(options, progress);
+    Registrar registrar(options, progress, errors);
     const AddMeasurement add = [&registrar](const std::string& name, Measure measure) {
         registrar.Add(name, std::move(measure));
     };

@@ -25,7 +25,7 @@ void RegisterPress(const AddMeasurement& add, ProgramHarness& harness, RunErrors
         // The cost of a press over the bare loop, on a plain thread at once after.
         const PlainLoop plain = PlainLoop::Run(1);
         if (!plain.failure.empty()) {
-            state.SkipWithError(errorLog->Add(name + ": " + plain.failure));
+            state.SkipWithError(errorLog->Add(name + ": " + plain.failure, ErrorKind::Measurement));
             return;
         }
         state.counters[Name::PlainLoopTime] = plain.seconds * Milliseconds;

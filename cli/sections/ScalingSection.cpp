@@ -58,7 +58,7 @@ void RegisterScaling(const AddMeasurement& add, std::vector<int> presses, int co
             state.counters[Name::LastVsLone] = run.lastEnd / lone.lastEnd;
             state.counters[Name::Speedup] = pair.speedup;
             if (!ideal.failure.empty()) {
-                state.SkipWithError(errorLog->Add(name + ": " + ideal.failure));
+                state.SkipWithError(errorLog->Add(name + ": " + ideal.failure, ErrorKind::Measurement));
                 return;
             }
             state.counters[Name::PlainSpeedup] = ideal.speedup;

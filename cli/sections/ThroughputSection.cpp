@@ -25,7 +25,7 @@ void RegisterThroughput(const AddMeasurement& add, std::chrono::duration<double>
             }
             for (const std::string* failure : {&one.failure, &loop.failure, &ideal.failure})
                 if (!failure->empty()) {
-                    state.SkipWithError(errorLog->Add(name + ": " + *failure));
+                    state.SkipWithError(errorLog->Add(name + ": " + *failure, ErrorKind::Measurement));
                     return;
                 }
             state.SetIterationTime(loop.seconds);

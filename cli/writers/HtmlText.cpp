@@ -18,7 +18,7 @@ caption { text-align: left; font-weight: bold; padding: .2em 0; }
 .banner { padding: .6em 1em; margin: 1em 0; border-left: .4em solid #a86200; background: #fff6e5; }
 .missed, .failed-text, td.failed { color: #b00020; font-weight: bold; }
 td.good { color: #2a7d2a; }
-td.unmeasured { color: #666; }
+td.unmeasured, ul.unmeasured { color: #666; }
 .warning { color: #8a4b00; font-weight: bold; }
 figure.chart { margin: 1em 0; page-break-inside: avoid; }
 .chart-svg { width: 100%; max-width: 720px; height: auto; display: block; }

@@ -30,7 +30,9 @@ QString VerdictSection(const RunReport& report)
         html += QStringLiteral("<li>%1</li>").arg(Html::Escape(meaning));
     html += QStringLiteral("</ul>");
     if (!verdict.errors.isEmpty()) {
-        html += QStringLiteral("<ul class=\"failed-text\" id=\"errors\">");
+        // Errors of the measurement alone are no failure, and are not marked as one.
+        html += QStringLiteral("<ul class=\"%1\" id=\"errors\">")
+                    .arg(OnlyTheMeasurementFailed(report) ? QStringLiteral("unmeasured") : QStringLiteral("failed-text"));
         for (const QString& error : verdict.errors)
             html += QStringLiteral("<li>%1</li>").arg(Html::Escape(error));
         html += QStringLiteral("</ul>");

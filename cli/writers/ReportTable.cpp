@@ -29,6 +29,8 @@ void PrintTargets(std::ostream& out, const RunReport& report)
     for (const Target& target : EngineeringTargets(report))
         if (target.status != Target::Status::NotMeasured)
             rows.push_back({target.name, QString::number(target.value, 'f', 2), target.limit, StatusText(target.status)});
+        else if (!target.why.isEmpty())
+            rows.push_back({target.name, QStringLiteral("-"), target.limit, target.why});
     if (rows.size() == 1)
         return;
     out << "\nThe program's engineering targets: its developers' goals on a quiet machine, on the medians;\n"
@@ -56,10 +58,12 @@ std::string ReportTable(const RunReport& report)
     PrintTargets(out, report);
     const QStringList errors = ErrorLines(report);
     if (!errors.isEmpty()) {
-        out << "\nERRORS\n";
+        out << '\n' << ErrorHeading(report).toStdString() << '\n';
         for (const QString& error : errors)
             out << "  " << error.toStdString() << '\n';
-    } else if (const QString sums = SumsRightLine(report); !sums.isEmpty()) {
+    }
+    // After errors of the measurement alone, the sums it checked were still right.
+    if (const QString sums = SumsRightLine(report); !sums.isEmpty()) {
         out << '\n' << sums.toStdString() << '\n';
     }
     return out.str();

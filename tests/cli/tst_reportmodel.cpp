@@ -95,6 +95,33 @@ RunReport ReadText(const QByteArray& text)
     return *report;
 }
 
+// A one-repeat report of the given entries (Measured, Failed) on two cores.
+QByteArray EntriesReport(const QStringList& entries)
+{
+    return QStringLiteral("{\"context\": {\"zenthoral_version\": \"1.0.0\", \"host_name\": \"fixture-host\", "
+                          "\"cores_allowed\": \"2\", \"cores_online\": \"2\", \"repeats\": \"1\", "
+                          "\"expected_sum\": \"1332384\"}, \"benchmarks\": [%1]}")
+        .arg(entries.join(QStringLiteral(",\n")))
+        .toUtf8();
+}
+
+QString Measured(const QString& name, const QString& fields)
+{
+    return QStringLiteral("{\"run_name\": \"%1/process_time/manual_time\", \"run_type\": \"iteration\", "
+                          "\"repetition_index\": 0, \"time_unit\": \"ms\", \"real_time\": 10, %2}")
+        .arg(name, fields);
+}
+
+// A failed repeat with its error's kind as the run names it; none as an earlier version wrote it.
+QString Failed(const QString& name, const QString& message, const QString& kind)
+{
+    return QStringLiteral("{\"run_name\": \"%1/process_time/manual_time\", \"run_type\": \"iteration\", "
+                          "\"repetition_index\": 0, \"time_unit\": \"ms\", \"real_time\": 0, "
+                          "\"error_occurred\": true, \"error_message\": \"%2\"%3}")
+        .arg(name, message,
+             kind.isEmpty() ? QString() : QStringLiteral(", \"error_kind\": \"%1\"").arg(kind));
+}
+
 // The field of a figure: the time is the repeat's real_time.
 QString Field(const QString& figure)
 {
@@ -123,6 +150,8 @@ private slots:
     void busyState();
     void busyLagNeverJudged_data();
     void busyLagNeverJudged();
+    void errorKinds_data();
+    void errorKinds();
 };
 
 void TestReportModel::model_data()
@@ -519,6 +548,126 @@ void TestReportModel::busyLagNeverJudged()
     for (const Target& target : EngineeringTargets(report))
         if (target.name.startsWith(QStringLiteral("UI thread lag p99")))
             QCOMPARE(int(target.status), status);
+}
+
+void TestReportModel::errorKinds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("sums"); // the sums' finding's standing
+    QTest::addColumn<int>("smooth");
+    QTest::addColumn<QString>("smoothFigure"); // its start
+    QTest::addColumn<QString>("headline"); // its start
+    QTest::addColumn<QStringList>("shown"); // in the table and on the page alike
+    QTest::addColumn<QStringList>("unshown"); // in neither
+    const int good = int(Standing::Good);
+    const int failed = int(Standing::Failed);
+    const int none = int(Standing::NotMeasured);
+    const int missed = int(Standing::Missed);
+    const QString probe = QStringLiteral("Startup/FirstPaint: zenthoral-startup-probe is not installed beside zenthoral-bench");
+    const QString floor = QStringLiteral("Lag/Workers:100: the lag floor got no thread of its own (refused)");
+    const QString wrongSum = QStringLiteral("Press: wrong sum: Thread2Result showed 0");
+    const QString startup = QStringLiteral("Startup/FirstPaint");
+    const QString hundred = QStringLiteral("Lag/Workers:100");
+    const QString smooth = QStringLiteral("\"p99_ms\": 0.4, \"max_ms\": 2, \"p50_ms\": 0.1, \"samples\": 900");
+    const QString stutters = QStringLiteral("\"p99_ms\": 40, \"max_ms\": 60, \"p50_ms\": 0.1, \"samples\": 900");
+    const QString onePress = QStringLiteral("Lag/Workers:4");
+    const QStringList blamed{QStringLiteral("FAILED"), QStringLiteral("did not work as it must")};
+
+    QTest::newRow("the startup probe not startable")
+        << EntriesReport({Failed(startup, probe, QStringLiteral("measurement"))}) << int(Verdict::Level::Caution) << good
+        << none << "-" << "Measured in part on fixture-host: 1 measurement not measured, an error of the measurement"
+        << QStringList{QStringLiteral("not measured: ") + probe, QStringLiteral("Every worker's sum was 1332384.")}
+        << blamed;
+    // The smooth load measured is not enough: the load the floor was refused at could have stuttered.
+    QTest::newRow("a lag floor refused beside a smooth load")
+        << EntriesReport({Measured(onePress, smooth), Failed(hundred, floor, QStringLiteral("measurement"))})
+        << int(Verdict::Level::Caution) << good << none << QStringLiteral("not measured: ") + floor
+        << "Measured in part on fixture-host" << QStringList{QStringLiteral("not measured: ") + floor} << blamed;
+    // What a measured load missed stands, whatever the one not measured would have shown.
+    QTest::newRow("a lag floor refused beside a load that stutters")
+        << EntriesReport({Measured(onePress, stutters), Failed(hundred, floor, QStringLiteral("measurement"))})
+        << int(Verdict::Level::Caution) << good << missed << "lag p99 40.00 ms"
+        << "Measured in part on fixture-host: 1 measurement not measured, an error of the measurement, not of the "
+           "program; 1 of"
+        << QStringList{QStringLiteral("not measured: ") + floor} << blamed;
+    QTest::newRow("a wrong sum")
+        << EntriesReport({Failed(QStringLiteral("Press"), wrongSum, QStringLiteral("wrong_sum"))})
+        << int(Verdict::Level::Failed) << failed << none << "-" << "FAILED on fixture-host: 1 measurement failed."
+        << QStringList{wrongSum} << QStringList{QStringLiteral("not measured: Press"), QStringLiteral("Every worker's sum was")};
+    QTest::newRow("a wrong sum beside a probe missing")
+        << EntriesReport({Failed(QStringLiteral("Press"), wrongSum, QStringLiteral("wrong_sum")),
+                          Failed(startup, probe, QStringLiteral("measurement"))})
+        << int(Verdict::Level::Failed) << failed << none << "-"
+        << "FAILED on fixture-host: 1 measurement failed; 1 measurement not measured"
+        << QStringList{wrongSum, QStringLiteral("not measured: ") + probe} << QStringList{QStringLiteral("Every worker's sum was")};
+    // A report of an earlier version names no kind: its error reads as it did then, and so does a kind this
+    // version does not know.
+    QTest::newRow("an error of an earlier version")
+        << EntriesReport({Failed(startup, probe, QString())}) << int(Verdict::Level::Failed) << failed << none << "-"
+        << "FAILED on fixture-host: 1 measurement failed." << QStringList{probe}
+        << QStringList{QStringLiteral("not measured: ") + probe};
+    QTest::newRow("a kind of a later version")
+        << EntriesReport({Failed(startup, probe, QStringLiteral("cosmic_ray"))}) << int(Verdict::Level::Failed) << failed
+        << none << "-" << "FAILED on fixture-host: 1 measurement failed." << QStringList{probe}
+        << QStringList{QStringLiteral("not measured: ") + probe};
+}
+
+// Each error is read as the kind the run named, and said once for every output: an error of the measurement
+// makes that measurement and the findings resting on it not measured, with the cause, never a failure of the
+// program or of its sums; a wrong sum and an error without a kind fail the run as they always did.
+void TestReportModel::errorKinds()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, level);
+    QFETCH(int, sums);
+    QFETCH(int, smooth);
+    QFETCH(QString, smoothFigure);
+    QFETCH(QString, headline);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, unshown);
+    const RunReport report = ReadText(text);
+    const Verdict verdict = JudgeReport(report);
+    QCOMPARE(int(verdict.level), level);
+    QCOMPARE(int(verdict.findings[0].standing), sums);
+    QCOMPARE(verdict.SumsRight(), sums == int(Standing::Good));
+    QCOMPARE(int(verdict.findings[1].standing), smooth);
+    QVERIFY2(verdict.findings[1].figure.startsWith(smoothFigure), qPrintable(verdict.findings[1].figure));
+    QVERIFY2(verdict.headline.startsWith(headline), qPrintable(verdict.headline));
+
+    const QString table = QString::fromStdString(ReportTable(report));
+    const QString page = ReportPage(report);
+    QCOMPARE(table.contains(QStringLiteral("\nERRORS\n")), sums == int(Standing::Failed));
+    QCOMPARE(table.contains(QStringLiteral("NOT MEASURED: errors of the measurement, not of the program")),
+             sums == int(Standing::Good));
+    QVERIFY(page.contains(QStringLiteral("data-sums-right=\"%1\"").arg(sums == int(Standing::Good) ? "yes" : "no")));
+    QVERIFY(page.contains(QStringLiteral("<td class=\"standing %1\">%2</td>")
+                              .arg(StandingName(Standing(sums)), StandingMark(Standing(sums)).toHtmlEscaped())));
+    for (const QString& words : shown) {
+        QVERIFY2(table.contains(words), qPrintable(words + QStringLiteral("\n") + table));
+        QVERIFY2(page.contains(words.toHtmlEscaped()), qPrintable(words));
+    }
+    for (const QString& words : unshown) {
+        QVERIFY2(!table.contains(words), qPrintable(words + QStringLiteral("\n") + table));
+        QVERIFY2(!page.contains(words.toHtmlEscaped()), qPrintable(words));
+    }
+    // A developers' target resting on a measurement not taken is in their table, not measured with the cause.
+    int unmeasuredTargets = 0;
+    for (const Target& target : EngineeringTargets(report))
+        if (!target.why.isEmpty() && ++unmeasuredTargets)
+            QVERIFY2(table.contains(QRegularExpression(QRegularExpression::escape(target.name) + QStringLiteral(" +- +<= [^\n]+")
+                                                       + QRegularExpression::escape(target.why))),
+                     qPrintable(target.name + QStringLiteral("\n") + table));
+    const bool lagTargetsUnmeasured = report.Find(QStringLiteral("Lag/Workers:100"))
+                                      && report.Find(QStringLiteral("Lag/Workers:100"))->NotMeasured();
+    QCOMPARE(unmeasuredTargets, lagTargetsUnmeasured ? 2 : 0); // its lag p99 and max
+    // The start-up's figures, where it could not be measured, say so with the cause under them.
+    const std::vector<SectionRows> sections = ReportSections(report);
+    if (const SectionRows* rows = SectionOf(sections, QStringLiteral("startup"))) {
+        const bool unmeasured = report.Find(QStringLiteral("Startup/FirstPaint"))->NotMeasured() != nullptr;
+        QCOMPARE(rows->tables.front().rows.front().back(), unmeasured ? QStringLiteral("not measured") : QStringLiteral("-"));
+        QCOMPARE(rows->notes.filter(QStringLiteral("not measured: Startup/FirstPaint: ")).size(), unmeasured ? 1 : 0);
+    }
 }
 
 QTEST_MAIN(TestReportModel)

@@ -2,6 +2,7 @@
 // not a number is left out, never written as a bare NaN or Infinity. The CSV, rendered from that JSON
 // as every output is, holds the same rows, and leaves such a cell empty.
 
+#include "cli/run/RunErrors.h"
 #include "cli/run/StrictJsonReporter.h"
 #include "cli/writers/ReportRender.h"
 
@@ -17,10 +18,10 @@
 namespace {
 
 // What a reporter writes of the runs, as a run of the companion hands them over.
-std::string Written(const std::vector<benchmark::BenchmarkReporter::Run>& runs)
+std::string Written(const std::vector<benchmark::BenchmarkReporter::Run>& runs, const RunErrors& errors = {})
 {
     std::ostringstream text;
-    StrictJsonReporter reporter;
+    StrictJsonReporter reporter(errors);
     reporter.SetOutputStream(&text);
     reporter.SetErrorStream(&text);
     reporter.ReportContext(benchmark::BenchmarkReporter::Context());
@@ -37,6 +38,8 @@ class TestStrictJson : public QObject {
 private slots:
     void figuresThatAreNotNumbersAreLeftOut_data();
     void figuresThatAreNotNumbersAreLeftOut();
+    void anErrorNamesItsKind_data();
+    void anErrorNamesItsKind();
 };
 
 void TestStrictJson::figuresThatAreNotNumbersAreLeftOut_data()
@@ -98,6 +101,52 @@ void TestStrictJson::figuresThatAreNotNumbersAreLeftOut()
     QVERIFY(!lines.join(QLatin1Char('\n')).contains(QLatin1String("nan"), Qt::CaseInsensitive));
     if (rowKept)
         QCOMPARE(lines[1].section(QLatin1Char(','), -1), counterKept ? QStringLiteral("2.5") : QString());
+}
+
+void TestStrictJson::anErrorNamesItsKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("written"); // the entry's error_kind; empty for none
+    QTest::newRow("a wrong sum") << int(ErrorKind::WrongSum) << "wrong_sum";
+    QTest::newRow("the program failed") << int(ErrorKind::Program) << "program";
+    QTest::newRow("the measurement could not be taken") << int(ErrorKind::Measurement) << "measurement";
+    QTest::newRow("an error the run holds no kind of") << int(ErrorKind::Unnamed) << "";
+}
+
+// Each failed entry names the kind its error was added with, found by its text; the entries beside it, one
+// before and one after as the library hands them over, stay as they were, and the whole stays strict JSON.
+void TestStrictJson::anErrorNamesItsKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, written);
+    RunErrors errors;
+    errors.Add("Startup/FirstPaint: zenthoral-startup-probe is not installed beside zenthoral-bench", ErrorKind::Program);
+    benchmark::BenchmarkReporter::Run failed;
+    failed.run_name.function_name = "Startup/Settled";
+    failed.error_occurred = true;
+    failed.error_message = "Startup/Settled: a program's peak memory could not be read";
+    errors.Add(failed.error_message, ErrorKind(kind));
+    benchmark::BenchmarkReporter::Run measured;
+    measured.run_name.function_name = "Press";
+    measured.iterations = 1;
+    measured.real_accumulated_time = 0.06;
+    measured.cpu_accumulated_time = 0.01;
+    measured.counters["cores_used"] = benchmark::Counter(1.0);
+
+    const std::string text = Written({measured, failed, measured}, errors);
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString() + ": " + text.c_str()));
+    const QJsonArray benchmarks = json.object().value("benchmarks").toArray();
+    QCOMPARE(benchmarks.size(), 3);
+    const QJsonObject entry = benchmarks[1].toObject();
+    QCOMPARE(entry.value("error_message").toString(), QString::fromStdString(failed.error_message));
+    QCOMPARE(entry.value("error_kind").toString(), written);
+    QCOMPARE(entry.contains("error_kind"), !written.isEmpty());
+    for (const int other : {0, 2}) {
+        QVERIFY(!benchmarks[other].toObject().contains("error_kind"));
+        QCOMPARE(benchmarks[other].toObject().value("cores_used").toDouble(), 1.0);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestStrictJson)
