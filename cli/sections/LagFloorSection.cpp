@@ -55,11 +55,11 @@ void MeasureLoopBeside(benchmark::State& state, const std::string& name, const F
         SetWorkerNiceIncrement(programs);
     const CoreUsage::Figures figures = usage.Stop();
     if (!loop.failure.empty()) {
-        state.SkipWithError(errors.Add(name + ": " + loop.failure));
+        state.SkipWithError(errors.Add(name + ": " + loop.failure, ErrorKind::Measurement));
         return;
     }
     if (loop.lags.empty()) {
-        state.SkipWithError(errors.Add(name + ": the bare event loop took no probe at all"));
+        state.SkipWithError(errors.Add(name + ": the bare event loop took no probe at all", ErrorKind::Measurement));
         return;
     }
     const double p99 = Statistics::Quantile(loop.lags, 0.99);
