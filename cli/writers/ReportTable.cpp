@@ -8,21 +8,30 @@
 
 #include <sstream>
 
-void PrintRows(std::ostream& out, const std::vector<QStringList>& rows)
+void PrintRows(std::ostream& out, const std::vector<QStringList>& rows, std::size_t width, bool headed)
 {
-    TextTable table;
+    TextTable table(headed);
     for (const QStringList& row : rows) {
         std::vector<std::string> cells;
         for (const QString& cell : row)
             cells.push_back(cell.toStdString());
         table.Add(std::move(cells));
     }
-    table.Print(out, "  ");
+    table.Print(out, "  ", width);
 }
 
 namespace {
 
-void PrintTargets(std::ostream& out, const RunReport& report)
+// Prose as lines of the width: its own line breaks are where it was wrapped for some width, not ends of
+// thoughts, so it is wrapped afresh.
+void PrintText(std::ostream& out, const QString& text, const std::string& indent, std::size_t width)
+{
+    const std::size_t room = width > indent.size() ? width - indent.size() : 1;
+    for (const std::string& line : TextTable::Wrap(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString(), room))
+        out << indent << line << '\n';
+}
+
+void PrintTargets(std::ostream& out, const RunReport& report, std::size_t width)
 {
     std::vector<QStringList> rows{{QStringLiteral("target"), QStringLiteral("median"), QStringLiteral("limit"),
                                    QStringLiteral("")}};
@@ -31,36 +40,41 @@ void PrintTargets(std::ostream& out, const RunReport& report)
             rows.push_back({target.name, QString::number(target.value, 'f', 2), target.limit, StatusText(target.status)});
     if (rows.size() == 1)
         return;
-    out << "\nThe program's engineering targets: its developers' goals on a quiet machine, on the medians;\n"
-           "not a verdict on this machine\n";
-    PrintRows(out, rows);
+    out << '\n';
+    PrintText(out,
+              QStringLiteral("The program's engineering targets: its developers' goals on a quiet machine, on the "
+                             "medians; not a verdict on this machine"),
+              "", width);
+    PrintRows(out, rows, width);
 }
 
 } // namespace
 
-std::string ReportTable(const RunReport& report)
+std::string ReportTable(const RunReport& report, std::size_t width)
 {
     std::ostringstream out;
     for (const QString& line : RunHeading(report))
-        out << line.toStdString() << '\n';
-    out << SpreadLegend(report).toStdString() << '\n';
+        PrintText(out, line, "", width);
+    PrintText(out, SpreadLegend(report), "", width);
     for (const SectionRows& section : ReportSections(report)) {
-        out << '\n' << section.caption.toStdString() << '\n';
+        out << '\n';
+        PrintText(out, section.caption, "", width);
         for (const SectionRows::Table& table : section.tables)
-            PrintRows(out, table.rows);
+            PrintRows(out, table.rows, width, table.headed);
         for (const QString& note : section.notes)
-            out << "  " << note.toStdString() << '\n';
+            PrintText(out, note, "  ", width);
         if (const auto busy = BusyMeasurements(report, section.measurements); !busy.empty())
-            out << "  busy neighbours:  " << BusyList(busy).toStdString() << '\n';
+            PrintText(out, QStringLiteral("busy neighbours:  ") + BusyList(busy), "  ", width);
     }
-    PrintTargets(out, report);
+    PrintTargets(out, report, width);
     const QStringList errors = ErrorLines(report);
     if (!errors.isEmpty()) {
         out << "\nERRORS\n";
         for (const QString& error : errors)
-            out << "  " << error.toStdString() << '\n';
+            PrintText(out, error, "  ", width);
     } else if (const QString sums = SumsRightLine(report); !sums.isEmpty()) {
-        out << '\n' << sums.toStdString() << '\n';
+        out << '\n';
+        PrintText(out, sums, "", width);
     }
     return out.str();
 }

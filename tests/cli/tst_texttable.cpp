@@ -38,7 +38,7 @@ private slots:
         table.Add({cell.toStdString(), "1.00"});
         table.Add({"plain", "123.45"});
         std::ostringstream out;
-        table.Print(out, "  ");
+        table.Print(out, "  ", 80);
         const QStringList lines = QString::fromStdString(out.str()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].toUtf8().startsWith("  " + printed + ' '), qPrintable(lines[0]));
