@@ -2,6 +2,7 @@
 
 #include "cli/report/BusyNeighbours.h"
 #include "cli/report/EngineeringTargets.h"
+#include "cli/report/NumberText.h"
 #include "cli/report/ReportSections.h"
 #include "cli/report/RunReport.h"
 #include "cli/writers/TextTable.h"
@@ -37,7 +38,7 @@ void PrintTargets(std::ostream& out, const RunReport& report, std::size_t width)
                                    QStringLiteral("")}};
     for (const Target& target : EngineeringTargets(report))
         if (target.status != Target::Status::NotMeasured)
-            rows.push_back({target.name, QString::number(target.value, 'f', 2), target.limit, StatusText(target.status)});
+            rows.push_back({target.name, QString::fromStdString(NumberText::Figure(target.value, 2)), target.limit, StatusText(target.status)});
     if (rows.size() == 1)
         return;
     out << '\n';
