@@ -15,6 +15,6 @@ std::optional<QString> FloorRatioNotShown(const RunReport& report, const QString
     const auto figure = report.Get(measurement, QLatin1String(floor));
     if (!figure || !(figure->median < SmallestFloorMs))
         return std::nullopt;
-    return QStringLiteral("not meaningful: floor under %1 ms")
-        .arg(QString::fromStdString(NumberText::Figure(SmallestFloorMs, 2)));
+    return QStringLiteral("not meaningful: floor under %1 \u00b5s")
+        .arg(QString::fromStdString(NumberText::Figure(SmallestFloorMs * 1000, 0)));
 }

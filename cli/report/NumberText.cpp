@@ -42,7 +42,8 @@ std::string Significant(double value, int digits)
 
 int DecimalsFor(double value, int decimals)
 {
-    if (!std::isfinite(value) || value == 0)
+    // A figure of 1 or more shows its significant digits before the mark: a count of 4 stays "4".
+    if (!std::isfinite(value) || value == 0 || std::fabs(value) >= 1)
         return decimals;
     // The first significant digit's place: 0.0046 has it at the third decimal (-3).
     const int first = int(std::floor(std::log10(std::fabs(value))));

@@ -17,8 +17,8 @@ std::string Fixed(double value, int decimals);
 std::string Significant(double value, int digits);
 
 // The digits after the decimal mark a figure a person reads takes: at least decimals, and more for a
-// small value, so that it shows two significant digits (0.0046 at 2 takes 4). 0 and figures that are not
-// finite take decimals.
+// value below 1, so that it shows two significant digits (0.0046 at 2 takes 4, 0.59 keeps 2). 0, figures
+// of 1 or more and figures that are not finite take decimals.
 int DecimalsFor(double value, int decimals);
 // The figure with DecimalsFor(value, decimals) digits after the decimal mark: 1.81, 0.015, 0.0046.
 std::string Figure(double value, int decimals);

@@ -188,7 +188,8 @@ std::string Progress::LineLocked(int columns) const
     const double done = finished_ ? 1.0
                         : left    ? std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(elapsed + *left)
                                   : double(std::max(0, begun_ - 1)) / steps_;
-    const std::string percent = std::to_string(int(done * 100)) + '%';
+    // Neither 0 % nor 100 % while a time is left to say.
+    const std::string percent = std::to_string(finished_ ? 100 : left ? std::clamp(int(done * 100), 1, 99) : int(done * 100)) + '%';
     const std::string name = finished_ ? std::string("done") : current_;
     std::string times = std::string(std::size_t(std::max(0, 4 - int(percent.size()))), ' ') + percent + "  "
                         + Shown(elapsed) + " elapsed";

@@ -299,7 +299,10 @@ void TextTable::PrintFigureALine(std::ostream& out, const std::string& indent, s
     const bool beside = keyWidth > 0 && keyWidth + 2 + 20 <= room;
     for (std::size_t index = headed_ ? 1 : 0; index < rows_.size(); ++index) {
         const auto& row = rows_[index];
-        for (const std::string& line : Wrap(row.empty() ? std::string() : row[0], width > indent.size() ? width - indent.size() : 1))
+        // The name with its column's heading, which says what the names are: "presses: 2", not "2".
+        const std::string name = row.empty() ? std::string() : row[0];
+        const std::string heading = names.empty() || names[0].empty() || name.empty() ? name : names[0] + ": " + name;
+        for (const std::string& line : Wrap(heading, width > indent.size() ? width - indent.size() : 1))
             out << indent << line << '\n';
         for (std::size_t column = 1; column < row.size(); ++column) {
             if (row[column].empty())
