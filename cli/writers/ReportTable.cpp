@@ -7,6 +7,7 @@
 #include "cli/report/RunReport.h"
 #include "cli/writers/TextTable.h"
 
+#include <algorithm>
 #include <sstream>
 
 void PrintRows(std::ostream& out, const std::vector<QStringList>& rows, std::size_t width, bool headed)
@@ -23,13 +24,17 @@ void PrintRows(std::ostream& out, const std::vector<QStringList>& rows, std::siz
 
 namespace {
 
-// Prose as lines of the width: its own line breaks are where it was wrapped for some width, not ends of
-// thoughts, so it is wrapped afresh.
+// Prose as lines of the width: as it is where each of its lines fits, else wrapped afresh, as its own
+// line breaks are where it was wrapped for some width, not ends of thoughts.
 void PrintText(std::ostream& out, const QString& text, const std::string& indent, std::size_t width)
 {
     const std::size_t room = width > indent.size() ? width - indent.size() : 1;
-    for (const std::string& line : TextTable::Wrap(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString(), room))
-        out << indent << line << '\n';
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const bool fits = std::all_of(lines.begin(), lines.end(),
+                                  [room](const QString& line) { return TextTable::DisplayWidth(line.toStdString()) <= room; });
+    for (const QString& given : fits ? lines : QStringList{lines.join(QLatin1Char(' '))})
+        for (const std::string& line : TextTable::Wrap(given.toStdString(), room))
+            out << indent << line << '\n';
 }
 
 void PrintTargets(std::ostream& out, const RunReport& report, std::size_t width)

@@ -114,6 +114,9 @@ std::size_t TextTable::DisplayWidth(const std::string& utf8)
 std::vector<std::string> TextTable::Wrap(const std::string& utf8, std::size_t width)
 {
     width = std::max<std::size_t>(width, 1);
+    // A text that fits keeps its own spacing, such as two spaces after a colon.
+    if (DisplayWidth(utf8) <= width)
+        return {utf8};
     std::vector<std::string> lines;
     std::string line;
     std::size_t used = 0;

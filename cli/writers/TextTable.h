@@ -25,7 +25,8 @@ public:
     // The columns a terminal gives the text.
     static std::size_t DisplayWidth(const std::string& utf8);
     // The text in lines of at most width columns, broken at its spaces; a word longer than a line is
-    // broken inside, so that nothing is lost. At least one line, empty for empty text.
+    // broken inside, so that nothing is lost. A text that fits is its one line as it is. At least one
+    // line, empty for empty text.
     static std::vector<std::string> Wrap(const std::string& utf8, std::size_t width);
 
 private:

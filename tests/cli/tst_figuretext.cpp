@@ -98,7 +98,6 @@ private slots:
         const auto match = idle.match(table);
         QVERIFY2(match.hasMatch(), qPrintable(table));
         QCOMPARE(match.captured(1).trimmed(), shown);
-
     }
 };
 
