@@ -22,11 +22,7 @@ void PrintRows(std::ostream& out, const std::vector<QStringList>& rows, std::siz
     table.Print(out, "  ", width);
 }
 
-namespace {
-
-// Prose as lines of the width: as it is where each of its lines fits, else wrapped afresh, as its own
-// line breaks are where it was wrapped for some width, not ends of thoughts.
-void PrintText(std::ostream& out, const QString& text, const std::string& indent, std::size_t width)
+void PrintWrapped(std::ostream& out, const QString& text, const std::string& indent, std::size_t width)
 {
     const std::size_t room = width > indent.size() ? width - indent.size() : 1;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -36,6 +32,8 @@ void PrintText(std::ostream& out, const QString& text, const std::string& indent
         for (const std::string& line : TextTable::Wrap(given.toStdString(), room))
             out << indent << line << '\n';
 }
+
+namespace {
 
 void PrintTargets(std::ostream& out, const RunReport& report, std::size_t width)
 {
@@ -47,7 +45,7 @@ void PrintTargets(std::ostream& out, const RunReport& report, std::size_t width)
     if (rows.size() == 1)
         return;
     out << '\n';
-    PrintText(out,
+    PrintWrapped(out,
               QStringLiteral("The program's engineering targets: its developers' goals on a quiet machine, on the "
                              "medians; not a verdict on this machine"),
               "", width);
@@ -60,27 +58,27 @@ std::string ReportTable(const RunReport& report, std::size_t width)
 {
     std::ostringstream out;
     for (const QString& line : RunHeading(report))
-        PrintText(out, line, "", width);
-    PrintText(out, SpreadLegend(report), "", width);
+        PrintWrapped(out, line, "", width);
+    PrintWrapped(out, SpreadLegend(report), "", width);
     for (const SectionRows& section : ReportSections(report)) {
         out << '\n';
-        PrintText(out, section.caption, "", width);
+        PrintWrapped(out, section.caption, "", width);
         for (const SectionRows::Table& table : section.tables)
             PrintRows(out, table.rows, width, table.headed);
         for (const QString& note : section.notes)
-            PrintText(out, note, "  ", width);
+            PrintWrapped(out, note, "  ", width);
         if (const auto busy = BusyMeasurements(report, section.measurements); !busy.empty())
-            PrintText(out, QStringLiteral("busy neighbours:  ") + BusyList(busy), "  ", width);
+            PrintWrapped(out, QStringLiteral("busy neighbours:  ") + BusyList(busy), "  ", width);
     }
     PrintTargets(out, report, width);
     const QStringList errors = ErrorLines(report);
     if (!errors.isEmpty()) {
         out << "\nERRORS\n";
         for (const QString& error : errors)
-            PrintText(out, error, "  ", width);
+            PrintWrapped(out, error, "  ", width);
     } else if (const QString sums = SumsRightLine(report); !sums.isEmpty()) {
         out << '\n';
-        PrintText(out, sums, "", width);
+        PrintWrapped(out, sums, "", width);
     }
     return out.str();
 }

@@ -19,3 +19,6 @@ std::string ReportTable(const RunReport& report, std::size_t width);
 // indented by two, fitted to width columns (TextTable.h); the width of the text outputs if none is given.
 void PrintRows(std::ostream& out, const std::vector<QStringList>& rows, std::size_t width = TextWidth(),
                bool headed = true);
+// Prose, each line indented, at most width columns: as it is where each of its lines fits, else wrapped
+// afresh at its spaces, as its own line breaks are where it was wrapped for some width, not ends of thoughts.
+void PrintWrapped(std::ostream& out, const QString& text, const std::string& indent, std::size_t width = TextWidth());
