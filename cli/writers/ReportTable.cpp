@@ -63,8 +63,12 @@ std::string ReportTable(const RunReport& report, std::size_t width)
     for (const SectionRows& section : ReportSections(report)) {
         out << '\n';
         PrintWrapped(out, section.caption, "", width);
-        for (const SectionRows::Table& table : section.tables)
-            PrintRows(out, table.rows, width, table.headed);
+        // A blank line between two tables, as between the blocks of one, so that neither reads as the other's.
+        for (std::size_t index = 0; index < section.tables.size(); ++index) {
+            if (index > 0)
+                out << '\n';
+            PrintRows(out, section.tables[index].rows, width, section.tables[index].headed);
+        }
         for (const QString& note : section.notes)
             PrintWrapped(out, note, "  ", width);
         if (const auto busy = BusyMeasurements(report, section.measurements); !busy.empty())
