@@ -47,7 +47,7 @@ void PrintTargets(std::ostream& out, const RunReport& report, std::size_t width)
     out << '\n';
     PrintWrapped(out,
               QStringLiteral("The program's engineering targets: its developers' goals on a quiet machine, on the "
-                             "medians; not a verdict on this machine"),
+                             "medians;\nnot a verdict on this machine"),
               "", width);
     PrintRows(out, rows, width);
 }
