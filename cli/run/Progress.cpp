@@ -1,5 +1,7 @@
 #include "Progress.h"
 
+#include "cli/report/ReportNames.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <sys/ioctl.h>
@@ -33,6 +35,14 @@ std::string Shown(Progress::Duration duration)
     else
         std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
     return text;
+}
+
+// A repeat that measures how late the UI thread answers: the bar's own drawing, and the terminal's that
+// follows it, would be among the disturbances it measures (a repeat of some 70 samples has its p99 in
+// its second-latest). These repeats take about a second each, and the bar moves at each.
+bool MeasuresLag(const std::string& measurement)
+{
+    return measurement.rfind(ReportNames::LagPrefix, 0) == 0 || measurement.rfind(ReportNames::BurstPrefix, 0) == 0;
 }
 
 // The section a measurement belongs to: "Lag" of "Lag/NiceZero/Workers:100".
@@ -249,7 +259,7 @@ void Progress::Tick()
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         wake_.wait_for(lock, RedrawEvery, [this] { return stopping_; });
-        if (!stopping_ && !erased_ && !finished_)
+        if (!stopping_ && !erased_ && !finished_ && !MeasuresLag(current_))
             Draw();
     }
 }

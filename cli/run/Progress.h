@@ -21,7 +21,7 @@
 // The time moves during a long repeat: a thread of the bar's own redraws it once a second. Not a timer of
 // the UI thread, whose lag is what the run measures, nor the measuring loop, which has no turn inside a
 // repeat; the thread sleeps at the lowest priority between drawings, exists only while the bar is drawn on
-// a terminal, and writes about a hundred bytes a second.
+// a terminal, writes about a hundred bytes a second, and keeps still while a repeat measures lag.
 class Progress {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
