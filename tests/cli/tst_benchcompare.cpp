@@ -13,6 +13,7 @@
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
 #include "cli/report/BusyNeighbours.h"
+#include "cli/report/NumberText.h"
 #include "cli/report/RunReport.h"
 #include "cli/writers/ChartSvg.h"
 #include "cli/writers/HtmlText.h"
@@ -933,7 +934,7 @@ private slots:
         // The floor's own median, not the program's, is what is drawn.
         for (const QString& load : loads) {
             const double floor = Median(floored, load.section(QLatin1Char('/'), 0, 1), QStringLiteral("floor_p99_ms"));
-            QVERIFY2(figure.contains(QStringLiteral("<td>%1</td>").arg(QString::number(floor, 'g', 4))), qPrintable(load));
+            QVERIFY2(figure.contains(QStringLiteral("<td>%1</td>").arg(QString::fromStdString(NumberText::Figure(floor, 2)))), qPrintable(load));
         }
     }
 
