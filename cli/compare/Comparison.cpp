@@ -3,6 +3,7 @@
 #include "cli/compare/History.h"
 #include "cli/compare/MannWhitney.h"
 #include "cli/report/BusyNeighbours.h"
+#include "cli/report/FloorRatio.h"
 #include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
 #include "cli/report/ReportFile.h"
@@ -589,7 +590,7 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
                                   : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3)
                                         + busyMark(run->report.Busy(lagLoad)));
         if (anyFloor)
-            row << RunReport::Text(floorRatio(*run), 1);
+            row << FloorRatioNotShown(run->report, lagLoad, ReportNames::Floor::P99VsFloor).value_or(RunReport::Text(floorRatio(*run), 1));
         row << NeighboursText(run->neighbours)
             << (run->notComparable.isEmpty() ? QStringLiteral("yes")
                                              : QStringLiteral("no: ") + run->notComparable.join(QStringLiteral("; ")));

@@ -1,6 +1,7 @@
 #include "ReportSections.h"
 
 #include "cli/report/BusyNeighbours.h"
+#include "cli/report/FloorRatio.h"
 #include "cli/report/LagLoadLabel.h"
 #include "cli/report/ReportNames.h"
 #include "cli/report/RunReport.h"
@@ -102,8 +103,10 @@ std::optional<SectionRows::Table> FloorTable(const RunReport& report,
     for (const auto& [name, label] : loads)
         if (report.Get(name, QLatin1String(Floor::P99)))
             table.rows.push_back({label, Cell(report, name, Floor::P50, 2), Cell(report, name, Floor::P99, 2),
-                                  Cell(report, name, Floor::Max, 2), Cell(report, name, Floor::P99VsFloor, 1),
-                                  Cell(report, name, Floor::MaxVsFloor, 1), Cell(report, name, Floor::OthersLoad, 2)});
+                                  Cell(report, name, Floor::Max, 2),
+                                  FloorRatioNotShown(report, name, Floor::P99VsFloor).value_or(Cell(report, name, Floor::P99VsFloor, 1)),
+                                  FloorRatioNotShown(report, name, Floor::MaxVsFloor).value_or(Cell(report, name, Floor::MaxVsFloor, 1)),
+                                  Cell(report, name, Floor::OthersLoad, 2)});
     if (table.rows.size() == 1)
         return std::nullopt;
     return table;

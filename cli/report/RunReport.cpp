@@ -1,6 +1,7 @@
 #include "RunReport.h"
 
 #include "cli/report/BusyNeighbours.h"
+#include "cli/report/NumberText.h"
 #include "cli/report/ReportNames.h"
 
 #include <QJsonArray>
@@ -461,9 +462,7 @@ QString RunReport::Text(const std::optional<Figure>& figure, int decimals)
 {
     if (!figure)
         return QStringLiteral("-");
-    QString text = QString::number(figure->median, 'f', decimals);
-    if (figure->HasSpread())
-        text += QStringLiteral(" [%1, %2]")
-                    .arg(QString::number(figure->q1, 'f', decimals), QString::number(figure->q3, 'f', decimals));
-    return text;
+    return QString::fromStdString(figure->HasSpread()
+                                      ? NumberText::Spread(figure->median, figure->q1, figure->q3, decimals)
+                                      : NumberText::Figure(figure->median, decimals));
 }

@@ -56,7 +56,8 @@ public:
     // function every median and quartile of the reports comes from, the run's aggregates too. NaN for none.
     static double Quantile(std::vector<double> values, double p);
 
-    // "median [first quartile, third quartile]", the median alone from one sample, "-" for none.
+    // "median [first quartile, third quartile]", the median alone from one sample, "-" for none; with
+    // at least decimals digits after the decimal mark, more for a small figure (NumberText.h).
     static QString Text(const std::optional<Figure>& figure, int decimals);
 
     // Reads a report; nullopt with the reason in error when the text is not one this program reads.

@@ -67,6 +67,7 @@ public:
             // The quartiles by the reader's own quantile, which checks them against the repeats.
             ->ComputeStatistics("q1", [](const std::vector<double>& repeats) { return RunReport::Quantile(repeats, 0.25); })
             ->ComputeStatistics("q3", [](const std::vector<double>& repeats) { return RunReport::Quantile(repeats, 0.75); });
+        progress_.Expect(name, options_.repeats);
         measurements_ += options_.repeats;
     }
 

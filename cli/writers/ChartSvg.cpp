@@ -1,5 +1,6 @@
 #include "ChartSvg.h"
 
+#include "cli/report/NumberText.h"
 #include "cli/writers/HtmlText.h"
 
 #include <QBarCategoryAxis>
@@ -637,6 +638,12 @@ QString Number(double value)
     return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'g', 4);
 }
 
+// A charted figure as the section's table beside the chart writes it: 22.00 there is 22.00 here.
+QString FigureText(double value)
+{
+    return std::isnan(value) ? QStringLiteral("-") : QString::fromStdString(NumberText::Figure(value, 2));
+}
+
 // The figures drawn, one row an x value (or a category), one column a series.
 QString DataTable(const Chart& figure)
 {
@@ -664,7 +671,7 @@ QString DataTable(const Chart& figure)
                                       : Number(x);
         html += QStringLiteral("<tr><th scope=\"row\">%1</th>").arg(Html::Escape(label));
         for (double value : values)
-            html += QStringLiteral("<td>%1</td>").arg(Number(value));
+            html += QStringLiteral("<td>%1</td>").arg(FigureText(value));
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</tbody></table>");

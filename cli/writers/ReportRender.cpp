@@ -5,7 +5,7 @@
 #include "cli/writers/ReportPage.h"
 #include "cli/writers/ReportTable.h"
 
-std::optional<QByteArray> RenderReport(const QByteArray& json, ReportFormat format, QString* error)
+std::optional<QByteArray> RenderReport(const QByteArray& json, ReportFormat format, QString* error, std::size_t textWidth)
 {
     const auto report = RunReport::Parse(json, error);
     if (!report)
@@ -20,5 +20,5 @@ std::optional<QByteArray> RenderReport(const QByteArray& json, ReportFormat form
     case ReportFormat::Table:
         break;
     }
-    return QByteArray::fromStdString(ReportTable(*report));
+    return QByteArray::fromStdString(ReportTable(*report, textWidth));
 }

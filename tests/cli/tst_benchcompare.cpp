@@ -13,6 +13,7 @@
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
 #include "cli/report/BusyNeighbours.h"
+#include "cli/report/NumberText.h"
 #include "cli/report/RunReport.h"
 #include "cli/writers/ChartSvg.h"
 #include "cli/writers/HtmlText.h"
@@ -37,9 +38,18 @@
 
 namespace {
 
-Outcome RunBench(const QStringList& arguments, const QProcessEnvironment& environment)
+// The tables are read cell by cell, so at a width that holds each in one block; the layouts that fit a
+// terminal are the text table's own test's.
+Outcome RunBench(const QStringList& arguments, QProcessEnvironment environment)
 {
+    if (!environment.contains(QStringLiteral("COLUMNS")))
+        environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("1000"));
     return Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), arguments, environment);
+}
+
+Outcome RunCompare(const QStringList& arguments)
+{
+    return RunBench(arguments, QProcessEnvironment::systemEnvironment());
 }
 
 QJsonObject Parse(const QByteArray& json)
@@ -301,7 +311,7 @@ private slots:
     void comparesTwoRuns()
     {
         const QString page = Path(QStringLiteral("comparison.html"));
-        const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")),
+        const Outcome compare = RunCompare({QStringLiteral("compare"), Path(QStringLiteral("first.json")),
                                           Path(QStringLiteral("second.json")), QStringLiteral("--out=") + page});
         QCOMPARE(compare.exitCode, 0);
         QVERIFY2(compare.err.isEmpty(), compare.err.constData());
@@ -379,7 +389,7 @@ private slots:
                           "vs plain to compare");
         QVERIFY(WriteFileBytes(Path(QStringLiteral("a.json")), Serialize(a)));
         QVERIFY(WriteFileBytes(Path(QStringLiteral("b.json")), Serialize(b)));
-        const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json"))});
+        const Outcome compare = RunCompare({QStringLiteral("compare"), Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json"))});
         QCOMPARE(compare.exitCode, 0);
         const QString text = QString::fromUtf8(compare.out);
         const QStringList header = Row(compare.out, QStringLiteral("run"));
@@ -422,7 +432,7 @@ private slots:
         QVERIFY(lone > 0);
         report.replace(lone, report.indexOf(',', lone) - lone, "\"real_time\": NaN");
         QVERIFY(WriteFileBytes(other, report));
-        const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
+        const Outcome compare = RunCompare({QStringLiteral("compare"), Path(QStringLiteral("first.json")), other});
         QCOMPARE(compare.exitCode, 0);
         QVERIFY2(!Row(compare.out, QStringLiteral("nan")).isEmpty(), compare.out.constData());
     }
@@ -458,7 +468,7 @@ private slots:
             QVERIFY(WriteFileBytes(bad, content));
         const QString page = Path(QStringLiteral("bad.html"));
         QFile::remove(page);
-        const Outcome compare = RunBench({QStringLiteral("compare"), Path(QStringLiteral("first.json")), bad,
+        const Outcome compare = RunCompare({QStringLiteral("compare"), Path(QStringLiteral("first.json")), bad,
                                           QStringLiteral("--out=") + page});
         QCOMPARE(compare.exitCode, 2);
         const QString error = QString::fromUtf8(compare.err);
@@ -927,7 +937,7 @@ private slots:
         // The floor's own median, not the program's, is what is drawn.
         for (const QString& load : loads) {
             const double floor = Median(floored, load.section(QLatin1Char('/'), 0, 1), QStringLiteral("floor_p99_ms"));
-            QVERIFY2(figure.contains(QStringLiteral("<td>%1</td>").arg(QString::number(floor, 'g', 4))), qPrintable(load));
+            QVERIFY2(figure.contains(QStringLiteral("<td>%1</td>").arg(QString::fromStdString(NumberText::Figure(floor, 2)))), qPrintable(load));
         }
     }
 

@@ -192,7 +192,7 @@ void TestBenchOutputs::captionNamesTheReportsOwnPriority()
         context.insert(QStringLiteral("worker_nice_increment"), nice);
     report.insert(QStringLiteral("context"), context);
     QString error;
-    const auto table = RenderReport(QJsonDocument(report).toJson(), ReportFormat::Table, &error);
+    const auto table = RenderReport(QJsonDocument(report).toJson(), ReportFormat::Table, &error, 400);
     QVERIFY2(table, qPrintable(error));
     for (const QString& line : lines)
         QVERIFY2(QString::fromUtf8(*table).contains(line), qPrintable(QString::fromUtf8(*table)));

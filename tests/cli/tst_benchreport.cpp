@@ -607,12 +607,14 @@ const QJsonObject& TestBenchReport::ThroughputRun()
     return throughputRun_;
 }
 
-// The main run's table, taken from its JSON by the road every output takes.
+// The main run's table, taken from its JSON by the road every output takes; at a width that holds every
+// table in one block and every line whole, as the documents' examples show them, so that the headings and
+// row labels compare line for line.
 const QString& TestBenchReport::TableRun()
 {
     if (tableRun_.isEmpty()) {
         QString error;
-        if (const auto table = RenderReport(main_.out, ReportFormat::Table, &error))
+        if (const auto table = RenderReport(main_.out, ReportFormat::Table, &error, 100000))
             tableRun_ = QString::fromUtf8(*table);
         else
             qWarning("the run's JSON does not read: %s", qPrintable(error));

@@ -75,7 +75,7 @@ void TestBusyNeighbours::busyRowsAreNamed()
     QString error;
     const auto report = RunReport::Parse(QJsonDocument(json).toJson(), &error);
     QVERIFY2(report, qPrintable(error));
-    const QString table = QString::fromStdString(ReportTable(*report));
+    const QString table = QString::fromStdString(ReportTable(*report, 200));
     QStringList found = table.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^  busy neighbours:")));
     QCOMPARE(found, lines);
     // Each line is under its own section's table.

@@ -3,6 +3,7 @@
 // named, and the chart's table still gives it as it is; real figures far apart are not cut.
 
 #include "cli/compare/ComparePage.h"
+#include "cli/report/NumberText.h"
 #include "cli/report/RunReport.h"
 #include "cli/writers/ChartSvg.h"
 #include "cli/writers/ReportPage.h"
@@ -86,7 +87,8 @@ QString Attribute(const QString& html, const char* name)
 bool InTable(const QString& html, double value)
 {
     const QString number = QString::number(value, 'g', 4);
-    return html.contains(QStringLiteral("<td>%1</td>").arg(number)) || html.contains(QStringLiteral("<th scope=\"row\">%1</th>").arg(number));
+    const QString figure = QString::fromStdString(NumberText::Figure(value, 2));
+    return html.contains(QStringLiteral("<td>%1</td>").arg(figure)) || html.contains(QStringLiteral("<th scope=\"row\">%1</th>").arg(number));
 }
 
 QJsonObject Fixture(const char* name)

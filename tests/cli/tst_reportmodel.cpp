@@ -307,7 +307,7 @@ void TestReportModel::rowsSaidAlike()
 {
     QFETCH(QString, fixture);
     const RunReport report = Read(fixture);
-    const QString table = QString::fromStdString(ReportTable(report));
+    const QString table = QString::fromStdString(ReportTable(report, 200));
     const QString page = ReportPage(report);
     const std::vector<SectionRows> sections = ReportSections(report);
     QVERIFY(!sections.empty());
@@ -453,7 +453,7 @@ void TestReportModel::figuresFromSamples()
     }
     // The table shows the lone worker's time as absent, and says why under its section.
     if (figure == QLatin1String("time")) {
-        const QString table = QString::fromStdString(ReportTable(report));
+        const QString table = QString::fromStdString(ReportTable(report, 200));
         QCOMPARE(table.contains(QStringLiteral("%1: absent: %2").arg(lone, why)), !found);
         QCOMPARE(ReportPage(report).contains(QStringLiteral("%1: absent: %2").arg(lone, why).toHtmlEscaped()), !found);
     }
@@ -501,7 +501,7 @@ void TestReportModel::busyState()
     // table names the measurement with its reasons.
     const Verdict verdict = JudgeReport(report);
     QCOMPARE(int(verdict.findings[3].standing), int(why.isEmpty() ? Standing::Good : Standing::NotJudged));
-    const QString table = QString::fromStdString(ReportTable(report));
+    const QString table = QString::fromStdString(ReportTable(report, 200));
     QCOMPARE(table.contains(QStringLiteral("busy neighbours:  %1 (%2)").arg(presses, why.join(QStringLiteral("; ")))),
              !why.isEmpty());
 }
