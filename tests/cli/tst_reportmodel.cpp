@@ -635,7 +635,7 @@ void TestReportModel::errorKinds()
     QVERIFY2(verdict.findings[1].figure.startsWith(smoothFigure), qPrintable(verdict.findings[1].figure));
     QVERIFY2(verdict.headline.startsWith(headline), qPrintable(verdict.headline));
 
-    const QString table = QString::fromStdString(ReportTable(report));
+    const QString table = QString::fromStdString(ReportTable(report, 200));
     const QString page = ReportPage(report);
     QCOMPARE(table.contains(QStringLiteral("\nERRORS\n")), sums == int(Standing::Failed));
     QCOMPARE(table.contains(QStringLiteral("NOT MEASURED: errors of the measurement, not of the program")),
