@@ -229,7 +229,11 @@ Verdict JudgeReport(const RunReport& report)
     for (const Finding& finding : verdict.findings) {
         missed += finding.standing == Finding::Standing::Missed ? 1 : 0;
         measured += finding.standing == Finding::Standing::NotMeasured || finding.standing == Finding::Standing::NotJudged ? 0 : 1;
-        if (!finding.meaning.isEmpty())
+        // A finding that is not judged says which one it is: two resting on the same busy measurements would
+        // otherwise read as one sentence said twice.
+        if (finding.standing == Finding::Standing::NotJudged && !finding.meaning.isEmpty())
+            verdict.meanings << finding.what + QStringLiteral(": ") + finding.meaning + QLatin1Char('.');
+        else if (!finding.meaning.isEmpty())
             verdict.meanings << finding.meaning.left(1).toUpper() + finding.meaning.mid(1) + QLatin1Char('.');
     }
     // A measurement that could not be taken leaves the run short of a verdict, never failed by it.

@@ -391,6 +391,8 @@ private slots:
         reason.replace(QStringLiteral("{results}"), results);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("history ") + tag));
+        // Wide enough that the runs stay columns, which the check below reads.
+        environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("1000"));
         const QString page = Path(QStringLiteral("history ") + tag + QStringLiteral(".html"));
         const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), {"compare", "--history", "--out=" + page}, environment);
         QCOMPARE(run.exitCode, 0);
