@@ -39,17 +39,22 @@ QByteArray TextReport(const std::vector<ComparedRun>& runs, const CompareExtras&
     // The verdict before any table: a table's last column may be off the screen.
     const QStringList verdict = VerdictLines(runs);
     for (const QString& line : verdict)
-        out << "Verdict: " << line.toStdString() << '\n';
+        PrintWrapped(out, QStringLiteral("Verdict: ") + line, "");
     if (!verdict.isEmpty())
         out << '\n';
-    out << "zenthoral-bench compare: " << runs.size() << (runs.size() == 1 ? " run" : " runs")
-        << "; per core: sums per second of a lone worker; whole machine: of all the workers\n";
+    PrintWrapped(out,
+                 QStringLiteral("zenthoral-bench compare: %1 %2; per core: sums per second of a lone worker; whole "
+                                "machine: of all the workers")
+                     .arg(runs.size())
+                     .arg(runs.size() == 1 ? QStringLiteral("run") : QStringLiteral("runs")),
+                 "");
     PrintRows(out, ComparisonRows(runs, extras.order));
     if (extras.order == RowOrder::Given)
         out << HistoryNotes(runs);
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1) {
-        out << "\nHow the second run differs from the first. " << UTestNote().toStdString() << '\n';
+        out << '\n';
+        PrintWrapped(out, QStringLiteral("How the second run differs from the first. ") + UTestNote(), "");
         PrintRows(out, differences);
     }
     for (const QString& file : extras.skipped)

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -102,6 +103,8 @@ private slots:
     // names each file as a user typing its name would see it.
     void initTestCase()
     {
+        // Wide enough that no verdict line wraps: the rows compare each line whole.
+        qputenv("COLUMNS", "1000");
         QVERIFY(dir_.isValid());
         for (const QString& name : QDir(QStringLiteral(COMPARE_FIXTURES)).entryList({QStringLiteral("*.json")}))
             QVERIFY(QFile::copy(QStringLiteral(COMPARE_FIXTURES "/") + name, dir_.filePath(name)));
@@ -165,6 +168,31 @@ private slots:
                                                    "machine: quiet.json (66.94 sums/s, 8 workers)",
                                                    "cannot judge 1 of 3 runs against slower.json (the runs table says "
                                                    "why): busy.json"};
+    }
+
+    // At a terminal's width the whole text fits it: the verdict and the notes wrap, the tables lay out anew.
+    void textFitsTheWidth_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("columns");
+        for (const int columns : {80, 100, 200}) {
+            QTest::addRow("two runs at %d", columns) << QStringList{"quiet.json", "slower.json"} << columns;
+            QTest::addRow("busy beside quiet at %d", columns) << QStringList{"quiet.json", "busy.json"} << columns;
+            QTest::addRow("four runs at %d", columns)
+                << QStringList{"quiet.json", "slower.json", "busy.json", "tokyo.json"} << columns;
+        }
+    }
+
+    void textFitsTheWidth()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(int, columns);
+        qputenv("COLUMNS", QByteArray::number(columns));
+        const auto restore = qScopeGuard([] { qputenv("COLUMNS", "1000"); });
+        const QString text = QString::fromUtf8(RenderComparison(CompareFormat::Table, Compared(files), {}));
+        QVERIFY(text.startsWith(QLatin1String("Verdict: ")));
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            QVERIFY2(line.size() <= columns, qPrintable(QStringLiteral("%1 columns: \"%2\"").arg(columns).arg(line)));
     }
 
     // The lines given are the verdict's first; the text, the Markdown and the page begin with them, before
