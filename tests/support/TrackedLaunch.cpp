@@ -40,7 +40,8 @@ ThreadLaunch LaunchTracked(std::uint32_t refusedCalls)
 // tried every start asked for. Bounded, so that a lost start fails the check that reads the count.
 void AwaitLaunches()
 {
-    QTest::qWaitFor([] { return ThreadLauncher::Pending() == 0; }, RunBoundMs(1));
+    // Its result is not needed here: a start still pending shows in the count the caller then checks.
+    static_cast<void>(QTest::qWaitFor([] { return ThreadLauncher::Pending() == 0; }, RunBoundMs(1)));
 }
 
 } // namespace
