@@ -40,6 +40,7 @@ void TThread::StartNow(TThread* thread)
 
 void TThread::Run(TThread* self)
 {
+    ThreadLauncher::NameAsProgram();
     SetWorkerThreadFloatingPointMode();
     LowerWorkerThreadPriority();
     try {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <pthread.h>
 #include <semaphore.h>
 #include <system_error>
 #include <thread>
@@ -17,12 +18,17 @@ std::atomic<int> PendingCount{0};
 std::atomic<bool> Serving{false};
 sem_t Work;
 std::once_flag Made;
+// The name of the thread that made the launcher, the program's own; empty where it could not be read.
+// Written once, before the launcher thread exists, so that every thread made after it reads it whole.
+char ProgramName[16] = {};
 
 } // namespace
 
 void ThreadLauncher::Prepare()
 {
     std::call_once(Made, [] {
+        if (::pthread_getname_np(::pthread_self(), ProgramName, sizeof ProgramName) != 0)
+            ProgramName[0] = '\0';
         if (::sem_init(&Work, 0, 0) != 0)
             return;
         try {
@@ -69,8 +75,16 @@ TThread* ThreadLauncher::OldestFirst(TThread* newestFirst)
     return oldestFirst;
 }
 
+void ThreadLauncher::NameAsProgram()
+{
+    if (ProgramName[0] != '\0')
+        ::pthread_setname_np(::pthread_self(), ProgramName);
+}
+
 void ThreadLauncher::Serve()
 {
+    // Named, so that the one thread that lives as long as the program is not taken for a worker.
+    ::pthread_setname_np(::pthread_self(), "launcher");
     for (;;) {
         while (::sem_wait(&Work) != 0) {
         }

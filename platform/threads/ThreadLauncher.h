@@ -36,6 +36,11 @@ public:
     // or was refused, which is when the counts of started and refused threads are final.
     static int Pending();
 
+    // Gives the calling thread the program's own name. A thread takes its name from the thread that
+    // made it, so the launcher's threads would carry the launcher's: a worker calls this first, and
+    // reads, as before, as one of the program's own unnamed threads (in ps, top, and /proc).
+    static void NameAsProgram();
+
 private:
     static void Serve();
     static TThread* OldestFirst(TThread* newestFirst);

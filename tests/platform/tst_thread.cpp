@@ -6,9 +6,12 @@
 #include "platform/threads/BusyThreadLimit.h"
 #include "platform/threads/UiHandOver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <atomic>
+#include <pthread.h>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -47,6 +50,7 @@ private slots:
     void createSurvivesAThreadThatFreedItselfAlready();
     void terminateIsSeenByTheBody();
     void aBodyHoldsItsPlaceWhileItWaitsOnTheUiThread();
+    void aWorkerIsNamedAsTheProgramNotAsItsLauncher();
 };
 
 void TestThread::noticeRunsInUiThreadAfterBodyAndResult()
@@ -267,6 +271,35 @@ void TestThread::aBodyHoldsItsPlaceWhileItWaitsOnTheUiThread()
     QCOMPARE(busyInBody, 1);
     QCOMPARE(busyDuringResult, 1);
     QCOMPARE(BusyThreadLimit::Now().busy, 0);
+}
+
+
+// The threads the launcher makes take its name at birth; a worker must read as one of the program's own
+// unnamed threads (ps, top and the end-to-end tests count them so), and the launcher as none of them.
+void TestThread::aWorkerIsNamedAsTheProgramNotAsItsLauncher()
+{
+    JoinableLaunch launch;
+    ThreadLauncher::Prepare();
+    char own[16] = {};
+    QCOMPARE(::pthread_getname_np(::pthread_self(), own, sizeof own), 0);
+    QByteArray seen;
+    TScriptedThread::Prepare([&](TScriptedThread& self) {
+        self.FreeOnTerminate = false;
+        char name[16] = {};
+        if (::pthread_getname_np(::pthread_self(), name, sizeof name) == 0)
+            seen = name;
+    });
+    auto* const thread = TThread::Create<TScriptedThread>();
+    QVERIFY(launch.JoinAll());
+    QCOMPARE(seen, QByteArray(own));
+    delete thread;
+    QStringList names;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    QVERIFY2(names.contains(QStringLiteral("launcher")), qPrintable(names.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(TestThread)
