@@ -50,7 +50,7 @@ std::string DescribeThreadRefusal(std::error_code error)
     std::string reason = error.message();
     if (const std::string bytes = Limit(RLIMIT_AS); !bytes.empty())
         return reason + ": no memory for a thread's stack within the address-space limit of "
-               + std::to_string(std::stoull(bytes) / (1024 * 1024)) + " MiB";
+               + std::to_string(std::stoull(bytes) / (1024ULL * 1024)) + " MiB";
     if (const std::string threads = ControlGroupThreadLimit(); !threads.empty())
         return reason + ": the control group's limit of " + threads + " threads";
     if (const std::string processes = Limit(RLIMIT_NPROC); !processes.empty())

@@ -25,7 +25,7 @@ QString CannotJudge(const ComparedRun& run)
 // figure as the sentence names it, from its label in the differences.
 QString FigureSaid(const Difference& difference)
 {
-    const QString label = difference.figure.left(difference.figure.lastIndexOf(QStringLiteral(", "))); // without its unit
+    QString label = difference.figure.left(difference.figure.lastIndexOf(QStringLiteral(", "))); // without its unit
     switch (difference.headline) {
     case Headline::PerCore:
         return QStringLiteral("per core");

@@ -430,7 +430,7 @@ QString Direction(const Difference& difference)
     // Repeats that could not have shown a change did not test it: "within noise" would claim they did.
     if (TooFewRepeats(difference))
         return NotTestedText(difference);
-    const QString direction = difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
+    QString direction = difference.WorsePercent() > 0 ? QStringLiteral("worse") : QStringLiteral("better");
     // The direction stays visible, but a move the repeats do not show is not called a change.
     if (!(difference.pValue < SignificantBelow))
         return direction + QStringLiteral(", within noise");

@@ -13,7 +13,7 @@ std::string CompanionProgram(const std::string& name)
     // Beside the companion (the build's cli/, an installed bin/), the package's place for helper programs,
     // and the window program's place in the build.
     for (const char* place : {"/", "/../libexec/zenthoral/", "/../app/"}) {
-        const std::string candidate = directory + place + name;
+        std::string candidate = directory + place + name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }

@@ -30,7 +30,7 @@ void RegisterLag(const AddMeasurement& add, int cores, ProgramHarness& harness, 
     // The probe lives in the UI thread, as the measurements do, for the whole run.
     const auto probe = std::make_shared<LagProbe>();
     const auto addLoad = [&add, probe, errorLog](const std::string& name, Load load, FloorLoad floorLoad) {
-        add(name, [probe, errorLog, load, floorLoad](benchmark::State& state, const std::string& name) {
+        add(name, [probe, errorLog, load = std::move(load), floorLoad](benchmark::State& state, const std::string& name) {
             // The program's cores are its load's alone: the floor beside it has its own.
             CoreUsage usage;
             usage.Start();

@@ -41,7 +41,7 @@ public:
         };
         const auto repeats = std::make_shared<Repeats>();
         benchmark::RegisterBenchmark(name.c_str(),
-                                     [progress = &progress_, errors = &errors_, name, measure, repeats](benchmark::State& state) {
+                                     [progress = &progress_, errors = &errors_, name, measure = std::move(measure), repeats](benchmark::State& state) {
                                          progress->Begin(name);
                                          for (auto _ : state) {
                                              // Once a signal has come, nothing more is measured or started.

@@ -4,12 +4,13 @@
 #include "platform/threads/ThreadPriority.h"
 
 #include <memory>
+#include <utility>
 
 Load AtUiThreadPriority(Load load)
 {
-    return [load] {
+    return [load = std::move(load)] {
         const int programs = SetWorkerNiceIncrement(0);
-        const ProgramHarness::Times times = load();
+        ProgramHarness::Times times = load();
         SetWorkerNiceIncrement(programs);
         return times;
     };
@@ -19,7 +20,7 @@ void RegisterPriorityThroughput(const AddMeasurement& add, ProgramHarness& harne
 {
     const auto turns = std::make_shared<int>(0);
     add(ReportNames::PriorityThroughput,
-        [&harness, sumsRight, turns](benchmark::State& state, const std::string& name) {
+        [&harness, sumsRight = std::move(sumsRight), turns](benchmark::State& state, const std::string& name) {
             // In turn, so that a slow spell of a shared machine lands on both.
             ProgramHarness::Times lowered, raised;
             const bool loweredFirst = (*turns)++ % 2 == 0;

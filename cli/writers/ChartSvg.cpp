@@ -503,7 +503,8 @@ void DrawLabels(QChart& chart, const Chart& figure, QAbstractSeries* series)
         for (int shift = 1; shift < 40 && std::any_of(taken.begin(), taken.end(), [&place](const QRectF& other) {
                                 return other.intersects(place);
                             }); ++shift) {
-            const double lines = (shift + 1) / 2 * (shift % 2 ? 1.0 : -1.0);
+            const int away = (shift + 1) / 2;
+            const double lines = away * (shift % 2 ? 1.0 : -1.0);
             place = first.translated(0, lines * metrics.height());
             if (place.top() < plot.top() || place.bottom() > plot.bottom() + metrics.height())
                 place = first; // off the plot: tried the other way next

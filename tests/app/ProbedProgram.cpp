@@ -79,9 +79,9 @@ ProbedRun ProbedProgram::Finish(int timeoutMs)
     return run;
 }
 
-ProbedRun RunProbed(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed,
+ProbedRun RunProbed(const QProcessEnvironment& environment, const QProcessEnvironment& probe, const QList<int>& closed,
                     int timeoutMs, const QStringList& arguments)
 {
-    ProbedProgram program(std::move(environment), probe, closed, arguments);
+    ProbedProgram program(environment, probe, closed, arguments);
     return program.Finish(timeoutMs);
 }

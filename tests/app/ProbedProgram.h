@@ -47,5 +47,5 @@ private:
     QProcess program_;
 };
 
-ProbedRun RunProbed(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed,
+ProbedRun RunProbed(const QProcessEnvironment& environment, const QProcessEnvironment& probe, const QList<int>& closed,
                     int timeoutMs, const QStringList& arguments = {});

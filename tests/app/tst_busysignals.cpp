@@ -117,7 +117,7 @@ private slots:
             QSKIP("xclip is missing (tools/install-deps --tests installs it)");
         QTemporaryFile text;
         QVERIFY(text.open());
-        const qint64 size = 4 * 1024 * 1024;
+        const qint64 size = qint64(4) * 1024 * 1024;
         QVERIFY(text.write(QByteArray(size, 'x')) == size && text.flush());
         QProcess clipboard;
         clipboard.setProcessEnvironment(xServer->ProgramEnvironment());

@@ -266,7 +266,7 @@ using Samples = std::vector<double>;
 QStringList Row(const QByteArray& table, const QString& label)
 {
     for (const QString& line : QString::fromUtf8(table).split(QLatin1Char('\n'))) {
-        const QStringList cells = line.trimmed().split(QRegularExpression(QStringLiteral("\\s{2,}")));
+        QStringList cells = line.trimmed().split(QRegularExpression(QStringLiteral("\\s{2,}")));
         if (!cells.isEmpty() && cells.first() == label)
             return cells;
     }
@@ -524,7 +524,7 @@ class CompareModelTest : public QObject {
     // A report made from the fixtures, written where a command line can name it.
     QString Made(const QString& name, const QJsonObject& report)
     {
-        const QString file = made_.filePath(name + QStringLiteral(".json"));
+        QString file = made_.filePath(name + QStringLiteral(".json"));
         if (!WriteFileBytes(file, Serialize(report)))
             qFatal("cannot write %s", qPrintable(file));
         return file;

@@ -69,7 +69,7 @@ private:
     // A results folder holding the two runs under the names a save gives, and what the row adds.
     QString Results(const QString& name) const
     {
-        const QString results = Path(name + QStringLiteral("/zenthoral/results"));
+        QString results = Path(name + QStringLiteral("/zenthoral/results"));
         QDir().mkpath(results);
         WriteFileBytes(results + QStringLiteral("/20261219T100000000Z.json"), first_);
         WriteFileBytes(results + QStringLiteral("/20261219T110000000Z.json"), second_);
@@ -489,7 +489,7 @@ private slots:
             context.insert(QStringLiteral("host_name"), QSysInfo::machineHostName());
             const QDateTime first(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
             for (int run = 0; run < 500; ++run) {
-                const QDateTime ran = first.addSecs(3600 * run);
+                const QDateTime ran = first.addSecs(qint64(3600) * run);
                 context.insert(QStringLiteral("date"), ran.toString(Qt::ISODate));
                 report.insert(QStringLiteral("context"), context);
                 QVERIFY(WriteFileBytes(results + ran.toString(QStringLiteral("'/'yyyyMMdd'T'HHmmss'000Z.json'")),
