@@ -99,9 +99,8 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs)
 const SummaryReporter::Series* SummaryReporter::Find(const std::string& name) const
 {
     const auto found = series_.find(name);
-    return found == series_.end() || !found->second.error.empty() || found->second.cpuSeconds.empty()
-        ? nullptr
-        : &found->second;
+    return found == series_.end() || !found->second.error.empty() || found->second.cpuSeconds.empty() ? nullptr
+                                                                                                      : &found->second;
 }
 
 void SummaryReporter::Finalize()
@@ -128,8 +127,8 @@ void SummaryReporter::PrintLoops() const
     const Series* built = Find("WorkerLoop/Built");
     const double builtTime = built ? Median(built->cpuSeconds) : NAN;
 
-    out << "\nWorker loop, 2,000,000 steps in one thread (median CPU time over "
-        << (built ? built->cpuSeconds.size() : 0) << " repetitions; spread = stddev/mean)\n";
+    out << "\nWorker loop, 2,000,000 steps in one thread (median CPU time over " << (built ? built->cpuSeconds.size() : 0)
+        << " repetitions; spread = stddev/mean)\n";
     if (built)
         out << "  the built loop's sum: " << built->sum << '\n';
     std::sort(loops.begin(), loops.end(), [this](const std::string& a, const std::string& b) {
@@ -147,8 +146,8 @@ void SummaryReporter::PrintLoops() const
             continue;
         }
         const double time = Median(series.cpuSeconds);
-        out << Format("%8.2f ms", time * 1e3) << Format("  spread %4.1f %%", Spread(series.cpuSeconds) * 100)
-            << "  vs built " << Percent(time / builtTime);
+        out << Format("%8.2f ms", time * 1e3) << Format("  spread %4.1f %%", Spread(series.cpuSeconds) * 100) << "  vs built "
+            << Percent(time / builtTime);
         if (!series.sameSum)
             out << "  (sum " << series.sum << ", not the built loop's)";
         out << '\n';
@@ -190,7 +189,7 @@ void SummaryReporter::PrintPairsAndTargets() const
     std::string fastestName;
     for (const std::string& name : order_)
         if (const Series* series = Find(name); series && StartsWith(name, "Extended/") && series->sameSum
-            && (!fastest || Median(series->cpuSeconds) < Median(fastest->cpuSeconds))) {
+                                               && (!fastest || Median(series->cpuSeconds) < Median(fastest->cpuSeconds))) {
             fastest = series;
             fastestName = name;
         }

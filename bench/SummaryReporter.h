@@ -19,12 +19,12 @@ public:
 
 private:
     struct Series {
-        std::vector<double> cpuSeconds;  // one per repetition
+        std::vector<double> cpuSeconds; // one per repetition
         std::vector<double> realSeconds;
         std::string error;
         bool sameSum = true;
         long long sum = -1; // the loop's result, where the benchmark reports one
-        double ratio = NAN;  // paired benchmarks: median and quartiles of the blocks' time ratios
+        double ratio = NAN; // paired benchmarks: median and quartiles of the blocks' time ratios
         double q1 = NAN;
         double q3 = NAN;
     };

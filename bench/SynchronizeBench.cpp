@@ -75,7 +75,10 @@ void BlockingQueuedConnection(benchmark::State& state)
 // no event loop in between.
 class PingPong {
 public:
-    PingPong() : server_([this] { Serve(); }) {}
+    PingPong()
+        : server_([this] { Serve(); })
+    {
+    }
     ~PingPong()
     {
         {

@@ -174,9 +174,10 @@ void RegisterVariant(const char* group, bool mustMatch = true)
 // are their repetitions.
 void RegisterPair(const std::string& name, Loop a, Loop b)
 {
-    benchmark::RegisterBenchmark(("Paired/" + name).c_str(), [a, b](benchmark::State& state) {
-        Paired(state, a, b);
-    })->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(1);
+    benchmark::RegisterBenchmark(("Paired/" + name).c_str(), [a, b](benchmark::State& state) { Paired(state, a, b); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10)
+        ->Repetitions(1);
 }
 
 [[maybe_unused]] const bool Registered = [] {
@@ -203,10 +204,10 @@ void RegisterPair(const std::string& name, Loop a, Loop b)
 #if defined(__i386__) || defined(__x86_64__)
     RegisterVariant<X87Sqrt, X87SineGuarded, X87Round>("Extended");
     RegisterVariant<X87Sqrt, X87SineUntested, X87Round>("Extended");
-    RegisterPair("Built:" + Operations<X87Sqrt, X87SineGuarded, X87Round>(),
-                 BuiltLoop, VariantLoop<X87Sqrt, X87SineGuarded, X87Round>);
-    RegisterPair("Built:" + Operations<X87Sqrt, X87SineUntested, X87Round>(),
-                 BuiltLoop, VariantLoop<X87Sqrt, X87SineUntested, X87Round>);
+    RegisterPair("Built:" + Operations<X87Sqrt, X87SineGuarded, X87Round>(), BuiltLoop,
+                 VariantLoop<X87Sqrt, X87SineGuarded, X87Round>);
+    RegisterPair("Built:" + Operations<X87Sqrt, X87SineUntested, X87Round>(), BuiltLoop,
+                 VariantLoop<X87Sqrt, X87SineUntested, X87Round>);
 #endif
     return true;
 }();

@@ -15,7 +15,7 @@
 // waits for the program's workers.
 struct BareLoopLag {
     std::vector<double> lags; // milliseconds, in the order the probe's events were posted
-    std::string failure;      // why the loop was not measured (a thread refused, a termination signal)
+    std::string failure; // why the loop was not measured (a thread refused, a termination signal)
 
     // Samples for at least time and until the last busy thread is done.
     static BareLoopLag Measure(int presses, std::chrono::milliseconds spacing, std::chrono::duration<double> time);

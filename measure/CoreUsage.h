@@ -10,7 +10,7 @@
 class CoreUsage {
 public:
     struct Figures {
-        double coresUsed = 0;  // this process's processor time over the wall time
+        double coresUsed = 0; // this process's processor time over the wall time
         double othersLoad = 0; // the allowed cores' busy time, less this process's, over the wall time; never below 0
     };
 

@@ -21,8 +21,7 @@ std::optional<cpu_set_t> Parse(const std::string& list)
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
             return error == std::errc() && end == text.data() + text.size() && !text.empty();
         };
-        if (!readNumber(firstText, first) || !readNumber(lastText, last) || first < 0 || last < first
-            || last >= CPU_SETSIZE)
+        if (!readNumber(firstText, first) || !readNumber(lastText, last) || first < 0 || last < first || last >= CPU_SETSIZE)
             return std::nullopt;
         for (int cpu = first; cpu <= last; ++cpu)
             CPU_SET(cpu, &set);

@@ -13,7 +13,7 @@
 // What the program's lag has above this floor is the program's own; what the floor has is the machine's.
 struct LagFloor {
     std::vector<double> lags; // milliseconds, in the order the wake-ups were made
-    std::string failure;      // why the floor was not measured (a thread refused); empty when it was
+    std::string failure; // why the floor was not measured (a thread refused); empty when it was
 
     // Samples for at least time and until the last busy thread is done.
     static LagFloor Measure(int presses, std::chrono::milliseconds spacing, std::chrono::duration<double> time,

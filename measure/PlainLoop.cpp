@@ -21,8 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 // Starts the threads, releases them together once all run, calls whileRunning in this thread, and
 // joins them. body gets the moment of the release and returns how many sums it got wrong.
-PlainLoop RunThreads(int threads, const std::function<int(Clock::time_point)>& body,
-                     const std::function<void()>& whileRunning)
+PlainLoop RunThreads(int threads, const std::function<int(Clock::time_point)>& body, const std::function<void()>& whileRunning)
 {
     PlainLoop result;
     std::latch ready(threads + 1);
@@ -71,7 +70,8 @@ bool SumRight()
 
 PlainLoop PlainLoop::Run(int threads)
 {
-    return RunThreads(threads, [](Clock::time_point) { return SumRight() ? 0 : 1; }, [] {});
+    return RunThreads(
+        threads, [](Clock::time_point) { return SumRight() ? 0 : 1; }, [] {});
 }
 
 PlainLoop PlainLoop::Repeat(int threads, std::chrono::duration<double> time)

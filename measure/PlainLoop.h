@@ -9,10 +9,10 @@
 // written in plain C would run it. Each thread has the workers' floating-point mode and priority, so
 // that only what the program adds around the loop differs.
 struct PlainLoop {
-    double seconds = 0;       // from the threads' release to the last one's end
+    double seconds = 0; // from the threads' release to the last one's end
     double sumsPerSecond = 0; // Repeat: each thread's completed sums over its own time, added up
-    std::string failure;      // why the loop did not run: a thread refused, a wrong sum, a termination
-                              // signal, which cuts each thread's sum short; empty when it did
+    std::string failure; // why the loop did not run: a thread refused, a wrong sum, a termination
+        // signal, which cuts each thread's sum short; empty when it did
 
     // Each thread computes the sum once.
     static PlainLoop Run(int threads);

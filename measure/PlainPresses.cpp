@@ -41,8 +41,8 @@ void PlainPresses::StartPresses(int presses, std::chrono::milliseconds spacing)
                     LowerWorkerThreadPriority();
                     GiveTheCoreBackToComputeLowered(); // as a worker does that computes at once
                     // A termination signal cuts the sum short, so that whoever waits for the load ends soon.
-                    [[maybe_unused]] volatile const std::int32_t sum =
-                        BenchmarkSum::Compute([] { return TerminationSignals::Pending(); });
+                    [[maybe_unused]] volatile const std::int32_t sum = BenchmarkSum::Compute(
+                        [] { return TerminationSignals::Pending(); });
                     ++done_;
                 });
                 ++count_;

@@ -141,12 +141,12 @@ ProgramHarness::Times ProgramHarness::Finish(int expectedResults, bool pressed)
     // Only started workers finish; with none started, ProcTime is never written. The press returned
     // before its threads were made, so how many started is known once the launcher has tried them all.
     const bool finished = pressed && WaitUntil([this] {
-        if (ThreadLauncher::Pending() > 0)
-            return false;
-        const int started = WorkerLauncher::Launched();
-        return (started == 0 || procTimeWritten_) && FinishedCount == started
-               && int(WorkerLauncher::Ends().size()) == started;
-    });
+                              if (ThreadLauncher::Pending() > 0)
+                                  return false;
+                              const int started = WorkerLauncher::Launched();
+                              return (started == 0 || procTimeWritten_) && FinishedCount == started
+                                     && int(WorkerLauncher::Ends().size()) == started;
+                          });
     if (!finished) {
         times.failure = TerminationSignals::InterruptedReason;
         return times;

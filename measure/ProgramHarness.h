@@ -29,19 +29,19 @@ public:
     using Clock = std::chrono::steady_clock;
 
     struct Times {
-        double procTime = 0;  // seconds from the start to ProcTime being written (the first completion)
+        double procTime = 0; // seconds from the start to ProcTime being written (the first completion)
         int elapsedTicks = 0; // what ProcTime shows, in milliseconds
         std::array<double, 4> results{}; // seconds from the start to each result box being written
-        double first = 0;     // earliest and latest of results
+        double first = 0; // earliest and latest of results
         double last = 0;
-        double click = 0;      // seconds the UI thread spent in the press itself (creating the workers)
+        double click = 0; // seconds the UI thread spent in the press itself (creating the workers)
         double firstStart = 0; // seconds from the start to the first and the last worker thread running
         double lastStart = 0;
-        double firstEnd = 0;   // seconds from the start to the first and the last worker done, its
-        double lastEnd = 0;    // completion notice run
-        int workers = 0;       // how many workers ran
+        double firstEnd = 0; // seconds from the start to the first and the last worker done, its
+        double lastEnd = 0; // completion notice run
+        int workers = 0; // how many workers ran
         std::vector<std::string> wrongResults; // one line for each result box that showed another sum
-        std::string failure;   // why the measurement did not complete, its times unset; empty when it did
+        std::string failure; // why the measurement did not complete, its times unset; empty when it did
     };
 
     ProgramHarness(TMainForm& form, std::int32_t expectedSum);

@@ -34,7 +34,7 @@ public slots:
 
 extern TMainForm* MainForm;
 
-extern std::uint32_t StartTicks;  // GetTickCount() at the latest press
+extern std::uint32_t StartTicks; // GetTickCount() at the latest press
 extern std::int32_t ElapsedTicks; // milliseconds to the first completion; 0 until then
 extern std::int32_t FinishedCount; // completion notices since the program started
 

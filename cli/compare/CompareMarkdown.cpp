@@ -41,14 +41,16 @@ QString Table(const std::vector<QStringList>& rows)
 QByteArray CompareMarkdown(const std::vector<ComparedRun>& runs, RowOrder order, const std::vector<FailedHost>& failed,
                            const QStringList& skipped)
 {
-    QString text = QStringLiteral("## zenthoral-bench compare: %1 %2\n\n").arg(runs.size()).arg(runs.size() == 1 ? "run" : "runs");
+    QString text
+        = QStringLiteral("## zenthoral-bench compare: %1 %2\n\n").arg(runs.size()).arg(runs.size() == 1 ? "run" : "runs");
     for (const QString& line : VerdictLines(runs))
         text += QStringLiteral("- **%1**\n").arg(Cell(line));
     text += QStringLiteral("\nPer core: sums per second of a lone worker; whole machine: of all the workers.\n\n");
     text += Table(ComparisonRows(runs, order));
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1)
-        text += QStringLiteral("\n### How the second run differs from the first\n\n%1\n\n").arg(UTestNote()) + Table(differences);
+        text += QStringLiteral("\n### How the second run differs from the first\n\n%1\n\n").arg(UTestNote())
+                + Table(differences);
     if (const QString hosts = FailedHostsText(failed, runs); !hosts.isEmpty())
         text += QStringLiteral("\n```\n%1```\n").arg(hosts);
     for (const QString& file : skipped)

@@ -22,7 +22,8 @@ bool AnyPoints(const Chart& chart)
 {
     // A gap (NaN) is no point: a history of runs without the figure draws no chart of it.
     return std::any_of(chart.series.begin(), chart.series.end(), [](const ChartSeries& series) {
-        return std::any_of(series.points.begin(), series.points.end(), [](const QPointF& point) { return !std::isnan(point.y()); });
+        return std::any_of(series.points.begin(), series.points.end(),
+                           [](const QPointF& point) { return !std::isnan(point.y()); });
     });
 }
 
@@ -30,8 +31,10 @@ bool AnyPoints(const Chart& chart)
 // bars) in its colour, never joined into a line.
 ChartSeries BusyCompanion(const QString& name)
 {
-    return {name + QStringLiteral(", ") + QString::fromLatin1(NotJudged).section(QStringLiteral(": "), 1), {},
-            ChartSeries::Line::Points, true};
+    return {name + QStringLiteral(", ") + QString::fromLatin1(NotJudged).section(QStringLiteral(": "), 1),
+            {},
+            ChartSeries::Line::Points,
+            true};
 }
 
 // The series, and its busy points' companion after it where it has any.
@@ -74,7 +77,8 @@ HeadlineFigure HeadlineChart(const std::vector<ComparedRun>& runs, double Compar
     for (const ComparedRun& run : runs)
         if (std::isfinite(run.*figure))
             order.push_back(&run);
-    std::stable_sort(order.begin(), order.end(), [figure](const ComparedRun* a, const ComparedRun* b) { return a->*figure > b->*figure; });
+    std::stable_sort(order.begin(), order.end(),
+                     [figure](const ComparedRun* a, const ComparedRun* b) { return a->*figure > b->*figure; });
     std::vector<double> quiet;
     for (const ComparedRun* run : order)
         if (!(run->*busy))
@@ -92,9 +96,10 @@ HeadlineFigure HeadlineChart(const std::vector<ComparedRun>& runs, double Compar
     }
     AddWithBusy(chart.series, dots, busyDots);
     if (quiet.size() > 1) {
-        chart.band = {spread.low, spread.median, spread.high,
-                      QStringLiteral("median of the runs %1, band \u00b1%2 %")
-                          .arg(QString::number(spread.median, 'g', 4), QString::number(spread.AgainstMedian(spread.high), 'f', 1))};
+        chart.band = {
+            spread.low, spread.median, spread.high,
+            QStringLiteral("median of the runs %1, band \u00b1%2 %")
+                .arg(QString::number(spread.median, 'g', 4), QString::number(spread.AgainstMedian(spread.high), 'f', 1))};
     }
     std::stable_sort(far.begin(), far.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (std::size_t index = 0; index < far.size(); ++index) {
@@ -112,9 +117,10 @@ HeadlineFigure HeadlineChart(const std::vector<ComparedRun>& runs, double Compar
 QString HeadlineSection(const std::vector<ComparedRun>& runs)
 {
     QString html;
-    for (auto [figure, busy, id, name] : {std::tuple{&ComparedRun::perCore, &ComparedRun::perCoreBusy, "chart-headline-per-core", "Per core"},
-                                          std::tuple{&ComparedRun::wholeMachine, &ComparedRun::wholeMachineBusy,
-                                                     "chart-headline-whole-machine", "Whole machine"}}) {
+    for (auto [figure, busy, id, name] :
+         {std::tuple{&ComparedRun::perCore, &ComparedRun::perCoreBusy, "chart-headline-per-core", "Per core"},
+          std::tuple{&ComparedRun::wholeMachine, &ComparedRun::wholeMachineBusy, "chart-headline-whole-machine",
+                     "Whole machine"}}) {
         const HeadlineFigure headline = HeadlineChart(runs, figure, busy, QLatin1String(id), QLatin1String(name));
         if (headline.chart.xNames.isEmpty())
             continue;
@@ -190,7 +196,8 @@ Chart ScalingMedianChart(const std::vector<ComparedRun>& runs, QStringList& beyo
         double furthest = 0;
         QString where;
         for (const auto& [workers, speedup] : all[index].quiet)
-            if (const RunSpread& spread = spreads[workers]; spread.Beyond(speedup) && std::abs(spread.AgainstMedian(speedup)) > std::abs(furthest)) {
+            if (const RunSpread& spread = spreads[workers];
+                spread.Beyond(speedup) && std::abs(spread.AgainstMedian(speedup)) > std::abs(furthest)) {
                 furthest = spread.AgainstMedian(speedup);
                 where = AgainstMedianText(runs[index].label, furthest) + QStringLiteral(" at %1 workers").arg(workers);
             }
@@ -244,7 +251,8 @@ std::vector<QString> LagLoads(const std::vector<ComparedRun>& runs)
     std::vector<QString> loads;
     for (const ComparedRun& run : runs)
         for (const RunReport::Measurement& row : run.report.Measurements())
-            if (row.name.startsWith(QLatin1String(ReportNames::LagPrefix)) && std::find(loads.begin(), loads.end(), row.name) == loads.end()
+            if (row.name.startsWith(QLatin1String(ReportNames::LagPrefix))
+                && std::find(loads.begin(), loads.end(), row.name) == loads.end()
                 && run.report.Get(row.name, QLatin1String(ReportNames::LagP99)))
                 loads.push_back(row.name);
     return loads;
@@ -284,9 +292,8 @@ Chart LagChart(const std::vector<ComparedRun>& runs, bool numberedElsewhere)
     const std::vector<QString> loads = LagLoads(runs);
     // A run's lag means little without the floor its machine had at the same time, so each run that
     // measured it has it beside its own.
-    const auto floors = std::count_if(runs.begin(), runs.end(), [&loads](const ComparedRun& run) {
-        return MeasuredTheFloor(run, loads);
-    });
+    const auto floors = std::count_if(runs.begin(), runs.end(),
+                                      [&loads](const ComparedRun& run) { return MeasuredTheFloor(run, loads); });
     const bool anyFloor = floors > 0;
     chart.title = anyFloor ? QStringLiteral("UI thread's lag p99 at each load, every run, beside the machine's floor")
                            : QStringLiteral("UI thread's lag p99 at each load, every run");
@@ -367,7 +374,8 @@ HeadlineFigure HistoryChart(const std::vector<ComparedRun>& runs, double Compare
     for (const RunChange& change : Changes(runs))
         chart.markers.push_back({double(change.run) + 0.5, change.what.section(QLatin1Char(' '), 0, 0)});
     for (const Step& step : steps)
-        chart.markers.push_back({double(step.run) + 0.5, Minus(QStringLiteral("step %1 %").arg(QString::asprintf("%+.1f", step.ChangePercent())))});
+        chart.markers.push_back(
+            {double(step.run) + 0.5, Minus(QStringLiteral("step %1 %").arg(QString::asprintf("%+.1f", step.ChangePercent())))});
     std::vector<std::pair<double, std::size_t>> far; // how far from its stretch's median, and the run
     std::vector<RunSpread> spreads;
     for (std::size_t stretch = 0, from = 0; stretch <= steps.size(); ++stretch) {
@@ -398,7 +406,8 @@ HeadlineFigure HistoryChart(const std::vector<ComparedRun>& runs, double Compare
 
 // A table that scrolls inside the page where it is wider than the page, a line a row but for the last
 // cell (the reasons a run is not comparable), so that fifty runs are fifty lines.
-const char* const ScrollingStyle = "<style>body { max-width: 110em; } div.scrolling th[scope=row], div.scrolling td:not(:last-child) { white-space: nowrap; } div.scrolling td:last-child { min-width: 24em; } ol.run-numbers { column-width: 18em; }</style>\n";
+const char* const ScrollingStyle
+    = "<style>body { max-width: 110em; } div.scrolling th[scope=row], div.scrolling td:not(:last-child) { white-space: nowrap; } div.scrolling td:last-child { min-width: 24em; } ol.run-numbers { column-width: 18em; }</style>\n";
 
 QString Scrolling(const QString& table)
 {
@@ -433,10 +442,11 @@ QString HistorySection(const std::vector<ComparedRun>& runs)
         html += QStringLiteral("</ul>\n");
     }
     // Per core and the whole machine on charts of their own: on one axis a per-core drop is flat.
-    for (const HeadlineFigure& history : {HistoryChart(runs, &ComparedRun::perCore, &ComparedRun::perCoreBusy,
-                                                       QStringLiteral("chart-history-per-core"), QStringLiteral("Per core")),
-                                          HistoryChart(runs, &ComparedRun::wholeMachine, &ComparedRun::wholeMachineBusy,
-                                                       QStringLiteral("chart-history-whole-machine"), QStringLiteral("Whole machine"))})
+    for (const HeadlineFigure& history :
+         {HistoryChart(runs, &ComparedRun::perCore, &ComparedRun::perCoreBusy, QStringLiteral("chart-history-per-core"),
+                       QStringLiteral("Per core")),
+          HistoryChart(runs, &ComparedRun::wholeMachine, &ComparedRun::wholeMachineBusy,
+                       QStringLiteral("chart-history-whole-machine"), QStringLiteral("Whole machine"))})
         if (AnyPoints(history.chart)) {
             html += ChartFigure(history.chart);
             if (!history.beyond.isEmpty())
@@ -477,7 +487,8 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
     QString body = QLatin1String(ScrollingStyle) + VerdictHtml(runs)
                    + QStringLiteral("<p class=\"note\">%1 Rank 1 is the fastest. A run is compared with the first "
                                     "one given%2</p>\n")
-                         .arg(note, reference.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(Html::Escape(reference)));
+                         .arg(note,
+                              reference.isEmpty() ? QStringLiteral(".") : QStringLiteral(": %1.").arg(Html::Escape(reference)));
     body += Scrolling(Html::Table(order == RowOrder::Ranked ? QStringLiteral("Runs, best whole-machine figure first")
                                                             : QStringLiteral("Runs, oldest first"),
                                   ComparisonRows(runs, order), QStringLiteral("runs")));
@@ -494,8 +505,10 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
     if (scalingDrawn) {
         body += QStringLiteral("<h2 id=\"scaling\">Scaling</h2>\n") + ChartFigure(scaling);
         if (!scalingBeyond.isEmpty())
-            body += QStringLiteral("<p class=\"beyond-band\" id=\"chart-scaling-beyond\">Beyond the band of the runs' speed-ups: %1.</p>\n")
-                        .arg(Html::Escape(scalingBeyond.join(QStringLiteral("; "))));
+            body
+                += QStringLiteral(
+                       "<p class=\"beyond-band\" id=\"chart-scaling-beyond\">Beyond the band of the runs' speed-ups: %1.</p>\n")
+                       .arg(Html::Escape(scalingBeyond.join(QStringLiteral("; "))));
     }
     // Past MostLines the scaling chart draws the median, and numbers no run.
     const bool runsNumbered = scalingDrawn && runs.size() <= MostLines;
@@ -507,7 +520,8 @@ QString ComparePage(const std::vector<ComparedRun>& runs, RowOrder order, const 
     }
     const std::vector<QStringList> differences = DifferenceRows(runs);
     if (differences.size() > 1)
-        body += QStringLiteral("<h2 id=\"difference\">How the second run differs from the first</h2>\n<p class=\"note\">%1</p>\n")
+        body += QStringLiteral(
+                    "<h2 id=\"difference\">How the second run differs from the first</h2>\n<p class=\"note\">%1</p>\n")
                     .arg(Html::Escape(UTestNote()))
                 + Scrolling(Html::Table({}, differences, QStringLiteral("differences")));
     return Html::Page(title, body);

@@ -69,7 +69,8 @@ std::optional<QString> RepeatedOption(const QCommandLineParser& parser, const QL
 {
     const QStringList found = parser.optionNames();
     for (const QCommandLineOption& option : options) {
-        const auto times = std::count_if(found.begin(), found.end(), [&](const QString& name) { return option.names().contains(name); });
+        const auto times = std::count_if(found.begin(), found.end(),
+                                         [&](const QString& name) { return option.names().contains(name); });
         if (times > 1)
             return QStringLiteral("--%1 is given %2 times; give it once").arg(option.names().last()).arg(times);
     }
@@ -120,7 +121,8 @@ int Compare(int argc, char** argv)
     if (!parser.parse(arguments))
         return Fail(parser.errorText() + QStringLiteral("\nTry 'zenthoral-bench compare --help' for more information."));
     // --failed-host alone may come again: once for each host.
-    if (const auto repeated = RepeatedOption(parser, {help, format, out, outFormat, history, failOnRegression, acrossMachines, reference}))
+    if (const auto repeated = RepeatedOption(
+            parser, {help, format, out, outFormat, history, failOnRegression, acrossMachines, reference}))
         return Fail(*repeated);
     // Under the gate exit code 1 says "regressed": a failed write is not that.
     const int writeFailed = parser.isSet(failOnRegression) ? RegressionGate::CannotJudge : 1;
@@ -128,18 +130,19 @@ int Compare(int argc, char** argv)
     if (!Sent(Outputs::CheckStandardOutput()))
         return writeFailed;
     if (parser.isSet(help))
-        return Sent(Outputs::WriteStandardOutput(QStringLiteral("Usage: zenthoral-bench compare [--format=FORMAT] [--out=FILE] [--history] "
-                                   "[--failed-host='NAME: REASON']... [report.json...]\n"
-                                   "       zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n\n"
-                                   "%1\n"
-                                   "Exit status:\n"
-                                   "  0  compared; under --fail-on-regression, no regression\n"
-                                   "  1  a regression under --fail-on-regression, named on standard error; without it,\n"
-                                   "     a write that failed\n"
-                                   "  2  a mistake in the command line, a report that cannot be read, runs that cannot\n"
-                                   "     be compared, or too few repeats for the gate to judge\n")
-                        .arg(parser.helpText().section(QLatin1Char('\n'), 2).trimmed() + QLatin1Char('\n'))
-                        .toUtf8()))
+        return Sent(Outputs::WriteStandardOutput(
+                   QStringLiteral("Usage: zenthoral-bench compare [--format=FORMAT] [--out=FILE] [--history] "
+                                  "[--failed-host='NAME: REASON']... [report.json...]\n"
+                                  "       zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n\n"
+                                  "%1\n"
+                                  "Exit status:\n"
+                                  "  0  compared; under --fail-on-regression, no regression\n"
+                                  "  1  a regression under --fail-on-regression, named on standard error; without it,\n"
+                                  "     a write that failed\n"
+                                  "  2  a mistake in the command line, a report that cannot be read, runs that cannot\n"
+                                  "     be compared, or too few repeats for the gate to judge\n")
+                       .arg(parser.helpText().section(QLatin1Char('\n'), 2).trimmed() + QLatin1Char('\n'))
+                       .toUtf8()))
                    ? 0
                    : 1;
     std::optional<double> regressionPercent;

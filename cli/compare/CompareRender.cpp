@@ -15,8 +15,10 @@
 
 namespace {
 
-constexpr std::pair<CompareFormat, const char*> FormatNames[] = {
-    {CompareFormat::Table, "table"}, {CompareFormat::Json, "json"}, {CompareFormat::Markdown, "markdown"}, {CompareFormat::Html, "html"}};
+constexpr std::pair<CompareFormat, const char*> FormatNames[] = {{CompareFormat::Table, "table"},
+                                                                 {CompareFormat::Json, "json"},
+                                                                 {CompareFormat::Markdown, "markdown"},
+                                                                 {CompareFormat::Html, "html"}};
 
 // What a history's table cannot show: the changes between runs, and the runs placed by their files' time.
 std::string HistoryNotes(const std::vector<ComparedRun>& runs)

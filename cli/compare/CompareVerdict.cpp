@@ -85,8 +85,8 @@ QStringList TwoRuns(const ComparedRun& base, const ComparedRun& latest)
 
 // The best ranked of the runs that can be judged: "fastest per core: b.json (123.45 sums/s)". A run ranked
 // above it that cannot be compared (one repeat, another build) is no winner the verdict may name.
-QString Fastest(const std::vector<ComparedRun>& runs, const QString& said, double ComparedRun::*figure,
-                int ComparedRun::*rank, bool workers)
+QString Fastest(const std::vector<ComparedRun>& runs, const QString& said, double ComparedRun::*figure, int ComparedRun::*rank,
+                bool workers)
 {
     auto first = runs.end();
     for (auto run = runs.begin(); run != runs.end(); ++run)

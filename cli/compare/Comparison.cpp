@@ -63,8 +63,7 @@ QStringList Reasons(const ComparedRun& run, const RunReport& first, Machines mac
     else if (run.report.Build() != first.Build())
         reasons << QStringLiteral("another build (compiler, flags, build type or Qt)");
     // A faster machine is no improvement of the program, nor a slower one its regression.
-    if (const QStringList machine = run.report.MachineDifferences(first);
-        machines == Machines::Alike && !machine.isEmpty())
+    if (const QStringList machine = run.report.MachineDifferences(first); machines == Machines::Alike && !machine.isEmpty())
         reasons << QStringLiteral("another machine than the first run's (%1); --across-machines compares them all the same")
                        .arg(machine.join(QStringLiteral("; ")));
     if (!run.report.Errors().empty())
@@ -85,9 +84,9 @@ QStringList Reasons(const ComparedRun& run, const RunReport& first, Machines mac
         reasons << QStringLiteral("%1 of %2 measurements beside busy neighbours%3")
                        .arg(run.neighbours.busy)
                        .arg(run.neighbours.measured)
-                       .arg(std::isnan(run.neighbours.largest)
-                                ? QString()
-                                : QStringLiteral(" (others' load up to %1 cores)").arg(QString::number(run.neighbours.largest, 'f', 2)));
+                       .arg(std::isnan(run.neighbours.largest) ? QString()
+                                                               : QStringLiteral(" (others' load up to %1 cores)")
+                                                                     .arg(QString::number(run.neighbours.largest, 'f', 2)));
     return reasons;
 }
 
@@ -186,8 +185,7 @@ QString BestPressRow(const RunReport& first, const RunReport& second)
     QString best;
     double most = 0;
     for (const RunReport::Measurement& row : first.Measurements()) {
-        if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix))
-            || !second.Find(row.name))
+        if (!row.name.startsWith(QLatin1String(ReportNames::PressesPrefix)) || !second.Find(row.name))
             continue;
         // A press count the first has no figure of still heads the comparison where it is the only one, so
         // that the gate names why it is absent.
@@ -369,9 +367,12 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
         // A figure a side holds but cannot be trusted is shown as absent, with the reason, and never judged.
         if ((!a && whyNotA.isEmpty()) || (!b && whyNotB.isEmpty()))
             return;
-        Difference difference{label, whyNotA.isEmpty() ? RunReport::Text(a, decimals) : QStringLiteral("absent: ") + whyNotA,
+        Difference difference{label,
+                              whyNotA.isEmpty() ? RunReport::Text(a, decimals) : QStringLiteral("absent: ") + whyNotA,
                               whyNotB.isEmpty() ? RunReport::Text(b, decimals) : QStringLiteral("absent: ") + whyNotB,
-                              a ? a->median : NAN, b ? b->median : NAN, better};
+                              a ? a->median : NAN,
+                              b ? b->median : NAN,
+                              better};
         difference.absent = !whyNotA.isEmpty() || !whyNotB.isEmpty();
         difference.firstBusy = first.Busy(source.measurement);
         difference.secondBusy = second.Busy(source.measurement);
@@ -388,17 +389,19 @@ std::vector<Difference> CompareTwo(const RunReport& first, const RunReport& seco
         differences.push_back(difference);
     };
     // The headline figures first: those a regression is judged on.
-    add(HeadlineName(Headline::PerCore), {QLatin1String(ReportNames::LoneWorker), time, FigureSource::Sums::OneWorker}, 2, Better::Higher,
-        Headline::PerCore);
+    add(HeadlineName(Headline::PerCore), {QLatin1String(ReportNames::LoneWorker), time, FigureSource::Sums::OneWorker}, 2,
+        Better::Higher, Headline::PerCore);
     if (const QString row = BestPressRow(first, second); !row.isEmpty()) {
         const double workers = first.Median(row, QLatin1String(ReportNames::Workers));
         const double secondWorkers = second.Median(row, QLatin1String(ReportNames::Workers));
-        const auto count = [](double workers) { return std::isfinite(workers) ? QString::number(workers) : QStringLiteral("?"); };
+        const auto count = [](double workers) {
+            return std::isfinite(workers) ? QString::number(workers) : QStringLiteral("?");
+        };
         const QString counts = workers == secondWorkers ? count(workers)
                                                         : QStringLiteral("%1 and %2").arg(count(workers), count(secondWorkers));
-        add(QStringLiteral("whole machine (%1 workers, %2 presses), sums/s").arg(counts, row.mid(int(std::strlen(ReportNames::PressesPrefix)))),
-            {row, time, FigureSource::Sums::AllWorkers},
-            2, Better::Higher, Headline::WholeMachine);
+        add(QStringLiteral("whole machine (%1 workers, %2 presses), sums/s")
+                .arg(counts, row.mid(int(std::strlen(ReportNames::PressesPrefix)))),
+            {row, time, FigureSource::Sums::AllWorkers}, 2, Better::Higher, Headline::WholeMachine);
     }
     const QString headlineLag = HeadlineLag(first, second);
     if (!headlineLag.isEmpty())
@@ -500,7 +503,8 @@ QString PValueText(double pValue)
 
 bool TooFewRepeats(const Difference& difference)
 {
-    return std::isnan(difference.pValue) || SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow;
+    return std::isnan(difference.pValue)
+           || SmallestPValue(difference.firstRepeats, difference.secondRepeats) >= SignificantBelow;
 }
 
 QString NeighboursText(const Neighbours& neighbours)
@@ -521,8 +525,8 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
     // The figures of the throughput and of the plain loop are left out where no run has them: reports of
     // versions that did not measure them.
     const bool anyAllThreads = AnyAllThreads(runs);
-    const bool anyVsPlain
-        = std::any_of(runs.begin(), runs.end(), [](const ComparedRun& run) { return !VsPlainRows(run.report).empty(); });
+    const bool anyVsPlain = std::any_of(runs.begin(), runs.end(),
+                                        [](const ComparedRun& run) { return !VsPlainRows(run.report).empty(); });
     const int plainWorkers = PlainWorkers(runs);
     // The program's lag over this machine's own floor, where a run measured the floor beside it.
     const auto floorRatio = [&lagLoad](const ComparedRun& run) {
@@ -531,15 +535,21 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
     const bool anyFloor = !lagLoad.isEmpty() && std::any_of(runs.begin(), runs.end(), [&](const ComparedRun& run) {
         return floorRatio(run).has_value();
     });
-    QStringList header{QStringLiteral("run"), QStringLiteral("host"), QStringLiteral("cores"),
-                       QStringLiteral("version"), QStringLiteral("per core, sums/s"), QStringLiteral("rank"),
-                       QStringLiteral("whole machine at its best press count, sums/s"), QStringLiteral("rank")};
+    QStringList header{QStringLiteral("run"),
+                       QStringLiteral("host"),
+                       QStringLiteral("cores"),
+                       QStringLiteral("version"),
+                       QStringLiteral("per core, sums/s"),
+                       QStringLiteral("rank"),
+                       QStringLiteral("whole machine at its best press count, sums/s"),
+                       QStringLiteral("rank")};
     if (anyAllThreads)
         header << QStringLiteral("throughput, all threads, sums/s");
     if (anyVsPlain)
         header << (plainWorkers ? QStringLiteral("vs plain (%1 workers)").arg(plainWorkers)
                                 : QStringLiteral("vs plain (no worker count in common)"));
-    header << QStringLiteral("lag p99 (%1), ms").arg(lagLoad.isEmpty() ? QStringLiteral("-") : LagLoadLabel(lagLoad, 0, LagLabelLength::Short));
+    header << QStringLiteral("lag p99 (%1), ms")
+                  .arg(lagLoad.isEmpty() ? QStringLiteral("-") : LagLoadLabel(lagLoad, 0, LagLabelLength::Short));
     if (anyFloor)
         header << QStringLiteral("lag p99 over the machine's floor");
     header << QStringLiteral("neighbours' load, cores") << QStringLiteral("comparable");
@@ -570,10 +580,14 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
     // A figure beside busy neighbours stays visible, marked, and unranked.
     const auto busyMark = [](bool busy) { return busy ? QStringLiteral(" (busy)") : QString(); };
     for (const ComparedRun* run : order) {
-        QStringList row{run->label, run->report.Host(),
-                        QStringLiteral("%1 (%2)").arg(run->report.CoresAllowed()).arg(run->report.Context(QLatin1String(ReportNames::ContextKey::Cpus))),
+        QStringList row{run->label,
+                        run->report.Host(),
+                        QStringLiteral("%1 (%2)")
+                            .arg(run->report.CoresAllowed())
+                            .arg(run->report.Context(QLatin1String(ReportNames::ContextKey::Cpus))),
                         run->report.Context(QLatin1String(ReportNames::ContextKey::Version)),
-                        number(run->perCore, 2) + busyMark(run->perCoreBusy), rank(run->perCoreRank),
+                        number(run->perCore, 2) + busyMark(run->perCoreBusy),
+                        rank(run->perCoreRank),
                         number(run->wholeMachine, 2) + workersAt(run->wholeMachineWorkers) + busyMark(run->wholeMachineBusy),
                         rank(run->wholeMachineRank)};
         if (anyAllThreads)
@@ -584,13 +598,15 @@ std::vector<QStringList> ComparisonRows(const std::vector<ComparedRun>& runs, Ro
             const auto instant = RunInstant(run->report);
             row.insert(0, QString::number(run - runs.data() + 1));
             row.insert(2, instant ? instant->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                  : QStringLiteral("%1 (%2)").arg(run->report.Date(), ReadReportTime(run->report.Date()).ShortProblem()));
+                                  : QStringLiteral("%1 (%2)").arg(run->report.Date(),
+                                                                  ReadReportTime(run->report.Date()).ShortProblem()));
         }
         row << (lagLoad.isEmpty() ? QStringLiteral("-")
                                   : RunReport::Text(run->report.Get(lagLoad, QLatin1String(ReportNames::LagP99)), 3)
                                         + busyMark(run->report.Busy(lagLoad)));
         if (anyFloor)
-            row << FloorRatioNotShown(run->report, lagLoad, ReportNames::Floor::P99VsFloor).value_or(RunReport::Text(floorRatio(*run), 1));
+            row << FloorRatioNotShown(run->report, lagLoad, ReportNames::Floor::P99VsFloor)
+                       .value_or(RunReport::Text(floorRatio(*run), 1));
         row << NeighboursText(run->neighbours)
             << (run->notComparable.isEmpty() ? QStringLiteral("yes")
                                              : QStringLiteral("no: ") + run->notComparable.join(QStringLiteral("; ")));
@@ -604,8 +620,8 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
     if (runs.size() != 2)
         return {};
     std::vector<QStringList> rows{{QStringLiteral("figure"), runs[0].label, runs[1].label, QStringLiteral("change"),
-                                   QStringLiteral("better or worse"), QStringLiteral("U test p"),
-                                   QStringLiteral("repeats"), QStringLiteral("gate")}};
+                                   QStringLiteral("better or worse"), QStringLiteral("U test p"), QStringLiteral("repeats"),
+                                   QStringLiteral("gate")}};
     for (const Difference& difference : CompareTwo(runs[0].report, runs[1].report)) {
         const double change = difference.ChangePercent();
         QString repeats = QStringLiteral("%1 vs %2").arg(difference.firstRepeats).arg(difference.secondRepeats);
@@ -614,10 +630,8 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
         else if (std::min(difference.firstRepeats, difference.secondRepeats) < UTestRecommendedRepeats)
             repeats += QStringLiteral(", weak");
         rows.push_back({difference.figure, difference.first, difference.second,
-                        std::isfinite(change) ? ChangeText(difference) : QStringLiteral("-"),
-                        Direction(difference),
-                        PValueText(difference.pValue),
-                        repeats,
+                        std::isfinite(change) ? ChangeText(difference) : QStringLiteral("-"), Direction(difference),
+                        PValueText(difference.pValue), repeats,
                         difference.headline == Headline::None ? QStringLiteral("-") : QStringLiteral("judged")});
     }
     return rows;
@@ -625,11 +639,12 @@ std::vector<QStringList> DifferenceRows(const std::vector<ComparedRun>& runs)
 
 QString UTestNote()
 {
-    return QStringLiteral("Change: the second run's median against the first's. U test: the two-sided Mann-Whitney "
-                          "test over the repeats, as Google Benchmark's compare.py computes it; p below %1 says the "
-                          "repeats show a real difference. It cannot reach that with fewer than %2 repeats a run "
-                          "(\"too few\": the difference is \"not tested\"), and is weak below %3 (\"weak\"). Gate: \"judged\" marks the headline figures, those "
-                          "--fail-on-regression judges.")
+    return QStringLiteral(
+               "Change: the second run's median against the first's. U test: the two-sided Mann-Whitney "
+               "test over the repeats, as Google Benchmark's compare.py computes it; p below %1 says the "
+               "repeats show a real difference. It cannot reach that with fewer than %2 repeats a run "
+               "(\"too few\": the difference is \"not tested\"), and is weak below %3 (\"weak\"). Gate: \"judged\" marks the headline figures, those "
+               "--fail-on-regression judges.")
         .arg(SignificantBelow)
         .arg(FewestRepeatsFor(SignificantBelow))
         .arg(UTestRecommendedRepeats);

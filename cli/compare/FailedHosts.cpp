@@ -17,8 +17,8 @@ bool AmongRuns(const FailedHost& host, const std::vector<ComparedRun>& runs)
 // What the reader must know first: how many gave nothing, and how many are shown although they failed.
 QString Summary(const std::vector<FailedHost>& hosts, const std::vector<ComparedRun>& runs)
 {
-    const auto shown = std::size_t(std::count_if(hosts.begin(), hosts.end(),
-                                                 [&runs](const FailedHost& host) { return AmongRuns(host, runs); }));
+    const auto shown = std::size_t(
+        std::count_if(hosts.begin(), hosts.end(), [&runs](const FailedHost& host) { return AmongRuns(host, runs); }));
     const std::size_t missing = hosts.size() - shown;
     QStringList sentences;
     if (missing > 0)

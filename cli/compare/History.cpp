@@ -42,8 +42,9 @@ std::vector<RunChange> Changes(const std::vector<ComparedRun>& runs)
             const QString before = runs[index - 1].report.Context(QLatin1String(key));
             const QString after = runs[index].report.Context(QLatin1String(key));
             if (before != after)
-                what << QStringLiteral("%1 %2 -> %3").arg(QLatin1String(name), before.isEmpty() ? QStringLiteral("?") : before,
-                                                          after.isEmpty() ? QStringLiteral("?") : after);
+                what << QStringLiteral("%1 %2 -> %3")
+                            .arg(QLatin1String(name), before.isEmpty() ? QStringLiteral("?") : before,
+                                 after.isEmpty() ? QStringLiteral("?") : after);
         }
         if (!what.isEmpty())
             changes.push_back({index, what.join(QStringLiteral("; "))});

@@ -32,8 +32,8 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
     Verdict verdict;
     if (runs.size() != 2) {
         verdict.exitCode = CannotJudge;
-        verdict.messages << QStringLiteral("--fail-on-regression takes exactly two reports, BASE and NEW (%1 given)")
-                                .arg(runs.size());
+        verdict.messages
+            << QStringLiteral("--fail-on-regression takes exactly two reports, BASE and NEW (%1 given)").arg(runs.size());
         return verdict;
     }
     const ComparedRun& base = runs[0];
@@ -44,8 +44,8 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
     for (const ComparedRun* run : {&base, &latest})
         if (!run->notComparable.isEmpty()) {
             verdict.exitCode = CannotJudge;
-            verdict.messages << QStringLiteral("%1 cannot be compared: %2")
-                                    .arg(run->file, run->notComparable.join(QStringLiteral("; ")));
+            verdict.messages
+                << QStringLiteral("%1 cannot be compared: %2").arg(run->file, run->notComparable.join(QStringLiteral("; ")));
         }
     if (verdict.exitCode == CannotJudge)
         return verdict;
@@ -98,8 +98,8 @@ Verdict Judge(const std::vector<ComparedRun>& runs, double percent)
                                                "U test p %6")
                                     .arg(difference.figure, QString::number(difference.firstMedian, 'f', 3),
                                          QString::number(difference.secondMedian, 'f', 3),
-                                         QString::asprintf("%+.1f", difference.ChangePercent()),
-                                         QString::number(percent), PValueShown(difference.pValue));
+                                         QString::asprintf("%+.1f", difference.ChangePercent()), QString::number(percent),
+                                         PValueShown(difference.pValue));
         }
     }
     // A regression shown elsewhere is still named, but the gate has not judged every headline figure.

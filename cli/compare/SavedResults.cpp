@@ -132,9 +132,8 @@ std::optional<QStringList> SavedResultFiles(QString* error)
     }
     QStringList files;
     // FIFOs, devices, sockets and folders too, so that one there is named rather than passed over.
-    for (const QString& name : directory.entryList({QStringLiteral("*.json")}, QDir::AllEntries | QDir::System
-                                                                                   | QDir::NoDotAndDotDot,
-                                                   QDir::Name))
+    for (const QString& name :
+         directory.entryList({QStringLiteral("*.json")}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
         files << directory.filePath(name);
     return files;
 }

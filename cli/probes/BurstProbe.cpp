@@ -89,8 +89,8 @@ void MeasureBurst(const Options& options)
     probe.Start();
     RunEventsFor(AfterTheBurst);
     const std::vector<double> lags = probe.Stop();
-    std::printf("burst %.3f %.4f %.4f %.4f %zu %d\n", sendingMs, Statistics::Median(lags),
-                Statistics::Quantile(lags, 0.99), Statistics::Max(lags), lags.size(), FinishedCount);
+    std::printf("burst %.3f %.4f %.4f %.4f %zu %d\n", sendingMs, Statistics::Median(lags), Statistics::Quantile(lags, 0.99),
+                Statistics::Max(lags), lags.size(), FinishedCount);
 }
 
 } // namespace

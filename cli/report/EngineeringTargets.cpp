@@ -14,8 +14,8 @@ Target Judge(QString name, double value, double limit, const char* unit, Bound b
 {
     Target target;
     target.name = std::move(name);
-    target.limit = (bound == Bound::AtMost ? QStringLiteral("<= ") : QStringLiteral(">= "))
-                   + QString::number(limit) + QLatin1String(unit);
+    target.limit = (bound == Bound::AtMost ? QStringLiteral("<= ") : QStringLiteral(">= ")) + QString::number(limit)
+                   + QLatin1String(unit);
     target.value = value;
     if (busy && !std::isnan(value))
         target.status = Target::Status::NotJudged;
@@ -61,8 +61,8 @@ std::vector<Target> EngineeringTargets(const RunReport& report)
     const double shown = notJudged && std::isnan(lowest.value)
                              ? report.Median(lowest.busy.front(), QLatin1String(ReportNames::VsPlain))
                              : lowest.value;
-    targets.push_back(Judge(QStringLiteral("Speed-up against the plain loop's, lowest"), shown, leastVsPlain, "",
-                            Bound::AtLeast, notJudged));
+    targets.push_back(
+        Judge(QStringLiteral("Speed-up against the plain loop's, lowest"), shown, leastVsPlain, "", Bound::AtLeast, notJudged));
     if (std::isnan(shown) && !lowest.unmeasured.isEmpty())
         targets.back().why = NotMeasured(lowest.unmeasured.join(QStringLiteral("; ")));
 
@@ -70,9 +70,11 @@ std::vector<Target> EngineeringTargets(const RunReport& report)
         if (!row.name.startsWith(QLatin1String(ReportNames::BurstLimitedPrefix)))
             continue;
         if (const double value = report.Median(row.name, p99); !std::isnan(value))
-            targets.push_back(Judge(QStringLiteral("Lag p99 after a burst, ") + row.name, value, 16, " ms", Bound::AtMost, row.Busy()));
+            targets.push_back(
+                Judge(QStringLiteral("Lag p99 after a burst, ") + row.name, value, 16, " ms", Bound::AtMost, row.Busy()));
         if (const double value = report.Median(row.name, max); !std::isnan(value))
-            targets.push_back(Judge(QStringLiteral("Lag max after a burst, ") + row.name, value, 100, " ms", Bound::AtMost, row.Busy()));
+            targets.push_back(
+                Judge(QStringLiteral("Lag max after a burst, ") + row.name, value, 100, " ms", Bound::AtMost, row.Busy()));
         if (const double value = report.Median(row.name, QLatin1String(ReportNames::EndTime)); !std::isnan(value))
             targets.push_back(Judge(QStringLiteral("Time to end, ") + row.name, value, 1000, " ms", Bound::AtMost, row.Busy()));
     }

@@ -49,8 +49,7 @@ int DecimalsFor(double value, int decimals)
     const int first = int(std::floor(std::log10(std::fabs(value))));
     // Rounding may carry into the place before: 0.0996 at 3 decimals reads 0.100.
     int needed = std::clamp(SignificantDigits - 1 - first, decimals, std::max(decimals, MostDecimals));
-    if (needed > decimals
-        && std::round(std::fabs(value) * std::pow(10.0, needed - 1)) >= std::pow(10.0, first + needed))
+    if (needed > decimals && std::round(std::fabs(value) * std::pow(10.0, needed - 1)) >= std::pow(10.0, first + needed))
         --needed;
     return needed;
 }

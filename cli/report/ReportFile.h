@@ -20,5 +20,4 @@ std::optional<QByteArray> ReadReportFile(const QString& file, ReportSource sourc
 
 // The file read and parsed; nullopt with a message that names the file in error, and in cannotRead
 // (where given) whether it could not be read at all rather than held no report.
-std::optional<RunReport> LoadReportFile(const QString& file, ReportSource source, QString* error,
-                                        bool* cannotRead = nullptr);
+std::optional<RunReport> LoadReportFile(const QString& file, ReportSource source, QString* error, bool* cannotRead = nullptr);

@@ -10,10 +10,8 @@ struct Named {
     ReportFormat format;
     std::string_view name;
 };
-constexpr std::array<Named, 4> Formats{{{ReportFormat::Table, "table"},
-                                        {ReportFormat::Json, "json"},
-                                        {ReportFormat::Csv, "csv"},
-                                        {ReportFormat::Html, "html"}}};
+constexpr std::array<Named, 4> Formats{
+    {{ReportFormat::Table, "table"}, {ReportFormat::Json, "json"}, {ReportFormat::Csv, "csv"}, {ReportFormat::Html, "html"}}};
 constexpr std::array<std::pair<std::string_view, ReportFormat>, 5> Extensions{{{".json", ReportFormat::Json},
                                                                                {".csv", ReportFormat::Csv},
                                                                                {".html", ReportFormat::Html},

@@ -27,8 +27,8 @@ inline constexpr const char* PriorityThroughput = "Priority/LoneWorker";
 // A burst of presses, the workers computing at once limited as the program limits them or not, then an end.
 inline constexpr const char* BurstPrefix = "Burst/";
 inline constexpr const char* BurstLimitedPrefix = "Burst/Limited/"; // the program's own limit
-inline constexpr std::array<const char*, 4> Bursts{"Burst/Limited/Close", "Burst/Limited/SIGTERM",
-                                                   "Burst/Unlimited/Close", "Burst/Unlimited/SIGTERM"};
+inline constexpr std::array<const char*, 4> Bursts{"Burst/Limited/Close", "Burst/Limited/SIGTERM", "Burst/Unlimited/Close",
+                                                   "Burst/Unlimited/SIGTERM"};
 inline constexpr const char* StartupFirstPaint = "Startup/FirstPaint";
 inline constexpr const char* StartupSettled = "Startup/Settled";
 // Sums completed in a fixed time on plain threads: one, and as many as the cores allowed.

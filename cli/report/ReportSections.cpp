@@ -74,8 +74,7 @@ const QStringList& LagLoads()
 
 const QStringList& NiceZeroLoads()
 {
-    static const QStringList loads
-        = Named({Name::LagNiceZeroOnePress, Name::LagNiceZeroHundred, Name::LagNiceZeroFourPerCore});
+    static const QStringList loads = Named({Name::LagNiceZeroOnePress, Name::LagNiceZeroHundred, Name::LagNiceZeroFourPerCore});
     return loads;
 }
 
@@ -92,8 +91,7 @@ SectionRows::Table LagTable(const RunReport& report, const std::vector<std::pair
 }
 
 // The machine's floor beside each load the report measured it for: reports of earlier versions have none.
-std::optional<SectionRows::Table> FloorTable(const RunReport& report,
-                                             const std::vector<std::pair<QString, QString>>& loads)
+std::optional<SectionRows::Table> FloorTable(const RunReport& report, const std::vector<std::pair<QString, QString>>& loads)
 {
     namespace Floor = Name::Floor;
     SectionRows::Table table;
@@ -102,19 +100,18 @@ std::optional<SectionRows::Table> FloorTable(const RunReport& report,
                           QStringLiteral("floor's others' load, cores")});
     for (const auto& [name, label] : loads)
         if (report.Get(name, QLatin1String(Floor::P99)))
-            table.rows.push_back({label, Cell(report, name, Floor::P50, 2), Cell(report, name, Floor::P99, 2),
-                                  Cell(report, name, Floor::Max, 2),
-                                  FloorRatioNotShown(report, name, Floor::P99VsFloor).value_or(Cell(report, name, Floor::P99VsFloor, 1)),
-                                  FloorRatioNotShown(report, name, Floor::MaxVsFloor).value_or(Cell(report, name, Floor::MaxVsFloor, 1)),
-                                  Cell(report, name, Floor::OthersLoad, 2)});
+            table.rows.push_back(
+                {label, Cell(report, name, Floor::P50, 2), Cell(report, name, Floor::P99, 2), Cell(report, name, Floor::Max, 2),
+                 FloorRatioNotShown(report, name, Floor::P99VsFloor).value_or(Cell(report, name, Floor::P99VsFloor, 1)),
+                 FloorRatioNotShown(report, name, Floor::MaxVsFloor).value_or(Cell(report, name, Floor::MaxVsFloor, 1)),
+                 Cell(report, name, Floor::OthersLoad, 2)});
     if (table.rows.size() == 1)
         return std::nullopt;
     return table;
 }
 
 // The toolkit's floor beside each load the report measured it for: reports of earlier versions have none.
-std::optional<SectionRows::Table> LoopTable(const RunReport& report,
-                                            const std::vector<std::pair<QString, QString>>& loads)
+std::optional<SectionRows::Table> LoopTable(const RunReport& report, const std::vector<std::pair<QString, QString>>& loads)
 {
     namespace Loop = Name::Loop;
     SectionRows::Table table;
@@ -136,7 +133,8 @@ std::optional<SectionRows> Press(const RunReport& report)
     const QString press = Of(Name::Press);
     if (!report.Find(press))
         return std::nullopt;
-    SectionRows section{QStringLiteral("press"), QStringLiteral("One press"),
+    SectionRows section{QStringLiteral("press"),
+                        QStringLiteral("One press"),
                         QStringLiteral("Per press: one press of \"Begin Processing\", four workers, ms from the press"),
                         {},
                         {},
@@ -153,9 +151,9 @@ std::optional<SectionRows> Press(const RunReport& report)
     for (std::size_t worker = 0; worker < std::size(workers); ++worker)
         add(QLatin1String(workers[worker]), Name::WorkerTimes[worker], 1);
     add(QStringLiteral("the press itself (creating the workers)"), Name::Click, 2);
-    table.rows.push_back({QStringLiteral("first and last worker thread running"),
-                          Cell(report, press, Name::FirstStart, 2) + QStringLiteral(" .. ")
-                              + Cell(report, press, Name::LastStart, 2)});
+    table.rows.push_back(
+        {QStringLiteral("first and last worker thread running"),
+         Cell(report, press, Name::FirstStart, 2) + QStringLiteral(" .. ") + Cell(report, press, Name::LastStart, 2)});
     add(QStringLiteral("the same loop on a plain thread"), Name::PlainLoopTime, 1);
     add(QStringLiteral("ProcTime / plain loop"), Name::VsPlainLoop, 3);
     section.tables.push_back(table);
@@ -171,7 +169,8 @@ std::optional<SectionRows> Scaling(const RunReport& report)
             presses << measurement.name;
     if (!report.Find(lone) && presses.isEmpty())
         return std::nullopt;
-    SectionRows section{QStringLiteral("scaling"), QStringLiteral("Scaling"),
+    SectionRows section{QStringLiteral("scaling"),
+                        QStringLiteral("Scaling"),
                         QStringLiteral("Scaling: presses at once; completions in ms and against a lone worker measured "
                                        "just before;\nspeed-up: sums per second against one thread's; plain: the same "
                                        "loop on as many plain threads,\nno window, measured at once after (the "
@@ -199,7 +198,7 @@ std::optional<SectionRows> Scaling(const RunReport& report)
     for (const QString& name : presses) {
         QStringList row{name.mid(name.indexOf(QLatin1Char(':')) + 1), Cell(report, name, Name::Workers, 0, Spread::Hidden),
                         Cell(report, name, Name::FirstCompletion, 1), Cell(report, name, Time, 1),
-                        Cell(report, name, Name::FirstVsLone, 2), Cell(report, name, Name::LastVsLone, 2),
+                        Cell(report, name, Name::FirstVsLone, 2),     Cell(report, name, Name::LastVsLone, 2),
                         Cell(report, name, Name::Speedup, 2)};
         if (plainMeasured)
             row << Cell(report, name, Name::PlainSpeedup, 2) << Cell(report, name, Name::VsPlain, 2);
@@ -221,7 +220,8 @@ std::optional<SectionRows> Lag(const RunReport& report)
 {
     if (!AnyFound(report, LagLoads()))
         return std::nullopt;
-    SectionRows section{QStringLiteral("lag"), QStringLiteral("The UI thread's lag"),
+    SectionRows section{QStringLiteral("lag"),
+                        QStringLiteral("The UI thread's lag"),
                         QStringLiteral("Responsiveness: how late the UI thread's event loop takes a posted event, ms"),
                         {},
                         {},
@@ -262,7 +262,8 @@ std::optional<SectionRows> Priority(const RunReport& report)
     // As the run that made the report lowered its workers, which a report of an earlier build does not say.
     const QString nice = report.Context(QLatin1String(Name::ContextKey::WorkerNice));
     const QString lowered = nice.isEmpty() ? QStringLiteral("a lowered priority") : QStringLiteral("+") + nice;
-    SectionRows section{QStringLiteral("priority"), QStringLiteral("The workers' priority"),
+    SectionRows section{QStringLiteral("priority"),
+                        QStringLiteral("The workers' priority"),
                         QStringLiteral("The workers' priority: the same loads with the workers at the UI thread's "
                                        "(nice +0) instead of %1, ms")
                             .arg(lowered),
@@ -288,7 +289,8 @@ std::optional<SectionRows> Burst(const RunReport& report)
     const QStringList bursts = Named({Name::Bursts[0], Name::Bursts[1], Name::Bursts[2], Name::Bursts[3]});
     if (!AnyFound(report, bursts))
         return std::nullopt;
-    SectionRows section{QStringLiteral("burst"), QStringLiteral("A burst of presses"),
+    SectionRows section{QStringLiteral("burst"),
+                        QStringLiteral("A burst of presses"),
                         QStringLiteral("Burst: 1000 presses 1 ms apart from outside the UI thread; the event-loop lag "
                                        "in the 3 s after, ms;\nthen the window closed or SIGTERM, and the ms to the "
                                        "process's end (with exit code 0)"),
@@ -303,15 +305,13 @@ std::optional<SectionRows> Burst(const RunReport& report)
         if (!report.Find(name))
             continue;
         const QString what = name.mid(qsizetype(std::char_traits<char>::length(Name::BurstPrefix)));
-        table.rows.push_back({what.section(QLatin1Char('/'), 0, 0) == QLatin1String("Limited")
-                                  ? QStringLiteral("as the program limits")
-                                  : QStringLiteral("unlimited"),
-                              what.section(QLatin1Char('/'), 1) == QLatin1String("Close") ? QStringLiteral("close")
-                                                                                          : QStringLiteral("SIGTERM"),
-                              Cell(report, name, Name::SendingTime, 0, Spread::Hidden),
-                              Cell(report, name, Name::LagP50, 2), Cell(report, name, Name::LagP99, 2),
-                              Cell(report, name, Name::LagMax, 2), Cell(report, name, Name::Notices, 0, Spread::Hidden),
-                              Cell(report, name, Time, 0)});
+        table.rows.push_back(
+            {what.section(QLatin1Char('/'), 0, 0) == QLatin1String("Limited") ? QStringLiteral("as the program limits")
+                                                                              : QStringLiteral("unlimited"),
+             what.section(QLatin1Char('/'), 1) == QLatin1String("Close") ? QStringLiteral("close") : QStringLiteral("SIGTERM"),
+             Cell(report, name, Name::SendingTime, 0, Spread::Hidden), Cell(report, name, Name::LagP50, 2),
+             Cell(report, name, Name::LagP99, 2), Cell(report, name, Name::LagMax, 2),
+             Cell(report, name, Name::Notices, 0, Spread::Hidden), Cell(report, name, Time, 0)});
     }
     section.tables.push_back(table);
     return section;
@@ -323,7 +323,8 @@ std::optional<SectionRows> Startup(const RunReport& report)
     const QString settled = Of(Name::StartupSettled);
     if (!report.Find(paint) && !report.Find(settled))
         return std::nullopt;
-    SectionRows section{QStringLiteral("startup"), QStringLiteral("Start-up"),
+    SectionRows section{QStringLiteral("startup"),
+                        QStringLiteral("Start-up"),
                         QStringLiteral("Start-up: the program against a bare Qt window of its size, each started afresh"),
                         {},
                         {},
@@ -362,7 +363,8 @@ std::optional<SectionRows> Throughput(const RunReport& report)
     const QString all = Of(Name::ThroughputAllThreads);
     if (!report.Find(one) && !report.Find(all))
         return std::nullopt;
-    SectionRows section{QStringLiteral("throughput"), QStringLiteral("Throughput"),
+    SectionRows section{QStringLiteral("throughput"),
+                        QStringLiteral("Throughput"),
                         QStringLiteral("Throughput: the loop on plain threads, each computing it again and again for a "
                                        "fixed time; sums\ncompleted per second, as sysbench and 7-Zip count (work done "
                                        "in a fixed time)"),
@@ -450,7 +452,8 @@ SectionRows MachineRows(const RunReport& report)
 
 SectionRows LoadRows(const RunReport& report)
 {
-    SectionRows section{QStringLiteral("load"), QStringLiteral("Cores and other work"),
+    SectionRows section{QStringLiteral("load"),
+                        QStringLiteral("Cores and other work"),
                         QStringLiteral("Cores used: the processor time the process got over the measurement's time. "
                                        "Other processes' load: the allowed cores' busy time less the process's own, "
                                        "over the same time."),
@@ -484,7 +487,8 @@ QStringList RunHeading(const RunReport& report)
                 .arg(repeats)
                 .arg(repeats == 1 ? QStringLiteral("repeat") : QStringLiteral("repeats"))
                 .arg(report.CoresAllowed())
-                .arg(report.Context(QLatin1String(Name::ContextKey::CoresOnline)), report.Context(QLatin1String(Name::ContextKey::Cpus))),
+                .arg(report.Context(QLatin1String(Name::ContextKey::CoresOnline)),
+                     report.Context(QLatin1String(Name::ContextKey::Cpus))),
             QStringLiteral("%1, %2").arg(report.Context(QLatin1String(Name::ContextKey::CpuModel)),
                                          report.Context(QLatin1String(Name::ContextKey::Kernel)))};
 }
@@ -503,9 +507,8 @@ QString NotMeasured(const QString& cause)
 bool OnlyTheMeasurementFailed(const RunReport& report)
 {
     const auto errors = report.ErrorsWithKinds();
-    return !errors.empty() && std::all_of(errors.begin(), errors.end(), [](const RunReport::Error& error) {
-        return error.OfTheMeasurement();
-    });
+    return !errors.empty()
+           && std::all_of(errors.begin(), errors.end(), [](const RunReport::Error& error) { return error.OfTheMeasurement(); });
 }
 
 QString ErrorHeading(const RunReport& report)

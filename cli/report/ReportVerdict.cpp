@@ -81,7 +81,7 @@ QStringList LoadsUnderPresses()
 QString LoadName(const RunReport& report, const QString& measurement)
 {
     return measurement.startsWith(QLatin1String(ReportNames::LagPrefix)) ? LagLoadLabel(measurement, report.CoresAllowed())
-                                                         : measurement;
+                                                                         : measurement;
 }
 
 Finding Sums(const RunReport& report)
@@ -118,12 +118,11 @@ struct LagWords {
     const char* missed; // %1: the figure, %2: the load, %3: the limit
 };
 
-Finding LagFinding(const RunReport& report, const QStringList& loads, const char* figure, double limit,
-                   const LagWords& words)
+Finding LagFinding(const RunReport& report, const QStringList& loads, const char* figure, double limit, const LagWords& words)
 {
     const Extreme highest = HighestOf(report, loads, figure);
-    Finding finding{QLatin1String(words.what), QStringLiteral("-"), QString::fromUtf8(words.threshold).arg(Threshold(limit)),
-                    {}, {}};
+    Finding finding{
+        QLatin1String(words.what), QStringLiteral("-"), QString::fromUtf8(words.threshold).arg(Threshold(limit)), {}, {}};
     const bool within = highest.value <= limit;
     if (NotMeasuredFor(highest, within, finding) || NotJudgedFor(report, highest, within, finding))
         return finding;
@@ -164,7 +163,8 @@ Finding Answers(const RunReport& report)
 Finding Scales(const RunReport& report)
 {
     const Extreme lowest = LowestVsPlain(report);
-    Finding finding{QStringLiteral("Uses the cores as plain threads do"), QStringLiteral("-"),
+    Finding finding{QStringLiteral("Uses the cores as plain threads do"),
+                    QStringLiteral("-"),
                     QStringLiteral("this machine's plain threads: at least %1 x their speed-up").arg(LeastVsPlain),
                     {},
                     {}};
@@ -228,7 +228,8 @@ Verdict JudgeReport(const RunReport& report)
     int measured = 0;
     for (const Finding& finding : verdict.findings) {
         missed += finding.standing == Finding::Standing::Missed ? 1 : 0;
-        measured += finding.standing == Finding::Standing::NotMeasured || finding.standing == Finding::Standing::NotJudged ? 0 : 1;
+        measured += finding.standing == Finding::Standing::NotMeasured || finding.standing == Finding::Standing::NotJudged ? 0
+                                                                                                                           : 1;
         // A finding that is not judged says which one it is: two resting on the same busy measurements would
         // otherwise read as one sentence said twice.
         if (finding.standing == Finding::Standing::NotJudged && !finding.meaning.isEmpty())
@@ -238,9 +239,9 @@ Verdict JudgeReport(const RunReport& report)
     }
     // A measurement that could not be taken leaves the run short of a verdict, never failed by it.
     const int unmeasured = CountErrors(report).measurement;
-    verdict.level = !verdict.SumsRight()                                     ? Verdict::Level::Failed
+    verdict.level = !verdict.SumsRight()                                    ? Verdict::Level::Failed
                     : missed > 0 || !verdict.busy.empty() || unmeasured > 0 ? Verdict::Level::Caution
-                                                                              : Verdict::Level::Good;
+                                                                            : Verdict::Level::Good;
     const QString host = report.Host().isEmpty() ? QStringLiteral("this machine") : report.Host();
     QStringList why;
     if (verdict.level == Verdict::Level::Failed)
@@ -253,10 +254,10 @@ Verdict JudgeReport(const RunReport& report)
         why << QStringLiteral("%1 of %2 findings missed").arg(missed).arg(measured);
     if (!verdict.busy.empty())
         why << QStringLiteral("measured beside busy neighbours, so slower than %1 is when quiet").arg(host);
-    const QString level = verdict.level == Verdict::Level::Good ? QStringLiteral("Works well on %1")
+    const QString level = verdict.level == Verdict::Level::Good     ? QStringLiteral("Works well on %1")
                           : verdict.level == Verdict::Level::Failed ? QStringLiteral("FAILED on %1")
-                          : unmeasured > 0                           ? QStringLiteral("Measured in part on %1")
-                                                                     : QStringLiteral("Works, with reservations, on %1");
+                          : unmeasured > 0                          ? QStringLiteral("Measured in part on %1")
+                                                                    : QStringLiteral("Works, with reservations, on %1");
     verdict.headline = level.arg(host) + QStringLiteral(": ")
                        + (why.isEmpty() ? QStringLiteral("every finding met") : why.join(QStringLiteral("; ")))
                        + QLatin1Char('.');
@@ -271,9 +272,11 @@ Verdict JudgeReport(const RunReport& report)
 namespace {
 
 // Each standing's name and its visible mark, in the order of Finding::Standing.
-constexpr std::pair<const char*, const char*> StandingWords[] = {
-    {"unmeasured", "not measured"}, {"good", "\u2713 yes"}, {"missed", "\u2717 no"}, {"failed", "\u2717 FAILED"},
-    {"unjudged", NotJudged}};
+constexpr std::pair<const char*, const char*> StandingWords[] = {{"unmeasured", "not measured"},
+                                                                 {"good", "\u2713 yes"},
+                                                                 {"missed", "\u2717 no"},
+                                                                 {"failed", "\u2717 FAILED"},
+                                                                 {"unjudged", NotJudged}};
 
 } // namespace
 

@@ -40,13 +40,24 @@ std::optional<double> Milliseconds(double time, const QString& unit)
 // The fields of a benchmark entry that are not figures.
 bool IsFigure(const QString& key)
 {
-    static const QStringList notFigures{
-        QStringLiteral("name"),        QStringLiteral("family_index"),     QStringLiteral("per_family_instance_index"),
-        QStringLiteral("run_name"),    QStringLiteral("run_type"),         QStringLiteral("repetitions"),
-        QStringLiteral("repetition_index"), QStringLiteral("threads"),     QStringLiteral("iterations"),
-        QStringLiteral("real_time"),   QStringLiteral("cpu_time"),         QStringLiteral("time_unit"),
-        QStringLiteral("aggregate_name"), QStringLiteral("aggregate_unit"), QStringLiteral("error_occurred"),
-        QStringLiteral("error_message"), QStringLiteral("label"), QLatin1String(ErrorKindField::Name)};
+    static const QStringList notFigures{QStringLiteral("name"),
+                                        QStringLiteral("family_index"),
+                                        QStringLiteral("per_family_instance_index"),
+                                        QStringLiteral("run_name"),
+                                        QStringLiteral("run_type"),
+                                        QStringLiteral("repetitions"),
+                                        QStringLiteral("repetition_index"),
+                                        QStringLiteral("threads"),
+                                        QStringLiteral("iterations"),
+                                        QStringLiteral("real_time"),
+                                        QStringLiteral("cpu_time"),
+                                        QStringLiteral("time_unit"),
+                                        QStringLiteral("aggregate_name"),
+                                        QStringLiteral("aggregate_unit"),
+                                        QStringLiteral("error_occurred"),
+                                        QStringLiteral("error_message"),
+                                        QStringLiteral("label"),
+                                        QLatin1String(ErrorKindField::Name)};
     return !notFigures.contains(key);
 }
 
@@ -99,9 +110,9 @@ std::optional<QString> CheckFigure(const QString& where, const QString& field, d
 std::optional<QString> CheckContext(const QJsonObject& context)
 {
     namespace Key = ReportNames::ContextKey;
-    for (const auto& [key, most, required] : {std::tuple{Key::CoresAllowed, MostCores, true},
-                                              std::tuple{Key::CoresOnline, MostCores, false},
-                                              std::tuple{Key::Repeats, MostRepeats, false}})
+    for (const auto& [key, most, required] :
+         {std::tuple{Key::CoresAllowed, MostCores, true}, std::tuple{Key::CoresOnline, MostCores, false},
+          std::tuple{Key::Repeats, MostRepeats, false}})
         if (auto wrong = CheckCount(context, key, most, required))
             return wrong;
     const double allowed = ContextCount(context, Key::CoresAllowed);
@@ -118,8 +129,10 @@ std::optional<QString> CheckContext(const QJsonObject& context)
     for (qsizetype index = 0; index < loads.size(); ++index) {
         if (!loads[index].isDouble())
             return QStringLiteral("context.load_avg[%1] is not a number").arg(index);
-        if (auto wrong = CheckFigure(QStringLiteral("context"), QStringLiteral("%1[%2]").arg(QLatin1String(ReportNames::ContextKey::LoadAverage)).arg(index),
-                                     loads[index].toDouble()))
+        if (auto wrong = CheckFigure(
+                QStringLiteral("context"),
+                QStringLiteral("%1[%2]").arg(QLatin1String(ReportNames::ContextKey::LoadAverage)).arg(index),
+                loads[index].toDouble()))
             return wrong;
     }
     return std::nullopt;
@@ -141,12 +154,19 @@ QString FieldBefore(const QString& text, int offset)
 bool MustBePositive(const QString& figure)
 {
     namespace Name = ReportNames;
-    static const QStringList positive{
-        QLatin1String(Name::Time),         QLatin1String(Name::Workers),         QLatin1String(Name::Speedup),
-        QLatin1String(Name::PlainSpeedup), QLatin1String(Name::VsPlain),         QLatin1String(Name::SumsPerSecond),
-        QLatin1String(Name::Threads),      QLatin1String(Name::VsOneThread),     QLatin1String(Name::LoneWorkerTime),
-        QLatin1String(Name::LagP99),       QLatin1String(Name::FirstCompletion), QLatin1String(Name::LastCompletion),
-        QLatin1String(Name::OneThreadSumsPerSecond)};
+    static const QStringList positive{QLatin1String(Name::Time),
+                                      QLatin1String(Name::Workers),
+                                      QLatin1String(Name::Speedup),
+                                      QLatin1String(Name::PlainSpeedup),
+                                      QLatin1String(Name::VsPlain),
+                                      QLatin1String(Name::SumsPerSecond),
+                                      QLatin1String(Name::Threads),
+                                      QLatin1String(Name::VsOneThread),
+                                      QLatin1String(Name::LoneWorkerTime),
+                                      QLatin1String(Name::LagP99),
+                                      QLatin1String(Name::FirstCompletion),
+                                      QLatin1String(Name::LastCompletion),
+                                      QLatin1String(Name::OneThreadSumsPerSecond)};
     return positive.contains(figure);
 }
 
@@ -202,8 +222,8 @@ void RunReport::Compute(Measurement& measurement, double repeats) const
             figure.q1 = Quantile(figureValues, 0.25);
             figure.q3 = Quantile(figureValues, 0.75);
         }
-        for (const auto& [aggregate, computed] : {std::pair{"median", figure.median}, std::pair{"q1", figure.q1},
-                                                  std::pair{"q3", figure.q3}}) {
+        for (const auto& [aggregate, computed] :
+             {std::pair{"median", figure.median}, std::pair{"q1", figure.q1}, std::pair{"q3", figure.q3}}) {
             const auto written = measurement.aggregates.find(QLatin1String(aggregate));
             if (!why.isEmpty() || written == measurement.aggregates.end() || !written->second.count(name))
                 continue;
@@ -285,16 +305,18 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
         if (!failed.isUndefined() && !failed.isBool())
             return fail(where + QStringLiteral(": error_occurred is neither true nor false"));
         if (failed.toBool()) {
-            measurement.errors.push_back({entry.value(QLatin1String("error_message")).toString(),
-                                          ErrorKindOf(entry.value(QLatin1String(ErrorKindField::Name)).toString().toStdString())});
+            measurement.errors.push_back(
+                {entry.value(QLatin1String("error_message")).toString(),
+                 ErrorKindOf(entry.value(QLatin1String(ErrorKindField::Name)).toString().toStdString())});
             continue;
         }
         std::map<QString, double> figures;
         const QJsonValue realTime = entry.value(QLatin1String("real_time"));
         const auto time = Milliseconds(realTime.toDouble(NAN), entry.value(QLatin1String("time_unit")).toString());
         if (!time)
-            return fail(where + QStringLiteral(": no time in a unit this program knows (time_unit \"%1\")")
-                                    .arg(entry.value(QLatin1String("time_unit")).toString()));
+            return fail(where
+                        + QStringLiteral(": no time in a unit this program knows (time_unit \"%1\")")
+                              .arg(entry.value(QLatin1String("time_unit")).toString()));
         if (!realTime.isUndefined() && !realTime.isNull() && !realTime.isDouble())
             return fail(where + QStringLiteral(": real_time is not a number"));
         const QString aggregate = entry.value(QLatin1String("aggregate_name")).toString();
@@ -462,7 +484,6 @@ QString RunReport::Text(const std::optional<Figure>& figure, int decimals)
 {
     if (!figure)
         return QStringLiteral("-");
-    return QString::fromStdString(figure->HasSpread()
-                                      ? NumberText::Spread(figure->median, figure->q1, figure->q3, decimals)
-                                      : NumberText::Figure(figure->median, decimals));
+    return QString::fromStdString(figure->HasSpread() ? NumberText::Spread(figure->median, figure->q1, figure->q3, decimals)
+                                                      : NumberText::Figure(figure->median, decimals));
 }

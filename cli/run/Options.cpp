@@ -21,8 +21,7 @@ constexpr double MaxThroughputSeconds = 3600;
 
 int Fail(const QString& reason)
 {
-    std::fprintf(stderr, "zenthoral-bench: %s\nTry 'zenthoral-bench --help' for more information.\n",
-                 qPrintable(reason));
+    std::fprintf(stderr, "zenthoral-bench: %s\nTry 'zenthoral-bench --help' for more information.\n", qPrintable(reason));
     return 2;
 }
 
@@ -102,16 +101,16 @@ std::optional<QString> RefusedCores(const cpu_set_t& asked)
 std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Runs the Zenthoral benchmark without a window: the real workers, threads and main window, offscreen.\n"
-        "Reports ProcTime and each worker's time per press, how the run scales with more presses, and how\n"
-        "late the UI thread's event loop answers under load, as medians and quartiles over the repeats."));
+    parser.setApplicationDescription(
+        QStringLiteral("Runs the Zenthoral benchmark without a window: the real workers, threads and main window, offscreen.\n"
+                       "Reports ProcTime and each worker's time per press, how the run scales with more presses, and how\n"
+                       "late the UI thread's event loop answers under load, as medians and quartiles over the repeats."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
     const QCommandLineOption version({QStringLiteral("V"), QStringLiteral("version")},
                                      QStringLiteral("Show the program's version."));
-    const QCommandLineOption repeats(
-        {QStringLiteral("r"), QStringLiteral("repeats")},
-        QStringLiteral("Repeat each measurement <n> times (default %1).").arg(options.repeats), QStringLiteral("n"));
+    const QCommandLineOption repeats({QStringLiteral("r"), QStringLiteral("repeats")},
+                                     QStringLiteral("Repeat each measurement <n> times (default %1).").arg(options.repeats),
+                                     QStringLiteral("n"));
     const QCommandLineOption sections({QStringLiteral("s"), QStringLiteral("sections")},
                                       QStringLiteral("Run only these sections, comma-separated: %1, or all "
                                                      "(default: all but %2).")
@@ -156,21 +155,21 @@ std::optional<int> ParseCommandLine(int argc, char** argv, Options& options)
         return Fail(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(help)) {
         // What the option list cannot say: the other commands, where saved runs go, and the exit codes.
-        const QString more = QString(
-            "\nCommands:\n"
-            "  zenthoral-bench compare [--format=FORMAT] [--out=FILE] [--history] [report.json...]\n"
-            "  zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n"
-            "                              Compare the JSON reports of runs side by side, or fail on a\n"
-            "                              regression (compare --help).\n"
-            "  zenthoral-bench report FILE.json [--format=FORMAT] [--out=FILE]\n"
-            "                              Render a saved JSON report again, as its run did (report --help).\n"
-            "\nSaved runs: --save keeps each report in %1\n"
-            "($XDG_DATA_HOME/zenthoral/results, else ~/.local/share/zenthoral/results), where compare --history\n"
-            "reads them.\n"
-            "\nExit codes: 0 every measurement ran and every sum was right; 1 a wrong sum, another error in a\n"
-            "measurement, or a report that could not be written; 2 a mistake in the command line, or an --out file\n"
-            "that cannot be written; 130 after SIGINT, 143 after SIGTERM.\n")
-                                 .arg(ResultsDirectory());
+        const QString more
+            = QString("\nCommands:\n"
+                      "  zenthoral-bench compare [--format=FORMAT] [--out=FILE] [--history] [report.json...]\n"
+                      "  zenthoral-bench compare BASE.json NEW.json --fail-on-regression=PERCENT\n"
+                      "                              Compare the JSON reports of runs side by side, or fail on a\n"
+                      "                              regression (compare --help).\n"
+                      "  zenthoral-bench report FILE.json [--format=FORMAT] [--out=FILE]\n"
+                      "                              Render a saved JSON report again, as its run did (report --help).\n"
+                      "\nSaved runs: --save keeps each report in %1\n"
+                      "($XDG_DATA_HOME/zenthoral/results, else ~/.local/share/zenthoral/results), where compare --history\n"
+                      "reads them.\n"
+                      "\nExit codes: 0 every measurement ran and every sum was right; 1 a wrong sum, another error in a\n"
+                      "measurement, or a report that could not be written; 2 a mistake in the command line, or an --out file\n"
+                      "that cannot be written; 130 after SIGINT, 143 after SIGTERM.\n")
+                  .arg(ResultsDirectory());
         QString text = parser.helpText() + more;
         return Say(text.replace(QStringLiteral("<executable_name>"), QStringLiteral("zenthoral-bench")));
     }

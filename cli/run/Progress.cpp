@@ -152,7 +152,8 @@ std::optional<Progress::Duration> Progress::PerRepeat(const std::string& measure
 {
     Taken own, section, all;
     for (const auto& [name, taken] : taken_) {
-        for (Taken* sum : {&all, name == measurement ? &own : nullptr, Section(name) == Section(measurement) ? &section : nullptr})
+        for (Taken* sum :
+             {&all, name == measurement ? &own : nullptr, Section(name) == Section(measurement) ? &section : nullptr})
             if (sum) {
                 sum->repeats += taken.repeats;
                 sum->time += taken.time;
@@ -199,10 +200,13 @@ std::string Progress::LineLocked(int columns) const
                         : left    ? std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(elapsed + *left)
                                   : double(std::max(0, begun_ - 1)) / steps_;
     // Neither 0 % nor 100 % while a time is left to say.
-    const std::string percent = std::to_string(finished_ ? 100 : left ? std::clamp(int(done * 100), 1, 99) : int(done * 100)) + '%';
+    const std::string percent = std::to_string(finished_ ? 100
+                                               : left    ? std::clamp(int(done * 100), 1, 99)
+                                                         : int(done * 100))
+                                + '%';
     const std::string name = finished_ ? std::string("done") : current_;
-    std::string times = std::string(std::size_t(std::max(0, 4 - int(percent.size()))), ' ') + percent + "  "
-                        + Shown(elapsed) + " elapsed";
+    std::string times = std::string(std::size_t(std::max(0, 4 - int(percent.size()))), ' ') + percent + "  " + Shown(elapsed)
+                        + " elapsed";
     if (left && !finished_)
         times += ", ~" + Shown(*left) + " left";
     times += "  ";

@@ -69,16 +69,19 @@ int Report(int argc, char** argv)
         return Fail(parser.errorText(), true);
     for (const QCommandLineOption& option : {help, format, out, outFormat})
         if (parser.values(option).size() > 1)
-            return Fail(QStringLiteral("--%1 is given %2 times; give it once").arg(option.names().last()).arg(parser.values(option).size()));
+            return Fail(QStringLiteral("--%1 is given %2 times; give it once")
+                            .arg(option.names().last())
+                            .arg(parser.values(option).size()));
     if (!Sent(Outputs::CheckStandardOutput()))
         return 1;
     if (parser.isSet(help))
         return Sent(Outputs::WriteStandardOutput(
-                   QStringLiteral("Usage: zenthoral-bench report FILE.json [--format=FORMAT] [--out=FILE] [--out-format=FORMAT]\n\n%1\n"
-                                  "Exit status:\n"
-                                  "  0  rendered\n"
-                                  "  1  a write that failed\n"
-                                  "  2  a mistake in the command line, or a report that cannot be read\n")
+                   QStringLiteral(
+                       "Usage: zenthoral-bench report FILE.json [--format=FORMAT] [--out=FILE] [--out-format=FORMAT]\n\n%1\n"
+                       "Exit status:\n"
+                       "  0  rendered\n"
+                       "  1  a write that failed\n"
+                       "  2  a mistake in the command line, or a report that cannot be read\n")
                        .arg(parser.helpText().section(QLatin1Char('\n'), 2).trimmed() + QLatin1Char('\n'))
                        .toUtf8()))
                    ? 0
@@ -94,7 +97,8 @@ int Report(int argc, char** argv)
         const auto parsed = ParseReportFormat(parser.value(*option).toStdString());
         if (!parsed)
             return Fail(QStringLiteral("--%1=%2: the formats are table, json, csv and html")
-                            .arg(option->names().last(), parser.value(*option)), true);
+                            .arg(option->names().last(), parser.value(*option)),
+                        true);
         (option == &format ? shownFormat : askedOutFormat.emplace()) = *parsed;
     }
     ReportFormat filedFormat = ReportFormat::Json;
@@ -105,7 +109,8 @@ int Report(int argc, char** argv)
             return Fail(*contradiction);
     } else if (askedOutFormat) {
         return Fail(QStringLiteral("--out-format=%1 is the format of the --out file, and no --out is named")
-                        .arg(parser.value(outFormat)), true);
+                        .arg(parser.value(outFormat)),
+                    true);
     }
     QFile file(files.front());
     if (!file.open(QIODevice::ReadOnly))

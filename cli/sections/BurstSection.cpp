@@ -28,7 +28,7 @@ bool Parse(const std::string& line, Figures& figures)
 {
     return std::sscanf(line.c_str(), "burst %lf %lf %lf %lf %ld %d", &figures.sendingMs, &figures.p50, &figures.p99,
                        &figures.max, &figures.samples, &figures.notices)
-        == 6;
+           == 6;
 }
 
 void MeasureBurst(benchmark::State& state, const std::string& name, bool limited, bool sigterm, RunErrors& errors)
@@ -40,8 +40,7 @@ void MeasureBurst(benchmark::State& state, const std::string& name, bool limited
     const std::string path = CompanionProgram(Probe);
     if (path.empty())
         return fail(std::string(Probe) + " is not installed beside zenthoral-bench", ErrorKind::Measurement);
-    ChildProcess probe(path, {sigterm ? "--end=sigterm" : "--end=close",
-                              "--limit=" + std::to_string(limited ? 0 : Unlimited)});
+    ChildProcess probe(path, {sigterm ? "--end=sigterm" : "--end=close", "--limit=" + std::to_string(limited ? 0 : Unlimited)});
     if (!probe.Error().empty())
         return fail(probe.Error(), ErrorKind::Measurement);
     Figures figures;

@@ -9,8 +9,7 @@
 #include "platform/threads/ThreadPriority.h"
 
 void MeasureFloorBeside(benchmark::State& state, const std::string& name, const FloorLoad& load,
-                        const std::vector<double>& programLags, std::chrono::duration<double> programTime,
-                        RunErrors& errors)
+                        const std::vector<double>& programLags, std::chrono::duration<double> programTime, RunErrors& errors)
 {
     namespace Name = ReportNames::Floor;
     CoreUsage usage;
@@ -43,8 +42,7 @@ void MeasureFloorBeside(benchmark::State& state, const std::string& name, const 
 }
 
 void MeasureLoopBeside(benchmark::State& state, const std::string& name, const FloorLoad& load,
-                       const std::vector<double>& programLags, std::chrono::duration<double> programTime,
-                       RunErrors& errors)
+                       const std::vector<double>& programLags, std::chrono::duration<double> programTime, RunErrors& errors)
 {
     namespace Name = ReportNames::Loop;
     CoreUsage usage;

@@ -25,11 +25,9 @@ struct FloorLoad {
 // a bare event loop on the UI thread, probed as the program is. Its counters are named in
 // ReportNames::Loop. A loop that could not be measured makes the repeat an error.
 void MeasureLoopBeside(benchmark::State& state, const std::string& name, const FloorLoad& load,
-                       const std::vector<double>& programLags, std::chrono::duration<double> programTime,
-                       RunErrors& errors);
+                       const std::vector<double>& programLags, std::chrono::duration<double> programTime, RunErrors& errors);
 
 // Measures the floor of load for at least as long as the program's load took, and sets its counters
 // beside the program's lags; a floor that could not be measured makes the repeat an error.
 void MeasureFloorBeside(benchmark::State& state, const std::string& name, const FloorLoad& load,
-                        const std::vector<double>& programLags, std::chrono::duration<double> programTime,
-                        RunErrors& errors);
+                        const std::vector<double>& programLags, std::chrono::duration<double> programTime, RunErrors& errors);

@@ -64,10 +64,13 @@ void RegisterLag(const AddMeasurement& add, int cores, ProgramHarness& harness, 
                 MeasureLoopBeside(state, name, floorLoad, lags, took, *errorLog);
         });
     };
-    addLoad(Name::LagIdle, [harnessed] {
-        harnessed->Idle(IdleTime);
-        return Times{};
-    }, FloorLoad{});
+    addLoad(
+        Name::LagIdle,
+        [harnessed] {
+            harnessed->Idle(IdleTime);
+            return Times{};
+        },
+        FloorLoad{});
     const Load onePress = [harnessed] { return harnessed->Press(); };
     const Load hundred = [harnessed] { return harnessed->PressRepeatedly(HundredWorkersPresses, PressSpacing); };
     const Load fourPerCore = [harnessed, cores] { return harnessed->PressRepeatedly(cores, PressSpacing); };
@@ -84,8 +87,7 @@ void RegisterLag(const AddMeasurement& add, int cores, ProgramHarness& harness, 
     addLoad(Name::LagNiceZeroOnePress, AtUiThreadPriority(onePress), atUiThreadPriority(onePressFloor));
     addLoad(Name::LagNiceZeroHundred, AtUiThreadPriority(hundred), atUiThreadPriority(hundredFloor));
     addLoad(Name::LagNiceZeroFourPerCore, AtUiThreadPriority(fourPerCore), atUiThreadPriority(fourPerCoreFloor));
-    RegisterPriorityThroughput(add, harness, [errorLog](benchmark::State& state, const std::string& name,
-                                                        const Times& times) {
+    RegisterPriorityThroughput(add, harness, [errorLog](benchmark::State& state, const std::string& name, const Times& times) {
         return SumsRight(state, name, times, *errorLog);
     });
 }

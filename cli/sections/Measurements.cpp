@@ -40,27 +40,28 @@ public:
             bool firstFailed = false;
         };
         const auto repeats = std::make_shared<Repeats>();
-        benchmark::RegisterBenchmark(name.c_str(),
-                                     [progress = &progress_, errors = &errors_, name, measure = std::move(measure), repeats](benchmark::State& state) {
-                                         progress->Begin(name);
-                                         for (auto _ : state) {
-                                             // Once a signal has come, nothing more is measured or started.
-                                             if (TerminationSignals::Pending()) {
-                                                 state.SkipWithError("interrupted");
-                                                 break;
-                                             }
-                                             measure(state, name);
-                                             // Leaving one out is the measurement's choice, whatever
-                                             // the first repeat's failure was, which is said already.
-                                             if (repeats->done++ == 0)
-                                                 repeats->firstFailed = state.error_occurred();
-                                             else if (repeats->firstFailed && !state.error_occurred())
-                                                 state.SkipWithError(errors->AddUnsaid(
-                                                     name + ": left out, as the first repeat of this "
-                                                            "measurement failed",
-                                                     ErrorKind::Measurement));
-                                         }
-                                     })
+        benchmark::RegisterBenchmark(
+            name.c_str(),
+            [progress = &progress_, errors = &errors_, name, measure = std::move(measure), repeats](benchmark::State& state) {
+                progress->Begin(name);
+                for (auto _ : state) {
+                    // Once a signal has come, nothing more is measured or started.
+                    if (TerminationSignals::Pending()) {
+                        state.SkipWithError("interrupted");
+                        break;
+                    }
+                    measure(state, name);
+                    // Leaving one out is the measurement's choice, whatever
+                    // the first repeat's failure was, which is said already.
+                    if (repeats->done++ == 0)
+                        repeats->firstFailed = state.error_occurred();
+                    else if (repeats->firstFailed && !state.error_occurred())
+                        state.SkipWithError(errors->AddUnsaid(name
+                                                                  + ": left out, as the first repeat of this "
+                                                                    "measurement failed",
+                                                              ErrorKind::Measurement));
+                }
+            })
             ->UseManualTime()
             ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond)

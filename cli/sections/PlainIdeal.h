@@ -7,7 +7,7 @@
 // that slowed one of them does not lower the ideal. Whether a figure against it tells of busy neighbours
 // is the report's reader's to say (cli/report/BusyNeighbours.h).
 struct PlainIdeal {
-    double speedup = 0;  // threads computing the sum once each against one thread alone
+    double speedup = 0; // threads computing the sum once each against one thread alone
     std::string failure; // why the plain loop did not run; empty when it did
 
     // One plain thread alone, then threads at once.

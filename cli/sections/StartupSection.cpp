@@ -37,8 +37,8 @@ struct Start {
 // One start of path until its first paint, which it reports, and its end then, with exit code 0; none with
 // the reason in why. Once started, a failure of it is of the kind ran: the program's own start-up fails the
 // program, a bare window the measurement.
-std::optional<Start> UntilFirstPaint(const std::string& path, const std::vector<std::string>& arguments,
-                                     ErrorKind ran, Why& why)
+std::optional<Start> UntilFirstPaint(const std::string& path, const std::vector<std::string>& arguments, ErrorKind ran,
+                                     Why& why)
 {
     ChildProcess child(path, arguments);
     if (!child.Error().empty()) {
@@ -146,9 +146,8 @@ void MeasureSettled(benchmark::State& state, const std::string& name, RunErrors&
     if (!why.Empty())
         return state.SkipWithError(errors.Add(name + ": " + why.text, why.kind));
     if (!WIFEXITED(program.end.status) || WEXITSTATUS(program.end.status) != 0)
-        return state.SkipWithError(
-            errors.Add(name + ": the program ended with " + EndStatus(program.end.status) + " after SIGTERM",
-                       ErrorKind::Program));
+        return state.SkipWithError(errors.Add(
+            name + ": the program ended with " + EndStatus(program.end.status) + " after SIGTERM", ErrorKind::Program));
     if (program.peakMemoryMiB <= 0 || bare.peakMemoryMiB <= 0 || texted.peakMemoryMiB <= 0)
         return state.SkipWithError(errors.Add(name + ": a program's peak memory could not be read", ErrorKind::Measurement));
     namespace Name = ReportNames;

@@ -297,7 +297,8 @@ ValueScale AddLines(QChart& chart, const Chart& figure)
             points->setName(Html::Escape(data.name));
             points->setMarkerShape(QScatterSeries::MarkerShapeCircle);
             // Apart at 200 runs as at 2: no wider than the plot's width a point.
-            points->setMarkerSize(std::clamp(double(Width - PlotMargin) / double(std::max<std::size_t>(data.points.size(), 1)), 4.0, 9.0));
+            points->setMarkerSize(
+                std::clamp(double(Width - PlotMargin) / double(std::max<std::size_t>(data.points.size(), 1)), 4.0, 9.0));
             points->setBrush(data.companion ? QBrush(Qt::white) : QBrush(SeriesColour(slot)));
             points->setPen(QPen(SeriesColour(slot), 2));
             for (const QPointF& point : data.points)
@@ -424,7 +425,8 @@ void NumberLines(QChart& chart, const Chart& figure)
     const std::vector<std::size_t> styles = StyleSlots(figure);
     for (std::size_t index = 0; index < figure.series.size(); ++index) {
         const std::vector<QPointF>& points = figure.series[index].points;
-        const auto last = std::find_if(points.rbegin(), points.rend(), [](const QPointF& point) { return !std::isnan(point.y()); });
+        const auto last = std::find_if(points.rbegin(), points.rend(),
+                                       [](const QPointF& point) { return !std::isnan(point.y()); });
         if (last == points.rend() || drawn.isEmpty())
             continue;
         // Every series of a line chart shares its axes, so any maps a point.
@@ -500,9 +502,10 @@ void DrawLabels(QChart& chart, const Chart& figure, QAbstractSeries* series)
         const double left = at.x() + 7 + width <= Width - 2 ? at.x() + 7 : std::max(2.0, at.x() - 7 - width);
         const QRectF first(left, at.y() - metrics.height() / 2, width, metrics.height());
         QRectF place = first;
-        for (int shift = 1; shift < 40 && std::any_of(taken.begin(), taken.end(), [&place](const QRectF& other) {
-                                return other.intersects(place);
-                            }); ++shift) {
+        for (int shift = 1;
+             shift < 40
+             && std::any_of(taken.begin(), taken.end(), [&place](const QRectF& other) { return other.intersects(place); });
+             ++shift) {
             const int away = (shift + 1) / 2;
             const double lines = away * (shift % 2 ? 1.0 : -1.0);
             place = first.translated(0, lines * metrics.height());
@@ -591,7 +594,8 @@ QString BeyondNote(const Chart& figure, const std::vector<BeyondFigure>& beyond)
         const QString where = figure.kind == Chart::Kind::Bars && x >= 0 && x < figure.categories.size()
                                   ? figure.categories[int(x)]
                                   : figure.xTitle + QLatin1Char(' ') + QString::number(x, 'g', 4);
-        figures << QStringLiteral("%1 at %2: %3").arg(figure.series[one.series].name, where, QString::number(one.point.y(), 'g', 4));
+        figures << QStringLiteral("%1 at %2: %3")
+                       .arg(figure.series[one.series].name, where, QString::number(one.point.y(), 'g', 4));
     }
     if (beyond.size() > named)
         figures << QStringLiteral("%1 more").arg(beyond.size() - named);
@@ -613,8 +617,8 @@ QString PageLegend(const Chart& figure)
         const std::size_t slot = styles[index];
         // A hatched bar's swatch broken as its hatching is.
         const QString dash = figure.kind == Chart::Kind::Lines ? SvgDash(LineDash(data, slot))
-                             : data.companion                 ? QStringLiteral("3,2")
-                                                              : QString();
+                             : data.companion                  ? QStringLiteral("3,2")
+                                                               : QString();
         if (data.line == ChartSeries::Line::Points && figure.kind == Chart::Kind::Lines) {
             html += QStringLiteral("<li style=\"break-inside: avoid\"><svg width=\"30\" height=\"10\" aria-hidden=\"true\">"
                                    "<circle cx=\"15\" cy=\"5\" r=\"4\" fill=\"%4\" stroke=\"%1\" stroke-width=\"2\"/></svg> "
@@ -724,7 +728,8 @@ QString ChartFigure(const Chart& figure)
                           " data-beyond=\"%8\">%5<figcaption id=\"%1-caption\">%6</figcaption>%7</figure>\n")
         .arg(figure.id, figure.kind == Chart::Kind::Lines ? QStringLiteral("lines") : QStringLiteral("bars"),
              QString::number(figure.series.size()), points.join(QLatin1Char(',')), InlineSvg(buffer.data(), figure),
-             Html::Escape(figure.title) + BeyondNote(figure, beyond), (ownLegend ? QString() : PageLegend(figure))
-                 + QStringLiteral("<div style=\"overflow-x: auto\">") + DataTable(figure) + QStringLiteral("</div>"),
+             Html::Escape(figure.title) + BeyondNote(figure, beyond),
+             (ownLegend ? QString() : PageLegend(figure)) + QStringLiteral("<div style=\"overflow-x: auto\">")
+                 + DataTable(figure) + QStringLiteral("</div>"),
              QString::number(beyond.size()));
 }

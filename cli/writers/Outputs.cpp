@@ -149,8 +149,8 @@ std::optional<QString> Outputs::WriteFile(const QByteArray& text)
     char target[PATH_MAX];
     struct stat status {};
     // Beside the file its name leads to, where a link leads somewhere, and with its permissions.
-    const bool beside = regular_ && realpath(QFile::encodeName(path_).constData(), target)
-                        && fstat(fd_, &status) == 0 && std::strlen(target) + 8 < sizeof temporary;
+    const bool beside = regular_ && realpath(QFile::encodeName(path_).constData(), target) && fstat(fd_, &status) == 0
+                        && std::strlen(target) + 8 < sizeof temporary;
     int written = -1;
     if (beside) {
         char name[PATH_MAX];

@@ -51,9 +51,8 @@ std::string ReportCsv(const RunReport& report)
         if (failed)
             out << ",,,,,,,true," << Quoted(text("error_message"));
         else
-            out << Number(entry.value(QLatin1String("iterations"))) << ','
-                << Number(entry.value(QLatin1String("real_time"))) << ','
-                << Number(entry.value(QLatin1String("cpu_time"))) << ',' << text("time_unit").toStdString() << ",,,"
+            out << Number(entry.value(QLatin1String("iterations"))) << ',' << Number(entry.value(QLatin1String("real_time")))
+                << ',' << Number(entry.value(QLatin1String("cpu_time"))) << ',' << text("time_unit").toStdString() << ",,,"
                 << Quoted(text("label")) << ",false,";
         for (const QString& counter : counters)
             out << ',' << (failed ? std::string() : Number(entry.value(counter)));

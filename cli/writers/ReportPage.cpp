@@ -108,7 +108,8 @@ QString LagChart(const RunReport& report)
     for (const auto& [figure, label] : quantiles)
         chart.series.push_back({QLatin1String(label), {}});
     for (const RunReport::Measurement& row : report.Measurements()) {
-        if (!row.name.startsWith(QLatin1String(ReportNames::LagPrefix)) || !report.Get(row.name, QLatin1String(ReportNames::LagP99)))
+        if (!row.name.startsWith(QLatin1String(ReportNames::LagPrefix))
+            || !report.Get(row.name, QLatin1String(ReportNames::LagP99)))
             continue;
         const int category = int(chart.categories.size());
         chart.categories << LagLoadLabel(row.name, report.CoresAllowed(), LagLabelLength::Short);
@@ -141,7 +142,8 @@ QString Section(const RunReport& report, const SectionRows& section, const QStri
         html += Html::Table({}, table.rows, section.id, table.headed ? Html::Header::FirstRow : Html::Header::None);
     html += Paragraphs(QStringLiteral("warning left-out"), section.notes);
     if (const auto busy = BusyMeasurements(report, section.measurements); !busy.empty())
-        html += Paragraphs(QStringLiteral("warning"), {QStringLiteral("Busy neighbours: ") + BusyList(busy) + QLatin1Char('.')});
+        html += Paragraphs(QStringLiteral("warning"),
+                           {QStringLiteral("Busy neighbours: ") + BusyList(busy) + QLatin1Char('.')});
     return html;
 }
 
@@ -160,7 +162,7 @@ QString LoadSection(const RunReport& report)
     SectionRows shown = load;
     shown.measurements.clear(); // named at the top already
     return Section(report, shown)
-        + QStringLiteral("<p class=\"note\" id=\"busy-neighbours\">%1</p>\n").arg(Html::Escape(summary));
+           + QStringLiteral("<p class=\"note\" id=\"busy-neighbours\">%1</p>\n").arg(Html::Escape(summary));
 }
 
 // Every measurement the sections do not show, as a later version may add, each of its figures under its own name.
@@ -209,6 +211,6 @@ QString ReportPage(const RunReport& report)
                         : section.id == QLatin1String("lag")   ? LagChart(report)
                                                                : QString());
     const QString sums = SumsRightLine(report);
-    return Html::Page(title, body + OtherSections(report)
-                                 + (sums.isEmpty() ? QString() : Paragraphs(QStringLiteral("note"), {sums})));
+    return Html::Page(title,
+                      body + OtherSections(report) + (sums.isEmpty() ? QString() : Paragraphs(QStringLiteral("note"), {sums})));
 }

@@ -37,20 +37,21 @@ namespace {
 
 void PrintTargets(std::ostream& out, const RunReport& report, std::size_t width)
 {
-    std::vector<QStringList> rows{{QStringLiteral("target"), QStringLiteral("median"), QStringLiteral("limit"),
-                                   QStringLiteral("")}};
+    std::vector<QStringList> rows{
+        {QStringLiteral("target"), QStringLiteral("median"), QStringLiteral("limit"), QStringLiteral("")}};
     for (const Target& target : EngineeringTargets(report))
         if (target.status != Target::Status::NotMeasured)
-            rows.push_back({target.name, QString::fromStdString(NumberText::Figure(target.value, 2)), target.limit, StatusText(target.status)});
+            rows.push_back({target.name, QString::fromStdString(NumberText::Figure(target.value, 2)), target.limit,
+                            StatusText(target.status)});
         else if (!target.why.isEmpty())
             rows.push_back({target.name, QStringLiteral("-"), target.limit, target.why});
     if (rows.size() == 1)
         return;
     out << '\n';
     PrintWrapped(out,
-              QStringLiteral("The program's engineering targets: its developers' goals on a quiet machine, on the "
-                             "medians;\nnot a verdict on this machine"),
-              "", width);
+                 QStringLiteral("The program's engineering targets: its developers' goals on a quiet machine, on the "
+                                "medians;\nnot a verdict on this machine"),
+                 "", width);
     PrintRows(out, rows, width);
 }
 

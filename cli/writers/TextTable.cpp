@@ -13,9 +13,9 @@ namespace {
 bool IsWide(char32_t code)
 {
     constexpr std::pair<char32_t, char32_t> wide[] = {
-        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
-        {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},
-        {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+        {0x1100, 0x115F}, {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
+        {0xA000, 0xA4CF}, {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},
+        {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
     };
     return std::any_of(std::begin(wide), std::end(wide),
                        [code](const auto& range) { return code >= range.first && code <= range.second; });
@@ -271,7 +271,7 @@ void TextTable::PrintColumns(std::ostream& out, const std::string& indent, const
             std::size_t lines = 1;
             for (const std::size_t column : columns) {
                 headings.push_back(DisplayWidth(cell(column)) <= widths[column] ? std::vector{cell(column)}
-                                                                               : Wrap(cell(column), widths[column]));
+                                                                                : Wrap(cell(column), widths[column]));
                 lines = std::max(lines, headings.back().size());
             }
             for (std::size_t line = 0; line < lines; ++line) {

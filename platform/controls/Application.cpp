@@ -39,9 +39,9 @@ void TApplication::PrepareEnvironment()
     // either (those for a scale factor still apply with the scaling off).
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "96");
-    for (const char* scaling : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                                "QT_DEVICE_PIXEL_RATIO", "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY",
-                                "QT_DPI_ADJUSTMENT_POLICY"})
+    for (const char* scaling :
+         {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_DEVICE_PIXEL_RATIO",
+          "QT_USE_PHYSICAL_DPI", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DPI_ADJUSTMENT_POLICY"})
         qunsetenv(scaling);
     ChooseDefaultPlatform();
     ChooseOwnEventDispatcher();
@@ -94,7 +94,7 @@ int TApplication::Run()
 void TApplication::Shutdown()
 {
     UiHandOver::Instance().Close(); // from here no worker's call reaches the window
-    EndUnhandledErrorBoxes();       // a worker's report under way ends the program here, with exit code 1
+    EndUnhandledErrorBoxes(); // a worker's report under way ends the program here, with exit code 1
     if (mainForm_)
         destroyMainForm_(std::exchange(mainForm_, nullptr));
 }

@@ -25,7 +25,7 @@ void TEdit::focusInEvent(QFocusEvent* event)
     QLineEdit::focusInEvent(event); // entering by the keyboard selects the whole text
     const Qt::FocusReason reason = event->reason();
     const bool byKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
-        || reason == Qt::ShortcutFocusReason;
+                            || reason == Qt::ShortcutFocusReason;
     if (!byKeyboard && kept_.start >= 0) {
         if (kept_.caretAtStart)
             setSelection(kept_.start + kept_.length, -kept_.length);

@@ -17,8 +17,7 @@ std::atomic<bool> Armed{false};
 std::atomic<int> ExitCode{0};
 std::atomic<bool> ShellCodes{false};
 std::atomic<int> ArmedSignal{0};
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
-              "used from a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free, "used from a signal handler");
 
 int EndingCode()
 {

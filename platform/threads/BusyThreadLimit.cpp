@@ -31,7 +31,7 @@ int AllowedProcessors()
 
 struct State {
     std::mutex mutex;
-    int limit = 0;      // not counted yet
+    int limit = 0; // not counted yet
     int processors = 0; // those the limit was counted on
     int busy = 0;
     int waiting = 0;

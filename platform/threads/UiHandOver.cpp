@@ -26,8 +26,8 @@ struct UiHandOver::PendingCall {
 };
 
 // Never a call's address: the lowest aligned one.
-UiHandOver::PendingCall* const UiHandOver::ClosedMark =
-    reinterpret_cast<UiHandOver::PendingCall*>(alignof(UiHandOver::PendingCall));
+UiHandOver::PendingCall* const UiHandOver::ClosedMark = reinterpret_cast<UiHandOver::PendingCall*>(
+    alignof(UiHandOver::PendingCall));
 
 namespace {
 

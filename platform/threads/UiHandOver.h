@@ -68,7 +68,7 @@ private:
     std::atomic<std::thread::id> openUiThread_{};
     // UI thread only.
     QObject* wakeContext_ = nullptr; // its life is the connection to the dispatcher's wake-ups; carries errors
-    std::deque<PendingCall*> taken_;  // taken from the list, not yet run, oldest first
-    bool running_ = false;            // a call is running, so a nested wake-up leaves the queue alone
+    std::deque<PendingCall*> taken_; // taken from the list, not yet run, oldest first
+    bool running_ = false; // a call is running, so a nested wake-up leaves the queue alone
     bool closed_ = false;
 };

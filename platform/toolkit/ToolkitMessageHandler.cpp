@@ -24,8 +24,7 @@ void HandleToolkitMessage(QtMsgType type, const QMessageLogContext& context, con
             EndWithLostSession();
         return;
     }
-    ReportUnhandledError(ErrorDescription{QStringLiteral("EPlatformError"), message.trimmed()},
-                         __builtin_return_address(0));
+    ReportUnhandledError(ErrorDescription{QStringLiteral("EPlatformError"), message.trimmed()}, __builtin_return_address(0));
 }
 
 // The toolkit calls this from functions that must not throw, on any of its threads: an error here, in

@@ -47,10 +47,11 @@ Compositor::Compositor(Kind kind)
     const QString socket = QStringLiteral("wayland-test");
     if (kind == Kind::Weston) {
         server_.setProcessEnvironment(environment);
-        server_.start(QStringLiteral("weston"), {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + socket,
-                                                 QStringLiteral("--width=1600"), QStringLiteral("--height=1200"),
-                                                 QStringLiteral("--idle-time=0")});
-        if (server_.waitForStarted() && WaitForLog(QStringLiteral("launching '\\S*weston-desktop-shell'"), nullptr, StartBoundMs)
+        server_.start(QStringLiteral("weston"),
+                      {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + socket,
+                       QStringLiteral("--width=1600"), QStringLiteral("--height=1200"), QStringLiteral("--idle-time=0")});
+        if (server_.waitForStarted()
+            && WaitForLog(QStringLiteral("launching '\\S*weston-desktop-shell'"), nullptr, StartBoundMs)
             && QTest::qWaitFor([&] { return QFile::exists(runtime_.filePath(socket)); }, StartBoundMs))
             waylandDisplay_ = socket;
         return;
@@ -67,14 +68,15 @@ Compositor::Compositor(Kind kind)
     environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
     server_.setProcessEnvironment(environment);
-    server_.start(QStringLiteral("mutter"), {QStringLiteral("--headless"), QStringLiteral("--wayland"),
-                                             QStringLiteral("--virtual-monitor"), QStringLiteral("1600x1200"),
-                                             QStringLiteral("--wayland-display"), socket, QStringLiteral("--sm-disable")});
+    server_.start(QStringLiteral("mutter"),
+                  {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
+                   QStringLiteral("1600x1200"), QStringLiteral("--wayland-display"), socket, QStringLiteral("--sm-disable")});
     QString x;
     if (!server_.waitForStarted() || !WaitForLog(QStringLiteral("Using public X11 display (:\\d+)"), &x, StartBoundMs)
         || !WaitForLog(QStringLiteral("Using Wayland display name '") + socket, nullptr, StartBoundMs))
         return;
-    const QStringList auth = QDir(runtime_.path()).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+    const QStringList auth
+        = QDir(runtime_.path()).entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
     if (auth.isEmpty())
         return;
     xDisplay_ = x;
@@ -104,9 +106,10 @@ QString Compositor::Missing(Kind kind)
 bool Compositor::StartBus()
 {
     DieWithTheTest(bus_);
-    bus_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--address=unix:path=") + runtime_.filePath(QStringLiteral("bus")),
-                                               QStringLiteral("--print-address=1")});
+    bus_.start(QStringLiteral("dbus-daemon"),
+               {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--address=unix:path=") + runtime_.filePath(QStringLiteral("bus")),
+                QStringLiteral("--print-address=1")});
     QByteArray said;
     if (!bus_.waitForStarted()
         || !QTest::qWaitFor([&] { return (said += bus_.readAllStandardOutput()).endsWith('\n'); }, StartBoundMs))
@@ -119,9 +122,12 @@ bool Compositor::WaitForLog(const QString& pattern, QString* captured, int timeo
 {
     const QRegularExpression expression(pattern);
     QRegularExpressionMatch match;
-    const bool found = QTest::qWaitFor([&] { return (match = expression.match(Log())).hasMatch() || server_.state() == QProcess::NotRunning; },
-                                       timeoutMs)
-        && match.hasMatch();
+    const bool found = QTest::qWaitFor(
+                           [&] {
+                               return (match = expression.match(Log())).hasMatch() || server_.state() == QProcess::NotRunning;
+                           },
+                           timeoutMs)
+                       && match.hasMatch();
     if (found && captured)
         *captured = match.captured(1);
     return found;

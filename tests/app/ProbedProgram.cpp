@@ -11,14 +11,15 @@
 QString ProbedRun::Describe() const
 {
     return QStringLiteral("%1, exit code %2; probe: [%3]; standard error: %4")
-        .arg(!finished ? QStringLiteral("hung, killed") : status == QProcess::NormalExit ? QStringLiteral("ended")
-                                                                                          : QStringLiteral("crashed"))
+        .arg(!finished                        ? QStringLiteral("hung, killed")
+             : status == QProcess::NormalExit ? QStringLiteral("ended")
+                                              : QStringLiteral("crashed"))
         .arg(exitCode)
         .arg(log.join(QStringLiteral(" / ")), err.right(2000));
 }
 
-ProbedProgram::ProbedProgram(QProcessEnvironment environment, const QProcessEnvironment& probe,
-                             const QList<int>& closed, const QStringList& arguments, int standardError)
+ProbedProgram::ProbedProgram(QProcessEnvironment environment, const QProcessEnvironment& probe, const QList<int>& closed,
+                             const QStringList& arguments, int standardError)
     : logPath_(folder_.filePath(QStringLiteral("probe.log")))
 {
     environment.insert(probe);
@@ -55,10 +56,13 @@ bool WorkersRunning(qint64 pid, const QStringList& log)
 
 bool ProbedProgram::WaitForLine(const QString& prefix, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return !Log().filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix))).isEmpty()
-                                        || program_.state() == QProcess::NotRunning; },
-                           timeoutMs)
-        && program_.state() != QProcess::NotRunning;
+    return QTest::qWaitFor(
+               [&] {
+                   return !Log().filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(prefix))).isEmpty()
+                          || program_.state() == QProcess::NotRunning;
+               },
+               timeoutMs)
+           && program_.state() != QProcess::NotRunning;
 }
 
 ProbedRun ProbedProgram::Finish(int timeoutMs)

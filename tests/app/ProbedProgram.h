@@ -12,7 +12,7 @@ struct ProbedRun {
     QProcess::ExitStatus status = QProcess::CrashExit;
     int exitCode = -1;
     QStringList log; // the probe's lines
-    QString err;     // standard error, where the program had one
+    QString err; // standard error, where the program had one
 
     QString Describe() const; // for a failure message
 };

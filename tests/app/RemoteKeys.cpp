@@ -28,14 +28,15 @@ RemoteKeys::RemoteKeys(const QString& busAddress)
         error_ = QStringLiteral("mutter never offered its remote desktop on the bus");
         return;
     }
-    const QDBusReply<QDBusObjectPath> created = bus_.call(
-        QDBusMessage::createMethodCall(Service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), Service, QStringLiteral("CreateSession")));
+    const QDBusReply<QDBusObjectPath> created = bus_.call(QDBusMessage::createMethodCall(
+        Service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), Service, QStringLiteral("CreateSession")));
     if (!created.isValid()) {
         error_ = QStringLiteral("no remote desktop session: ") + created.error().message();
         return;
     }
     session_ = created.value().path();
-    const QDBusMessage started = bus_.call(QDBusMessage::createMethodCall(Service, session_, SessionInterface, QStringLiteral("Start")));
+    const QDBusMessage started = bus_.call(
+        QDBusMessage::createMethodCall(Service, session_, SessionInterface, QStringLiteral("Start")));
     if (started.type() == QDBusMessage::ErrorMessage) {
         error_ = QStringLiteral("the remote desktop session did not start: ") + started.errorMessage();
         return;
@@ -54,7 +55,8 @@ RemoteKeys::~RemoteKeys()
 
 bool RemoteKeys::Key(unsigned keysym, bool pressed)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, session_, SessionInterface, QStringLiteral("NotifyKeyboardKeysym"));
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, session_, SessionInterface,
+                                                       QStringLiteral("NotifyKeyboardKeysym"));
     call << keysym << pressed;
     const QDBusMessage reply = bus_.call(call);
     if (reply.type() == QDBusMessage::ErrorMessage)

@@ -19,9 +19,9 @@ struct SessionManager::Callbacks {
     {
         Of(data).client_ = client;
         *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask
-            | SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask | SmsSaveYourselfDoneProcMask
-            | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask | SmsDeletePropertiesProcMask
-            | SmsGetPropertiesProcMask;
+                | SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask | SmsSaveYourselfDoneProcMask
+                | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask | SmsDeletePropertiesProcMask
+                | SmsGetPropertiesProcMask;
         callbacks->register_client = {&RegisterClient, data};
         callbacks->interact_request = {&InteractRequest, data};
         callbacks->interact_done = {&InteractDone, data};

@@ -9,9 +9,9 @@ XServer::XServer(const QString& screen)
 {
     if (!Available())
         return;
-    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                           QStringLiteral("0"), screen, QStringLiteral("-nolisten"),
-                                           QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    server_.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QByteArray named;
     if (server_.waitForStarted()
         && QTest::qWaitFor([&] { return (named += server_.readAllStandardOutput()).endsWith('\n'); }, 60'000))

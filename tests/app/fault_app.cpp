@@ -88,7 +88,11 @@ int main(int argc, char** argv)
             // on to run the second, which ends the program.
             window->show();
             QTimer::singleShot(0, [] { throw std::runtime_error("a handler failed"); });
-            QTimer::singleShot(50, [] { std::printf("LOOP still running\n"); std::fflush(stdout); QCoreApplication::quit(); });
+            QTimer::singleShot(50, [] {
+                std::printf("LOOP still running\n");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         }
     };
     return StartProgram(argc, argv, hooks);

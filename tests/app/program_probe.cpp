@@ -90,7 +90,7 @@ Function Original(const char* symbol)
 // The log stays clear of descriptors 0 to 2, which the test may have closed for the program to find so.
 std::FILE* Log()
 {
-    static std::FILE* const log = [] () -> std::FILE* {
+    static std::FILE* const log = []() -> std::FILE* {
         const char* path = std::getenv("ZENTHORAL_PROBE_LOG");
         const int opened = path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
         if (opened < 0)

@@ -183,7 +183,7 @@ private slots:
         // way when the signal comes ends it with 1 too.
         const auto reported = [&](const QString& err) {
             return program.exitStatus() == QProcess::NormalExit && program.exitCode() == 1
-                && err.contains(QStringLiteral("Exception EPlatformError in module zenthoral at 0x"));
+                   && err.contains(QStringLiteral("Exception EPlatformError in module zenthoral at 0x"));
         };
         QElapsedTimer sinceSignal;
         sinceSignal.start();

@@ -71,8 +71,9 @@ private slots:
             const QString result = QStringLiteral("RESULT %1 %1 %1 %1 ").arg(sumText);
             const QStringList results = run.log.filter(QStringLiteral("RESULT "));
             QVERIFY2(results.size() == 1 && results.first().startsWith(result), qPrintable(run.Describe()));
-            QVERIFY2(QRegularExpression(QStringLiteral("^(0|[1-9][0-9]*)$")).match(results.first().mid(result.size())).hasMatch(),
-                     qPrintable(run.Describe()));
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^(0|[1-9][0-9]*)$")).match(results.first().mid(result.size())).hasMatch(),
+                qPrintable(run.Describe()));
         }
     }
 };

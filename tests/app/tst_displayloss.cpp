@@ -103,11 +103,10 @@ private slots:
             if (!hold.isEmpty())
                 probe.insert(QStringLiteral("ZENTHORAL_PROBE_HOLD"), hold);
             ProbedProgram program(server.ProgramEnvironment(), probe);
-            const QString awaited = duringARun ? QStringLiteral("PRESSED")
+            const QString awaited = duringARun       ? QStringLiteral("PRESSED")
                                     : hold.isEmpty() ? QStringLiteral("WINDOW ")
                                                      : QStringLiteral("HOLDING");
-            QVERIFY2(program.WaitForLine(awaited, 60'000),
-                     qPrintable(program.Log().join(QStringLiteral(" / "))));
+            QVERIFY2(program.WaitForLine(awaited, 60'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
             if (duringARun && !program.WorkersRunning())
                 continue;
 

@@ -43,11 +43,16 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("without") << "Out of memory" << "Out of memory.";
-        QTest::newRow("ending in a full stop") << "Out of memory." << "Out of memory.";
-        QTest::newRow("ending in other punctuation") << "Really?" << "Really?.";
-        QTest::newRow("full stop inside") << "v1.2 failed" << "v1.2 failed.";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("without") << "Out of memory"
+                                 << "Out of memory.";
+        QTest::newRow("ending in a full stop") << "Out of memory."
+                                               << "Out of memory.";
+        QTest::newRow("ending in other punctuation") << "Really?"
+                                                     << "Really?.";
+        QTest::newRow("full stop inside") << "v1.2 failed"
+                                          << "v1.2 failed.";
     }
 
     void fullStop()
@@ -84,9 +89,12 @@ private slots:
         QTest::addColumn<int>("which");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("standard") << 0 << "std::runtime_error" << "disk on fire";
-        QTest::newRow("allocation") << 1 << "std::bad_alloc" << "std::bad_alloc";
-        QTest::newRow("not an exception class") << 2 << "int" << "";
+        QTest::newRow("standard") << 0 << "std::runtime_error"
+                                  << "disk on fire";
+        QTest::newRow("allocation") << 1 << "std::bad_alloc"
+                                    << "std::bad_alloc";
+        QTest::newRow("not an exception class") << 2 << "int"
+                                                << "";
     }
 
     void describesTheError()
@@ -114,11 +122,21 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("at start-up") << "startup" << "std::runtime_error" << "the window could not be built.";
-        QTest::newRow("in a worker") << "worker" << "std::length_error" << "worker gave up.";
-        QTest::newRow("carried back by Synchronize") << "synchronize" << "std::bad_alloc" << "std::bad_alloc.";
-        QTest::newRow("ending in std::terminate") << "terminate" << "std::domain_error" << "escaped a thread of its own.";
-        QTest::newRow("in a worker, the UI thread busy for long") << "busy" << "std::length_error" << "worker gave up.";
+        QTest::newRow("at start-up") << "startup"
+                                     << "std::runtime_error"
+                                     << "the window could not be built.";
+        QTest::newRow("in a worker") << "worker"
+                                     << "std::length_error"
+                                     << "worker gave up.";
+        QTest::newRow("carried back by Synchronize") << "synchronize"
+                                                     << "std::bad_alloc"
+                                                     << "std::bad_alloc.";
+        QTest::newRow("ending in std::terminate") << "terminate"
+                                                  << "std::domain_error"
+                                                  << "escaped a thread of its own.";
+        QTest::newRow("in a worker, the UI thread busy for long") << "busy"
+                                                                  << "std::length_error"
+                                                                  << "worker gave up.";
     }
 
     // The report as standard error has it; message with its full stop.
@@ -180,8 +198,8 @@ private slots:
             if (boxShown)
                 VerifyUnhandledErrorReport(outcome, "exit_race_app", "std::runtime_error", "failed as the program ended.");
             else if (reportSeen)
-                QVERIFY2(outcome.err.contains(ReportOnStandardError("exit_race_app", "std::runtime_error",
-                                                                    "failed as the program ended.")),
+                QVERIFY2(outcome.err.contains(
+                             ReportOnStandardError("exit_race_app", "std::runtime_error", "failed as the program ended.")),
                          qPrintable(context));
         }
     }
@@ -194,9 +212,11 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("box crashing, the UI thread's own report") << "startup" << true << "std::runtime_error"
                                                                   << "the window could not be built.";
-        QTest::newRow("box crashing, a worker's report") << "worker" << true << "std::length_error" << "worker gave up.";
+        QTest::newRow("box crashing, a worker's report") << "worker" << true << "std::length_error"
+                                                         << "worker gave up.";
         // The worker's report waits a while for the UI thread, then ends the program without it.
-        QTest::newRow("UI thread stopped for good") << "stuck" << false << "std::length_error" << "worker gave up.";
+        QTest::newRow("UI thread stopped for good") << "stuck" << false << "std::length_error"
+                                                    << "worker gave up.";
     }
 
     void withNoBoxToShowTheReportStillEndsTheProgramWithCodeOne()
@@ -253,10 +273,14 @@ private slots:
         // the first in lower case.
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QString>("title");
-        QTest::newRow("as built") << "fault_app" << "fault_app";
-        QTest::newRow("full stop and capitals") << "Fault.App" << "Fault";
-        QTest::newRow("all capitals, two full stops") << "FAULT.APP.BIN" << "Fault";
-        QTest::newRow("capitals inside") << "fAULT_App" << "fault_app";
+        QTest::newRow("as built") << "fault_app"
+                                  << "fault_app";
+        QTest::newRow("full stop and capitals") << "Fault.App"
+                                                << "Fault";
+        QTest::newRow("all capitals, two full stops") << "FAULT.APP.BIN"
+                                                      << "Fault";
+        QTest::newRow("capitals inside") << "fAULT_App"
+                                         << "fault_app";
     }
 
     void anErrorInAHandlerIsShownAndTheLoopGoesOn()
@@ -280,9 +304,13 @@ private slots:
     {
         QTest::addColumn<QString>("screen"); // of an X server of the test's own; empty: no server at all
         QTest::addColumn<QString>("message"); // a pattern of the report's message line
-        QTest::addColumn<QString>("told");    // what standard error also tells
-        QTest::newRow("no server") << "" << "[^\\n]*platform plugin[^\\n]*" << "could not connect to display";
-        QTest::newRow("8 bits a pixel") << "640x480x8" << "The display has 8 bits a pixel; [^\\n]*" << "";
+        QTest::addColumn<QString>("told"); // what standard error also tells
+        QTest::newRow("no server") << ""
+                                   << "[^\\n]*platform plugin[^\\n]*"
+                                   << "could not connect to display";
+        QTest::newRow("8 bits a pixel") << "640x480x8"
+                                        << "The display has 8 bits a pixel; [^\\n]*"
+                                        << "";
     }
 
     void aDisplayThatCannotServeIsAnErrorAtStartUp()

@@ -42,11 +42,16 @@ private slots:
         QTest::newRow("-style") << QStringList{"-style", "Windows"} << QString() << QString();
         QTest::newRow("-qwindowgeometry") << QStringList{"-qwindowgeometry", "200x100+0+0"} << QString() << QString();
         QTest::newRow("-platform") << QStringList{"-platform", "minimal"} << QString() << QString();
-        QTest::newRow("QT_SCALE_FACTOR") << QStringList() << "QT_SCALE_FACTOR" << "2";
-        QTest::newRow("QT_SCREEN_SCALE_FACTORS") << QStringList() << "QT_SCREEN_SCALE_FACTORS" << "2";
-        QTest::newRow("QT_ENABLE_HIGHDPI_SCALING") << QStringList() << "QT_ENABLE_HIGHDPI_SCALING" << "1";
-        QTest::newRow("QT_FONT_DPI") << QStringList() << "QT_FONT_DPI" << "192";
-        QTest::newRow("QT_USE_PHYSICAL_DPI") << QStringList() << "QT_USE_PHYSICAL_DPI" << "1";
+        QTest::newRow("QT_SCALE_FACTOR") << QStringList() << "QT_SCALE_FACTOR"
+                                         << "2";
+        QTest::newRow("QT_SCREEN_SCALE_FACTORS") << QStringList() << "QT_SCREEN_SCALE_FACTORS"
+                                                 << "2";
+        QTest::newRow("QT_ENABLE_HIGHDPI_SCALING") << QStringList() << "QT_ENABLE_HIGHDPI_SCALING"
+                                                   << "1";
+        QTest::newRow("QT_FONT_DPI") << QStringList() << "QT_FONT_DPI"
+                                     << "192";
+        QTest::newRow("QT_USE_PHYSICAL_DPI") << QStringList() << "QT_USE_PHYSICAL_DPI"
+                                             << "1";
     }
 
     void windowIsAsDefined()

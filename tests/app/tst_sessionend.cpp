@@ -102,7 +102,7 @@ public:
     static bool Available()
     {
         return !QStandardPaths::findExecutable(QStringLiteral("xsm")).isEmpty()
-            && !QStandardPaths::findExecutable(QStringLiteral("iceauth")).isEmpty();
+               && !QStandardPaths::findExecutable(QStringLiteral("iceauth")).isEmpty();
     }
 
     // presses as for Session. A script starts the program and notes its process and its exit code.
@@ -139,7 +139,8 @@ public:
         manager_.setProcessChannelMode(QProcess::MergedChannels);
         if (!server_.Display().isEmpty())
             // Line by line, so that what it tells of comes as it happens.
-            manager_.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("xsm"), QStringLiteral("-verbose")});
+            manager_.start(QStringLiteral("stdbuf"),
+                           {QStringLiteral("-oL"), QStringLiteral("xsm"), QStringLiteral("-verbose")});
     }
 
     ~XsmSession()
@@ -174,7 +175,11 @@ public:
     }
     // SIGTERM: a shutdown (fast, no interaction); SIGUSR1: a checkpoint.
     void Signal(int signal) { ::kill(manager_.processId(), signal); }
-    QString Describe() { SavesDone(); return Log().join(QStringLiteral(" / ")) + QStringLiteral("; xsm: ") + said_.right(1500); }
+    QString Describe()
+    {
+        SavesDone();
+        return Log().join(QStringLiteral(" / ")) + QStringLiteral("; xsm: ") + said_.right(1500);
+    }
 
 private:
     XServer server_;
@@ -211,10 +216,12 @@ private slots:
     {
         QTest::addColumn<int>("ending");
         QTest::addColumn<bool>("duringARun");
-        AddRows([](int row) {
-            return std::array{"asked at a log-off, then told to die", "a fast log-off with no interaction",
-                              "told to die unasked", "the session manager gone"}[row];
-        }, 4);
+        AddRows(
+            [](int row) {
+                return std::array{"asked at a log-off, then told to die", "a fast log-off with no interaction",
+                                  "told to die unasked", "the session manager gone"}[row];
+            },
+            4);
     }
 
     void theSessionsEndEndsTheProgram()
@@ -230,8 +237,8 @@ private slots:
 
             if (ending == int(Ending::LogOff) || ending == int(Ending::FastLogOff)) {
                 const bool fast = ending == int(Ending::FastLogOff);
-                manager.SaveYourself(fast ? SmSaveGlobal : SmSaveBoth, true,
-                                     fast ? SmInteractStyleNone : SmInteractStyleAny, fast);
+                manager.SaveYourself(fast ? SmSaveGlobal : SmSaveBoth, true, fast ? SmInteractStyleNone : SmInteractStyleAny,
+                                     fast);
                 const std::optional<bool> agreed = manager.AwaitSaveYourselfDone(StartBoundMs);
                 QVERIFY2(agreed.has_value(), qPrintable(QStringLiteral("no answer to the log-off: ") + session.Describe()));
                 QVERIFY2(*agreed && !manager.CancelAsked(), "the program refused the log-off");

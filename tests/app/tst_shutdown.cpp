@@ -37,7 +37,8 @@ private slots:
         QProcess program;
         program.start(ZENTHORAL_BIN, {});
         QVERIFY(program.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(Catches(program.processId(), signal), 60000); // a hang guard: start-up under a sanitizer on a slow machine takes seconds
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(program.processId(), signal),
+                                 60000); // a hang guard: start-up under a sanitizer on a slow machine takes seconds
         ::kill(pid_t(program.processId()), signal);
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -224,8 +224,8 @@ private:
     static bool MakeHome(const QTemporaryDir& home)
     {
         return home.isValid() && QDir(home.path()).mkpath("runtime")
-            && QFile::setPermissions(home.filePath("runtime"),
-                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+               && QFile::setPermissions(home.filePath("runtime"),
+                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     static std::function<void()> EnterCgroup(const PidsCgroup& cgroup)
@@ -283,10 +283,10 @@ private slots:
     {
         QTest::addColumn<Limit>("limit");
         QTest::addColumn<int>("extraThreads"); // threads allowed beside the main one
-        QTest::addColumn<bool>("quiet");        // the toolkit's messages switched off by logging rules
+        QTest::addColumn<bool>("quiet"); // the toolkit's messages switched off by logging rules
         QTest::addColumn<bool>("windowNeeded"); // enough threads that the start must succeed
-        for (const auto& [limit, name] : {std::pair{Limit::PidsCgroup, "pids cgroup"},
-                                         std::pair{Limit::ProcessLimit, "process limit"}}) {
+        for (const auto& [limit, name] :
+             {std::pair{Limit::PidsCgroup, "pids cgroup"}, std::pair{Limit::ProcessLimit, "process limit"}}) {
             for (int extra = 0; extra <= 3; ++extra)
                 QTest::addRow("%s, main thread + %d", name, extra) << limit << extra << false << false;
             QTest::addRow("%s, plenty of threads", name) << limit << 64 << false << true;
@@ -295,8 +295,7 @@ private slots:
         // thread's refusal must be seen all the same; the X reader's, missed, leaves a window that
         // never answers input, though the start goes on.
         for (int extra = 0; extra <= 1; ++extra)
-            QTest::addRow("pids cgroup, main thread + %d, messages off", extra)
-                << Limit::PidsCgroup << extra << true << false;
+            QTest::addRow("pids cgroup, main thread + %d, messages off", extra) << Limit::PidsCgroup << extra << true << false;
     }
 
     void tooFewThreadsShowTheWindowOrEndWithTheReport()
@@ -378,16 +377,14 @@ private slots:
         Start(program, ProgramEnvironment(home), EnterCgroup(cgroup));
         QVERIFY(program.waitForStarted());
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = WindowOf(program)).isEmpty() || program.state() != QProcess::Running,
-                                 HangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = WindowOf(program)).isEmpty() || program.state() != QProcess::Running, HangGuardMs);
         QVERIFY2(!window.isEmpty(), program.readAllStandardError().constData());
 
         // Up with every thread it asked for, and now none to spare: a press's four workers are refused.
         QVERIFY(cgroup.SetMax(cgroup.Tasks()));
         const int refused = cgroup.Refusals();
         const int startButtonX = 272 + 97 / 2, startButtonY = 16 + 25 / 2;
-        XDoTool({"mousemove", "--window", window, QString::number(startButtonX), QString::number(startButtonY),
-                 "click", "1"});
+        XDoTool({"mousemove", "--window", window, QString::number(startButtonX), QString::number(startButtonY), "click", "1"});
         const QDeadlineTimer guard(HangGuardMs);
         while (cgroup.Refusals() < refused + 4 && program.state() == QProcess::Running && !guard.hasExpired())
             program.waitForFinished(20);

@@ -19,8 +19,8 @@ class SessionBus {
 public:
     SessionBus()
     {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (daemon_.waitForStarted() && daemon_.waitForReadyRead(30'000))
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
@@ -49,10 +49,10 @@ private slots:
     {
         QTest::addColumn<Bus>("bus");
         QTest::addColumn<Ending>("ending");
-        for (const auto& [busName, bus] : {std::pair{"no bus address", Bus::None},
-                                           std::pair{"a session bus", Bus::OfTheSession}})
-            for (const auto& [endName, ending] : {std::pair{"a close after a run", Ending::CloseAfterARun},
-                                                  std::pair{"SIGTERM", Ending::Sigterm}})
+        for (const auto& [busName, bus] :
+             {std::pair{"no bus address", Bus::None}, std::pair{"a session bus", Bus::OfTheSession}})
+            for (const auto& [endName, ending] :
+                 {std::pair{"a close after a run", Ending::CloseAfterARun}, std::pair{"SIGTERM", Ending::Sigterm}})
                 QTest::addRow("%s, %s", busName, endName) << bus << ending;
     }
 

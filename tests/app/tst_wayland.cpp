@@ -96,7 +96,8 @@ private slots:
         QVERIFY2(platform.hasMatch(), qPrintable(run.Describe()));
         const int width = OuterWidth - platform.captured(1).toInt() - platform.captured(3).toInt();
         const int height = OuterHeight - platform.captured(2).toInt() - platform.captured(4).toInt();
-        QCOMPARE(LastLine(run.log, QStringLiteral("WINDOW ")), QStringLiteral("Zenthoral|ltr|fusion|1|%1x%2|11").arg(width).arg(height));
+        QCOMPARE(LastLine(run.log, QStringLiteral("WINDOW ")),
+                 QStringLiteral("Zenthoral|ltr|fusion|1|%1x%2|11").arg(width).arg(height));
         const QString result = QStringLiteral("%1 %1 %1 %1 ").arg(sumText);
         const QString shown = LastLine(run.log, QStringLiteral("RESULT "));
         QVERIFY2(shown.startsWith(result), qPrintable(run.Describe()));
@@ -122,7 +123,8 @@ private slots:
         RemoteKeys keyboard(compositor->BusAddress());
         QVERIFY2(keyboard.Error().isEmpty(), qPrintable(keyboard.Error()));
         ProbedProgram program(NativeEnvironment(*compositor), probe);
-        QVERIFY2(program.WaitForLine(QStringLiteral("FOCUS Thread2Result"), 60'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
+        QVERIFY2(program.WaitForLine(QStringLiteral("FOCUS Thread2Result"), 60'000),
+                 qPrintable(program.Log().join(QStringLiteral(" / "))));
 
         const auto focusAfter = [&](const QList<unsigned>& keys, const QString& control) {
             if (!keyboard.Chord(keys))
@@ -130,17 +132,22 @@ private slots:
             return QTest::qWaitFor([&] { return LastLine(program.Log(), QStringLiteral("FOCUS ")) == control; }, 10'000);
         };
         const QList<unsigned> tab{Keysym::Tab};
-        const QStringList order{QStringLiteral("StartButton"), QStringLiteral("Memo1"), QStringLiteral("Thread3Result"),
-                                QStringLiteral("Thread4Result"), QStringLiteral("ProcTime"), QStringLiteral("Thread1Result"),
+        const QStringList order{QStringLiteral("StartButton"),   QStringLiteral("Memo1"),      QStringLiteral("Thread3Result"),
+                                QStringLiteral("Thread4Result"), QStringLiteral("ProcTime"),   QStringLiteral("Thread1Result"),
                                 QStringLiteral("Thread2Result"), QStringLiteral("StartButton")};
         for (const QString& control : order.mid(0, 2))
-            QVERIFY2(focusAfter(tab, control), qPrintable(control + QStringLiteral(": ") + program.Log().join(QStringLiteral(" / "))));
+            QVERIFY2(focusAfter(tab, control),
+                     qPrintable(control + QStringLiteral(": ") + program.Log().join(QStringLiteral(" / "))));
         QVERIFY(keyboard.Type(QStringLiteral("typed")));
-        QVERIFY2(QTest::qWaitFor([&] { return LastLine(program.Log(), QStringLiteral("TEXT Memo1|")).contains(QStringLiteral("typed")); }, 10'000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return LastLine(program.Log(), QStringLiteral("TEXT Memo1|")).contains(QStringLiteral("typed")); },
+                     10'000),
                  qPrintable(program.Log().join(QStringLiteral(" / "))));
         for (const QString& control : order.mid(2))
-            QVERIFY2(focusAfter(tab, control), qPrintable(control + QStringLiteral(": ") + program.Log().join(QStringLiteral(" / "))));
-        QVERIFY2(focusAfter({Keysym::ShiftL, Keysym::Tab}, QStringLiteral("Thread2Result")), qPrintable(program.Log().join(QStringLiteral(" / "))));
+            QVERIFY2(focusAfter(tab, control),
+                     qPrintable(control + QStringLiteral(": ") + program.Log().join(QStringLiteral(" / "))));
+        QVERIFY2(focusAfter({Keysym::ShiftL, Keysym::Tab}, QStringLiteral("Thread2Result")),
+                 qPrintable(program.Log().join(QStringLiteral(" / "))));
         QVERIFY2(focusAfter(tab, QStringLiteral("StartButton")), qPrintable(program.Log().join(QStringLiteral(" / "))));
 
         // A key held past the compositor's repeat delay presses again, as on a machine too busy to take
@@ -149,12 +156,14 @@ private slots:
         QVERIFY(keyboard.Chord({Keysym::Return}));
         QVERIFY2(QTest::qWaitFor([&] { return clicks() >= 1; }, 10'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
         for (const char* box : {"Thread1Result", "Thread2Result", "Thread3Result", "Thread4Result"})
-            QVERIFY2(QTest::qWaitFor([&] { return LastLine(program.Log(), QStringLiteral("TEXT %1|").arg(QLatin1String(box))) == sumText; },
-                                     RunBoundMs(4)),
+            QVERIFY2(QTest::qWaitFor(
+                         [&] { return LastLine(program.Log(), QStringLiteral("TEXT %1|").arg(QLatin1String(box))) == sumText; },
+                         RunBoundMs(4)),
                      qPrintable(program.Log().join(QStringLiteral(" / "))));
         const int beforeSpace = clicks();
         QVERIFY(keyboard.Chord({Keysym::Space}));
-        QVERIFY2(QTest::qWaitFor([&] { return clicks() > beforeSpace; }, 10'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
+        QVERIFY2(QTest::qWaitFor([&] { return clicks() > beforeSpace; }, 10'000),
+                 qPrintable(program.Log().join(QStringLiteral(" / "))));
 
         QElapsedTimer sent;
         QVERIFY(keyboard.Chord({Keysym::AltL, Keysym::F4}));
@@ -184,18 +193,22 @@ private slots:
         probe.insert(QStringLiteral("ZENTHORAL_PROBE_WATCH"), QStringLiteral("1"));
         for (int round = 1; round <= 10; ++round) {
             ProbedProgram program(NativeEnvironment(*compositor), probe);
-            QVERIFY2(program.WaitForLine(QStringLiteral("FOCUS Thread2Result"), 60'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
+            QVERIFY2(program.WaitForLine(QStringLiteral("FOCUS Thread2Result"), 60'000),
+                     qPrintable(program.Log().join(QStringLiteral(" / "))));
             if (duringARun) {
                 QVERIFY(keyboard.Chord({Keysym::Tab}));
-                QVERIFY2(program.WaitForLine(QStringLiteral("FOCUS StartButton"), 10'000), qPrintable(program.Log().join(QStringLiteral(" / "))));
+                QVERIFY2(program.WaitForLine(QStringLiteral("FOCUS StartButton"), 10'000),
+                         qPrintable(program.Log().join(QStringLiteral(" / "))));
                 // The first run written, then a second one going, as a person would close the window.
                 QVERIFY(keyboard.Chord({Keysym::Return}));
-                QVERIFY2(program.WaitForLine(QStringLiteral("TEXT ProcTime|"), RunBoundMs(4)), qPrintable(program.Log().join(QStringLiteral(" / "))));
+                QVERIFY2(program.WaitForLine(QStringLiteral("TEXT ProcTime|"), RunBoundMs(4)),
+                         qPrintable(program.Log().join(QStringLiteral(" / "))));
                 // At least one more press: a key the compositor repeats presses more than once.
                 const qsizetype before = program.Log().filter(QStringLiteral("CLICKED")).size();
                 QVERIFY(keyboard.Chord({Keysym::Space}));
-                QVERIFY2(QTest::qWaitFor([&] { return program.Log().filter(QStringLiteral("CLICKED")).size() > before; }, 10'000),
-                         qPrintable(program.Log().join(QStringLiteral(" / "))));
+                QVERIFY2(
+                    QTest::qWaitFor([&] { return program.Log().filter(QStringLiteral("CLICKED")).size() > before; }, 10'000),
+                    qPrintable(program.Log().join(QStringLiteral(" / "))));
             }
             QElapsedTimer sent;
             QVERIFY(keyboard.Chord({Keysym::AltL, Keysym::F4}));
@@ -203,7 +216,8 @@ private slots:
             const ProbedRun run = program.Finish(60'000);
             QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0,
                      qPrintable(QStringLiteral("round %1: %2").arg(round).arg(run.Describe())));
-            QVERIFY2(sent.elapsed() <= EndBoundMs, qPrintable(QStringLiteral("round %1: ended %2 ms after Alt+F4").arg(round).arg(sent.elapsed())));
+            QVERIFY2(sent.elapsed() <= EndBoundMs,
+                     qPrintable(QStringLiteral("round %1: ended %2 ms after Alt+F4").arg(round).arg(sent.elapsed())));
         }
     }
 
@@ -213,12 +227,14 @@ private slots:
     void defaultPlatform_data()
     {
         QTest::addColumn<QString>("display"); // DISPLAY, or "unset"
-        QTest::addColumn<QString>("asked");   // QT_QPA_PLATFORM, or "unset"
+        QTest::addColumn<QString>("asked"); // QT_QPA_PLATFORM, or "unset"
         QTest::addColumn<QString>("platform");
         QTest::newRow("XWayland beside") << QString() << QStringLiteral("unset") << QStringLiteral("xcb");
-        QTest::newRow("XWayland beside, wayland asked for") << QString() << QStringLiteral("wayland") << QStringLiteral("wayland");
+        QTest::newRow("XWayland beside, wayland asked for")
+            << QString() << QStringLiteral("wayland") << QStringLiteral("wayland");
         QTest::newRow("no X server") << QStringLiteral("unset") << QStringLiteral("unset") << QStringLiteral("wayland");
-        QTest::newRow("an X server that is not there") << QStringLiteral(":64999") << QStringLiteral("unset") << QStringLiteral("wayland");
+        QTest::newRow("an X server that is not there")
+            << QStringLiteral(":64999") << QStringLiteral("unset") << QStringLiteral("wayland");
     }
     void defaultPlatform()
     {
@@ -243,8 +259,10 @@ private slots:
         const ProbedRun run = RunProbed(environment, probe, {}, RunBoundMs(4));
 
         QVERIFY2(run.finished && run.status == QProcess::NormalExit && run.exitCode == 0, qPrintable(run.Describe()));
-        QVERIFY2(LastLine(run.log, QStringLiteral("PLATFORM ")).startsWith(platform + QLatin1Char('|')), qPrintable(run.Describe()));
-        QVERIFY2(LastLine(run.log, QStringLiteral("RESULT ")).startsWith(QStringLiteral("%1 %1 %1 %1 ").arg(sumText)), qPrintable(run.Describe()));
+        QVERIFY2(LastLine(run.log, QStringLiteral("PLATFORM ")).startsWith(platform + QLatin1Char('|')),
+                 qPrintable(run.Describe()));
+        QVERIFY2(LastLine(run.log, QStringLiteral("RESULT ")).startsWith(QStringLiteral("%1 %1 %1 %1 ").arg(sumText)),
+                 qPrintable(run.Describe()));
     }
 
     // The compositor going away, as at many a log-off, ends the session: exit code 0 at once, with no
@@ -253,7 +271,8 @@ private slots:
     {
         QTest::addColumn<Compositor::Kind>("kind");
         QTest::addColumn<bool>("duringARun");
-        for (const auto& [name, kind] : {std::pair{"weston", Compositor::Kind::Weston}, std::pair{"mutter", Compositor::Kind::Mutter}}) {
+        for (const auto& [name, kind] :
+             {std::pair{"weston", Compositor::Kind::Weston}, std::pair{"mutter", Compositor::Kind::Mutter}}) {
             QTest::addRow("%s, idle", name) << kind << false;
             QTest::addRow("%s, during a run", name) << kind << true;
         }
@@ -288,7 +307,8 @@ private slots:
             QVERIFY2(run.err.contains(QStringLiteral("The Wayland connection broke")), qPrintable(run.Describe()));
             QVERIFY2(!run.err.contains(QStringLiteral("Exception")), qPrintable(run.Describe()));
             QVERIFY2(run.log.filter(QStringLiteral("BOX ")).isEmpty(), qPrintable(run.Describe()));
-            QVERIFY2(tookMs <= EndBoundMs, qPrintable(QStringLiteral("ended %1 ms after the compositor was killed").arg(tookMs)));
+            QVERIFY2(tookMs <= EndBoundMs,
+                     qPrintable(QStringLiteral("ended %1 ms after the compositor was killed").arg(tookMs)));
             return;
         }
         QFAIL("no worker was still running after the most presses");

@@ -29,8 +29,8 @@ Outcome RunBench(const QStringList& arguments)
 Outcome RunBenchRedirected(const QStringList& arguments, const QString& redirection, const QStringList& prefix)
 {
     return Run(QStringLiteral("/bin/sh"),
-               QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$@\" ") + redirection, QStringLiteral("sh")}
-                   + prefix + QStringList{QStringLiteral(ZENTHORAL_BENCH_PROGRAM)} + arguments);
+               QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$@\" ") + redirection, QStringLiteral("sh")} + prefix
+                   + QStringList{QStringLiteral(ZENTHORAL_BENCH_PROGRAM)} + arguments);
 }
 
 int FirstAllowedCore()

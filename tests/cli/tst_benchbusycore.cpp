@@ -28,25 +28,22 @@ void TestBenchBusyCore::speedupNeverExceedsTheCores()
     // The loop ends with this test however the test ends: a test killed by a timeout or a cancelled run
     // runs no clean-up of its own, and the loop would go on taking a core.
     busy.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    busy.start(QStringLiteral("taskset"),
-        {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("while :; do :; done")});
+    busy.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(core), QStringLiteral("sh"),
+                                           QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
     QVERIFY(busy.waitForStarted());
     const auto stop = qScopeGuard([&] {
         busy.kill();
         busy.waitForFinished();
     });
-    const Outcome run = RunBench(
-        {QStringLiteral("--cpus=%1").arg(core), QStringLiteral("--sections=scaling"), QStringLiteral("--presses=2"),
-            QStringLiteral("--repeats=3"), QStringLiteral("--format=json"), QStringLiteral("-q")});
-    const QJsonArray benchmarks
-        = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("benchmarks")).toArray();
+    const Outcome run = RunBench({QStringLiteral("--cpus=%1").arg(core), QStringLiteral("--sections=scaling"),
+                                  QStringLiteral("--presses=2"), QStringLiteral("--repeats=3"), QStringLiteral("--format=json"),
+                                  QStringLiteral("-q")});
+    const QJsonArray benchmarks = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("benchmarks")).toArray();
     int busyRepeats = 0;
     int shown = 0;
     for (const QJsonValue& value : benchmarks) {
         const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("run_name")).toString()
-                != QLatin1String("Scaling/Presses:2/process_time/manual_time")
+        if (entry.value(QStringLiteral("run_name")).toString() != QLatin1String("Scaling/Presses:2/process_time/manual_time")
             || entry.value(QStringLiteral("run_type")).toString() != QLatin1String("iteration"))
             continue;
         QVERIFY2(!entry.value(QStringLiteral("error_occurred")).toBool(),
@@ -60,7 +57,7 @@ void TestBenchBusyCore::speedupNeverExceedsTheCores()
         } else {
             // One core, within the few per cent a lone worker's own fixed costs make.
             QVERIFY2(entry.value(QStringLiteral("speedup")).toDouble() <= 1.1,
-                qPrintable(QString::number(entry.value(QStringLiteral("speedup")).toDouble())));
+                     qPrintable(QString::number(entry.value(QStringLiteral("speedup")).toDouble())));
             ++shown;
         }
     }

@@ -114,7 +114,8 @@ QJsonObject Without(QJsonObject report, const QString& prefix)
 QJsonObject Older(QJsonObject report)
 {
     QJsonArray kept;
-    for (const QJsonValue& value : Without(report, QStringLiteral("Throughput/")).value(QStringLiteral("benchmarks")).toArray()) {
+    for (const QJsonValue& value :
+         Without(report, QStringLiteral("Throughput/")).value(QStringLiteral("benchmarks")).toArray()) {
         QJsonObject entry = value.toObject();
         for (const char* later : {"plain_speedup", "vs_plain", "cores_used", "others_load"})
             entry.remove(QLatin1String(later));
@@ -176,11 +177,12 @@ QJsonObject FirstRepeats(QJsonObject report, int repeats)
 
 // The report's text with one field of each repeat of a measurement written as given: "NaN", "0", or a
 // number no other way of making JSON writes.
-QByteArray WithRepeatsField(const QJsonObject& report, const QString& measurement, const QString& field,
-                            const QString& written, int repeats = INT_MAX)
+QByteArray WithRepeatsField(const QJsonObject& report, const QString& measurement, const QString& field, const QString& written,
+                            int repeats = INT_MAX)
 {
     QString text = QString::fromUtf8(Serialize(report));
-    const QRegularExpression entry(QStringLiteral("\\{[^{}]*\"run_name\": \"%1/[^{}]*\\}").arg(QRegularExpression::escape(measurement)));
+    const QRegularExpression entry(
+        QStringLiteral("\\{[^{}]*\"run_name\": \"%1/[^{}]*\\}").arg(QRegularExpression::escape(measurement)));
     const QRegularExpression value(QStringLiteral("(\"%1\": )[^,\\n}]+").arg(QRegularExpression::escape(field)));
     QString changed;
     qsizetype from = 0;
@@ -312,12 +314,13 @@ private slots:
     {
         const QString page = Path(QStringLiteral("comparison.html"));
         const Outcome compare = RunCompare({QStringLiteral("compare"), Path(QStringLiteral("first.json")),
-                                          Path(QStringLiteral("second.json")), QStringLiteral("--out=") + page});
+                                            Path(QStringLiteral("second.json")), QStringLiteral("--out=") + page});
         QCOMPARE(compare.exitCode, 0);
         QVERIFY2(compare.err.isEmpty(), compare.err.constData());
         QStringList ranks;
         QStringList expectedRanks;
-        for (const auto& [label, report] : {std::pair{QStringLiteral("first"), &first_}, std::pair{QStringLiteral("second"), &second_}}) {
+        for (const auto& [label, report] :
+             {std::pair{QStringLiteral("first"), &first_}, std::pair{QStringLiteral("second"), &second_}}) {
             const QStringList row = Row(compare.out, label);
             QVERIFY2(row.size() >= 8, qPrintable(QString::fromUtf8(compare.out)));
             // Per core: sums per second of the lone worker's median; on a busy machine marked, and unranked.
@@ -329,7 +332,8 @@ private slots:
             QCOMPARE(row[4], QString::number(1000 / model->Median(lone, QStringLiteral("time")), 'f', 2)
                                  + (busy ? QStringLiteral(" (busy)") : QString()));
             ranks << row[5];
-            expectedRanks << (busy ? QStringLiteral("-") : QString::number(expectedRanks.size() + 1 - expectedRanks.count(QStringLiteral("-"))));
+            expectedRanks << (busy ? QStringLiteral("-")
+                                   : QString::number(expectedRanks.size() + 1 - expectedRanks.count(QStringLiteral("-"))));
         }
         ranks.sort();
         expectedRanks.sort();
@@ -362,9 +366,8 @@ private slots:
         const QString two = QStringLiteral("Scaling/Presses:2 vs plain");
         QTest::newRow("both measured all") << first << second << "vs plain (8 workers)" << 8 << true
                                            << QStringList{one, two, throughput};
-        QTest::newRow("one without the larger count")
-            << first << Without(second, QStringLiteral("Scaling/Presses:2")) << "vs plain (4 workers)" << 4 << true
-            << QStringList{one, throughput};
+        QTest::newRow("one without the larger count") << first << Without(second, QStringLiteral("Scaling/Presses:2"))
+                                                      << "vs plain (4 workers)" << 4 << true << QStringList{one, throughput};
         QTest::newRow("one without the throughput") << Without(first, QStringLiteral("Throughput/")) << second
                                                     << "vs plain (8 workers)" << 8 << true << QStringList{one, two};
         QTest::newRow("an older run") << first << Older(second) << "vs plain (8 workers)" << 8 << true << QStringList{};
@@ -389,7 +392,8 @@ private slots:
                           "vs plain to compare");
         QVERIFY(WriteFileBytes(Path(QStringLiteral("a.json")), Serialize(a)));
         QVERIFY(WriteFileBytes(Path(QStringLiteral("b.json")), Serialize(b)));
-        const Outcome compare = RunCompare({QStringLiteral("compare"), Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json"))});
+        const Outcome compare = RunCompare(
+            {QStringLiteral("compare"), Path(QStringLiteral("a.json")), Path(QStringLiteral("b.json"))});
         QCOMPARE(compare.exitCode, 0);
         const QString text = QString::fromUtf8(compare.out);
         const QStringList header = Row(compare.out, QStringLiteral("run"));
@@ -451,10 +455,9 @@ private slots:
             << Serialize(WithContext(report, QStringLiteral("zenthoral_version"), QJsonValue::Undefined))
             << "not a zenthoral-bench report";
         QTest::newRow("a later report format")
-            << Serialize(WithContext(report, QStringLiteral("report_format"), QStringLiteral("2")))
-            << "report format 2";
-        QTest::newRow("a time in no known unit") << QByteArray(first_).replace("\"time_unit\": \"ms\"", "\"time_unit\": \"fortnights\"")
-                                                 << "no time in a unit";
+            << Serialize(WithContext(report, QStringLiteral("report_format"), QStringLiteral("2"))) << "report format 2";
+        QTest::newRow("a time in no known unit")
+            << QByteArray(first_).replace("\"time_unit\": \"ms\"", "\"time_unit\": \"fortnights\"") << "no time in a unit";
         QTest::newRow("the same run twice") << first_ << "the same run as";
     }
 
@@ -468,8 +471,8 @@ private slots:
             QVERIFY(WriteFileBytes(bad, content));
         const QString page = Path(QStringLiteral("bad.html"));
         QFile::remove(page);
-        const Outcome compare = RunCompare({QStringLiteral("compare"), Path(QStringLiteral("first.json")), bad,
-                                          QStringLiteral("--out=") + page});
+        const Outcome compare = RunCompare(
+            {QStringLiteral("compare"), Path(QStringLiteral("first.json")), bad, QStringLiteral("--out=") + page});
         QCOMPARE(compare.exitCode, 2);
         const QString error = QString::fromUtf8(compare.err);
         QVERIFY2(error.startsWith(QStringLiteral("zenthoral-bench: ") + bad + QStringLiteral(": ")) && error.contains(message),
@@ -500,15 +503,17 @@ private slots:
         QCOMPARE(files.size(), 2);
         // The saved copy is the report written to standard output.
         const QString firstSaved = data.filePath(QStringLiteral("zenthoral/results/") + files.first());
-        QCOMPARE(Parse(FileBytes(firstSaved)).value(QStringLiteral("context")).toObject().value(QStringLiteral("date")).toString(),
-                 dates.first());
+        QCOMPARE(
+            Parse(FileBytes(firstSaved)).value(QStringLiteral("context")).toObject().value(QStringLiteral("date")).toString(),
+            dates.first());
         const Outcome history = RunBench({QStringLiteral("compare"), QStringLiteral("--history")}, environment);
         QCOMPARE(history.exitCode, 0);
         // Named by their places, oldest first, each beside the time it ran.
         const QString table = QString::fromUtf8(history.out);
         for (int run = 0; run < 2; ++run) {
             const QStringList row = Row(history.out, QString::number(run + 1));
-            const QString ran = QDateTime::fromString(dates[run], Qt::ISODate).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QString ran
+                = QDateTime::fromString(dates[run], Qt::ISODate).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             QVERIFY2(row.size() > 2 && row[1] == QStringLiteral("run %1").arg(run + 1) && row[2] == ran, qPrintable(table));
         }
     }
@@ -598,8 +603,9 @@ private slots:
         QTest::newRow("repeats that are not the samples'")
             << Serialize(WithContext(same, QStringLiteral("repeats"), QStringLiteral("6"))) << false << 2
             << "context.repeats is 6, but the report holds 9 repeats of it";
-        QTest::newRow("a lone worker not a number") << WithRepeatsField(same, lone, QStringLiteral("real_time"), QStringLiteral("NaN"), 1)
-                                                    << false << 2 << "a repeat's time is not a finite number";
+        QTest::newRow("a lone worker not a number")
+            << WithRepeatsField(same, lone, QStringLiteral("real_time"), QStringLiteral("NaN"), 1) << false << 2
+            << "a repeat's time is not a finite number";
         QTest::newRow("a lone worker of 0 ms") << WithRepeatsField(same, lone, QStringLiteral("real_time"), QStringLiteral("0"))
                                                << false << 2 << "a repeat's time is 0, where it must be above 0";
         QTest::newRow("a negative lag") << WithRepeatsField(slower, QStringLiteral("Lag/Workers:100"), QStringLiteral("p99_ms"),
@@ -628,8 +634,9 @@ private slots:
                                       << false << 2 << "another machine than the first run's (host other, not vm)";
         QTest::newRow("another processor") << Serialize(WithContext(same, QStringLiteral("cpu_model"), QStringLiteral("Xeon")))
                                            << false << 2 << "processor Xeon, not AMD EPYC";
-        QTest::newRow("fewer cores allowed") << Serialize(WithContext(same, QStringLiteral("cores_allowed"), QStringLiteral("2")))
-                                             << false << 2 << "cores allowed 2, not 15";
+        QTest::newRow("fewer cores allowed")
+            << Serialize(WithContext(same, QStringLiteral("cores_allowed"), QStringLiteral("2"))) << false << 2
+            << "cores allowed 2, not 15";
         QTest::newRow("another host, across machines")
             << Serialize(WithContext(same, QStringLiteral("host_name"), QStringLiteral("other"))) << true << 0 << "";
         QTest::newRow("slower on another host, across machines")
@@ -676,10 +683,10 @@ private slots:
         const QString lag = QStringLiteral("Lag/");
         QTest::addColumn<QString>("busySeries"); // the chart's series of the busy points
         QTest::newRow("the lag") << lag << "UI thread's lag p99" << -1 << "busy-run, measured beside busy neighbours";
-        QTest::newRow("the lone worker") << "Scaling/LoneWorker" << "per core" << 6
-                                         << "Per core, measured beside busy neighbours";
-        QTest::newRow("the press counts") << "Scaling/Presses" << "whole machine" << 8
-                                          << "busy-run, measured beside busy neighbours";
+        QTest::newRow("the lone worker") << "Scaling/LoneWorker"
+                                         << "per core" << 6 << "Per core, measured beside busy neighbours";
+        QTest::newRow("the press counts") << "Scaling/Presses"
+                                          << "whole machine" << 8 << "busy-run, measured beside busy neighbours";
     }
 
     void busyNeverJudgedOrRanked()
@@ -704,7 +711,8 @@ private slots:
         QCOMPARE(Direction(*headline), QString::fromLatin1(NotJudged));
         for (const QStringList& row : DifferenceRows(*runs))
             if (row.front().startsWith(figure))
-                QVERIFY2(!row.contains(QStringLiteral("better")) && !row.contains(QStringLiteral("worse")), qPrintable(row.join('|')));
+                QVERIFY2(!row.contains(QStringLiteral("better")) && !row.contains(QStringLiteral("worse")),
+                         qPrintable(row.join('|')));
         if (rankColumn >= 0) {
             const std::vector<QStringList> rows = ComparisonRows(*runs, RowOrder::Given);
             QCOMPARE(rows[2][rankColumn + 1], QStringLiteral("-"));
@@ -758,21 +766,42 @@ private slots:
         QTest::addColumn<QString>("direction");
         QTest::addColumn<double>("change"); // percent, to 0.1
         QTest::addColumn<double>("pValue");
-        QTest::newRow("slower: per core") << "quiet" << "slower" << "per core" << "worse" << -16.7 << 0.00041229480206169127;
-        QTest::newRow("slower: whole machine") << "quiet" << "slower" << "whole machine (8 workers, 2 presses)" << "worse" << -16.7
-                                               << 0.00041229480206169127;
-        QTest::newRow("slower: lag p99") << "quiet" << "slower" << "UI thread's lag p99" << "worse" << 20.0
-                                         << 0.00041229480206169127;
-        QTest::newRow("slower: ProcTime") << "quiet" << "slower" << "ProcTime" << "worse" << 20.0 << 0.00041229480206169127;
-        QTest::newRow("faster: per core") << "slower" << "quiet" << "per core" << "better" << 20.0 << 0.00041229480206169127;
-        QTest::newRow("faster: lag p99") << "slower" << "quiet" << "UI thread's lag p99" << "better" << -16.7
-                                         << 0.00041229480206169127;
-        QTest::newRow("same build: per core") << "quiet" << "same" << "per core" << "worse, within noise" << -0.9
-                                              << 0.21637300805763748;
-        QTest::newRow("same build: lag p99") << "quiet" << "same" << "UI thread's lag p99" << "worse, within noise" << 1.5
-                                             << 0.47992869214595724;
-        QTest::newRow("three repeats: per core") << "quiet" << "three" << "per core" << "better, within noise" << 0.3
-                                                 << 0.30662646765002677;
+        QTest::newRow("slower: per core") << "quiet"
+                                          << "slower"
+                                          << "per core"
+                                          << "worse" << -16.7 << 0.00041229480206169127;
+        QTest::newRow("slower: whole machine") << "quiet"
+                                               << "slower"
+                                               << "whole machine (8 workers, 2 presses)"
+                                               << "worse" << -16.7 << 0.00041229480206169127;
+        QTest::newRow("slower: lag p99") << "quiet"
+                                         << "slower"
+                                         << "UI thread's lag p99"
+                                         << "worse" << 20.0 << 0.00041229480206169127;
+        QTest::newRow("slower: ProcTime") << "quiet"
+                                          << "slower"
+                                          << "ProcTime"
+                                          << "worse" << 20.0 << 0.00041229480206169127;
+        QTest::newRow("faster: per core") << "slower"
+                                          << "quiet"
+                                          << "per core"
+                                          << "better" << 20.0 << 0.00041229480206169127;
+        QTest::newRow("faster: lag p99") << "slower"
+                                         << "quiet"
+                                         << "UI thread's lag p99"
+                                         << "better" << -16.7 << 0.00041229480206169127;
+        QTest::newRow("same build: per core") << "quiet"
+                                              << "same"
+                                              << "per core"
+                                              << "worse, within noise" << -0.9 << 0.21637300805763748;
+        QTest::newRow("same build: lag p99") << "quiet"
+                                             << "same"
+                                             << "UI thread's lag p99"
+                                             << "worse, within noise" << 1.5 << 0.47992869214595724;
+        QTest::newRow("three repeats: per core") << "quiet"
+                                                 << "three"
+                                                 << "per core"
+                                                 << "better, within noise" << 0.3 << 0.30662646765002677;
     }
 
     void directionsAndPValues()
@@ -798,9 +827,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString doubled = dir.filePath(QStringLiteral("doubled.json"));
-        QVERIFY(WriteFileBytes(doubled, Serialize(WithCounter(Parse(FileBytes(Fixture(QStringLiteral("same")))),
-                                                             QStringLiteral("Scaling/Presses"), QStringLiteral("workers"),
-                                                             [](double workers) { return workers * 2; }))));
+        QVERIFY(WriteFileBytes(
+            doubled, Serialize(WithCounter(Parse(FileBytes(Fixture(QStringLiteral("same")))), QStringLiteral("Scaling/Presses"),
+                                           QStringLiteral("workers"), [](double workers) { return workers * 2; }))));
         QString error;
         auto runs = LoadRuns({Fixture(QStringLiteral("quiet")), doubled}, &error);
         QVERIFY2(runs, qPrintable(error));
@@ -822,7 +851,8 @@ private slots:
         for (std::size_t row = 1; row < rows.size(); ++row)
             if (rows[row].last() == QLatin1String("judged"))
                 judged << rows[row].first();
-        QCOMPARE(judged, (QStringList{QStringLiteral("per core, sums/s"), QStringLiteral("whole machine (8 workers, 2 presses), sums/s"),
+        QCOMPARE(judged, (QStringList{QStringLiteral("per core, sums/s"),
+                                      QStringLiteral("whole machine (8 workers, 2 presses), sums/s"),
                                       QStringLiteral("UI thread's lag p99 (100 workers), ms")}));
     }
 
@@ -907,7 +937,8 @@ private slots:
         for (int run = 1; run <= withFloor; ++run) {
             files << dir.filePath(QStringLiteral("floor-%1.json").arg(run, 2, 10, QLatin1Char('0')));
             const QDateTime date = QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC).addSecs(run);
-            QVERIFY(WriteFileBytes(files.last(), Serialize(WithContext(floored, QStringLiteral("date"), date.toString(Qt::ISODate)))));
+            QVERIFY(WriteFileBytes(files.last(),
+                                   Serialize(WithContext(floored, QStringLiteral("date"), date.toString(Qt::ISODate)))));
         }
         files << Fixture(QStringLiteral("slower"));
         QString error;
@@ -937,7 +968,8 @@ private slots:
         // The floor's own median, not the program's, is what is drawn.
         for (const QString& load : loads) {
             const double floor = Median(floored, load.section(QLatin1Char('/'), 0, 1), QStringLiteral("floor_p99_ms"));
-            QVERIFY2(figure.contains(QStringLiteral("<td>%1</td>").arg(QString::fromStdString(NumberText::Figure(floor, 2)))), qPrintable(load));
+            QVERIFY2(figure.contains(QStringLiteral("<td>%1</td>").arg(QString::fromStdString(NumberText::Figure(floor, 2)))),
+                     qPrintable(load));
         }
     }
 
@@ -967,7 +999,8 @@ private slots:
         for (int run = 1; run <= count; ++run) {
             files << dir.filePath(QStringLiteral("run-%1.json").arg(run, 2, 10, QLatin1Char('0')));
             const QDateTime date = QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC).addSecs(run);
-            QVERIFY(WriteFileBytes(files.last(), Serialize(WithContext(quiet, QStringLiteral("date"), date.toString(Qt::ISODate)))));
+            QVERIFY(WriteFileBytes(files.last(),
+                                   Serialize(WithContext(quiet, QStringLiteral("date"), date.toString(Qt::ISODate)))));
         }
         QString error;
         auto runs = LoadRuns(files, &error);
@@ -1019,22 +1052,23 @@ private slots:
         const QJsonObject same = Parse(FileBytes(Fixture(QStringLiteral("same"))));
         QTest::newRow("a quiet run") << Serialize(same) << "" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
         QTest::newRow("busy neighbours") << FileBytes(Fixture(QStringLiteral("busy")))
-                                         << "2 of 8 measurements beside busy neighbours (others' load up to 14.70 cores)"
-                                         << 8 << 2 << 14.7 << "14.70 at most, 2 of 8 busy";
+                                         << "2 of 8 measurements beside busy neighbours (others' load up to 14.70 cores)" << 8
+                                         << 2 << 14.7 << "14.70 at most, 2 of 8 busy";
         QTest::newRow("a high load average, quiet measurements")
-            << Serialize(WithContext(same, QStringLiteral("load_avg"), QJsonArray{74.0, 60.0, 40.0})) << "" << 8 << 0
-            << 0.16 << "0.16 at most, 0 of 8 busy";
+            << Serialize(WithContext(same, QStringLiteral("load_avg"), QJsonArray{74.0, 60.0, 40.0})) << "" << 8 << 0 << 0.16
+            << "0.16 at most, 0 of 8 busy";
         QTest::newRow("an earlier version's report") << Serialize(Older(same)) << "" << 0 << 0 << -1.0 << "not measured";
         // Its first repeat's one press came out above the plain threads beside it: busy, by that alone.
         QTest::newRow("one repeat")
             << Serialize(FirstRepeats(same, 1))
             << "too few repeats (1, fewer than 3); 1 of 8 measurements beside busy neighbours (others' load up to 0.19 cores)"
             << 8 << 1 << 0.19 << "0.19 at most, 1 of 8 busy";
-        QTest::newRow("a wrong sum") << Serialize(WithWrongSum(same)) << "a wrong sum or a failed measurement" << 8 << 0
-                                     << 0.16 << "0.16 at most, 0 of 8 busy";
-        QTest::newRow("another version")
-            << Serialize(WithContext(same, QStringLiteral("zenthoral_version"), QStringLiteral("0.9.0")))
-            << "another program version (0.9.0; the first run's 1.0.0)" << 8 << 0 << 0.16 << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("a wrong sum") << Serialize(WithWrongSum(same)) << "a wrong sum or a failed measurement" << 8 << 0 << 0.16
+                                     << "0.16 at most, 0 of 8 busy";
+        QTest::newRow("another version") << Serialize(
+            WithContext(same, QStringLiteral("zenthoral_version"), QStringLiteral("0.9.0")))
+                                         << "another program version (0.9.0; the first run's 1.0.0)" << 8 << 0 << 0.16
+                                         << "0.16 at most, 0 of 8 busy";
         QTest::newRow("another build") << Serialize(WithContext(same, QStringLiteral("compiler_flags"), QStringLiteral("-O0")))
                                        << "another build (compiler, flags, build type or Qt)" << 8 << 0 << 0.16
                                        << "0.16 at most, 0 of 8 busy";
@@ -1082,10 +1116,11 @@ private slots:
         QTest::newRow("20 % slower")
             << QStringList{"quiet", "slower", five} << 1
             << QStringList{"regression: per core, sums/s: base 14.187, new 11.822, -16.7 % (worse by more than 5 %), U test p = 0.0004",
-                           "regression: whole machine (8 workers, 2 presses), sums/s:", "regression: UI thread's lag p99 (100 workers), ms:"}
+                           "regression: whole machine (8 workers, 2 presses), sums/s:",
+                           "regression: UI thread's lag p99 (100 workers), ms:"}
             << QStringList{"ProcTime"};
-        QTest::newRow("20 % slower, 25 % allowed") << QStringList{"quiet", "slower", "--fail-on-regression=25%"} << 0
-                                                   << QStringList{} << QStringList{"regression"};
+        QTest::newRow("20 % slower, 25 % allowed")
+            << QStringList{"quiet", "slower", "--fail-on-regression=25%"} << 0 << QStringList{} << QStringList{"regression"};
         QTest::newRow("20 % faster") << QStringList{"slower", "quiet", five} << 0 << QStringList{} << QStringList{"regression"};
         QTest::newRow("slower on 3 repeats: cannot judge")
             << QStringList{"three", "slower-three", five} << 2
@@ -1109,27 +1144,27 @@ private slots:
         const QJsonObject slower = Parse(FileBytes(Fixture(QStringLiteral("slower"))));
         const QString noLag = Made(QStringLiteral("no-lag"), Without(slower, QStringLiteral("Lag/")));
         QTest::newRow("new without lag") << QStringList{"quiet", noLag, five} << 2
-                                         << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and "
-                                                        + noLag + " has not"}
+                                         << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and " + noLag
+                                                        + " has not"}
                                          << QStringList{};
         QTest::newRow("base without lag") << QStringList{noLag, "quiet", five} << 2
-                                          << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and "
-                                                         + noLag + " has not"}
+                                          << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and " + noLag
+                                                         + " has not"}
                                           << QStringList{};
-        const QString idleOnly = Made(QStringLiteral("idle-only"),
-                                      WithCounter(Without(Parse(FileBytes(Fixture(QStringLiteral("same")))),
-                                                          QStringLiteral("Lag/Workers")),
-                                                  QStringLiteral("Lag/Idle"), QStringLiteral("p99_ms"),
-                                                  [](double p99) { return p99 * 3; }));
+        const QString idleOnly = Made(
+            QStringLiteral("idle-only"),
+            WithCounter(Without(Parse(FileBytes(Fixture(QStringLiteral("same")))), QStringLiteral("Lag/Workers")),
+                        QStringLiteral("Lag/Idle"), QStringLiteral("p99_ms"), [](double p99) { return p99 * 3; }));
         QTest::newRow("new with idle lag alone, 3 times slower")
             << QStringList{"quiet", idleOnly, five} << 2
             << QStringList{"UI thread's lag p99, ms: " + Fixture("quiet") + " has it and " + idleOnly + " has not"}
             << QStringList{};
         // The option as the command line takes it: another host is no regression, unless asked for.
-        const QString otherHost = Made(QStringLiteral("other-host"), WithContext(slower, QStringLiteral("host_name"), QStringLiteral("other")));
-        QTest::newRow("slower on another host") << QStringList{"quiet", otherHost, five} << 2
-                                                << QStringList{"another machine than the first run's (host other, not vm)"}
-                                                << QStringList{"regression"};
+        const QString otherHost = Made(QStringLiteral("other-host"),
+                                       WithContext(slower, QStringLiteral("host_name"), QStringLiteral("other")));
+        QTest::newRow("slower on another host")
+            << QStringList{"quiet", otherHost, five} << 2
+            << QStringList{"another machine than the first run's (host other, not vm)"} << QStringList{"regression"};
         QTest::newRow("slower on another host, across machines")
             << QStringList{"quiet", otherHost, five, "--across-machines"} << 1 << QStringList{"regression: per core"}
             << QStringList{"another machine"};
@@ -1242,8 +1277,10 @@ private slots:
         const QString name = QStringLiteral("a run with a name of some length, number %1");
         for (int pair = 1; pair <= 3; ++pair) {
             chart.series.push_back({name.arg(pair), {{0, 1.0 * pair}, {1, 2.0 * pair}}});
-            chart.series.push_back({name.arg(pair) + QStringLiteral(", floor"), {{0, 0.5 * pair}, {1, pair * 1.0}},
-                                    ChartSeries::Line::Reference, true});
+            chart.series.push_back({name.arg(pair) + QStringLiteral(", floor"),
+                                    {{0, 0.5 * pair}, {1, pair * 1.0}},
+                                    ChartSeries::Line::Reference,
+                                    true});
         }
         chart.series.push_back({name.arg(4), {{0, 4}, {1, 8}}});
         const QString figure = ChartFigure(chart);
@@ -1312,12 +1349,13 @@ private slots:
         QTest::addColumn<QString>("later");
         QTest::addColumn<QDateTime>("earlierInstant");
         QTest::newRow("Tokyo, then New York 2 s later")
-            << "2026-12-19T22:00:00+09:00" << "2026-12-19T08:00:02-05:00"
-            << QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC);
+            << "2026-12-19T22:00:00+09:00"
+            << "2026-12-19T08:00:02-05:00" << QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC);
         QTest::newRow("New York across the fall-back")
-            << "2026-11-01T01:30:00-04:00" << "2026-11-01T01:10:00-05:00"
-            << QDateTime(QDate(2026, 11, 1), QTime(5, 30), Qt::UTC);
-        QTest::newRow("UTC written as Z") << "2026-12-19T13:00:00Z" << "2026-12-19T14:00:01+01:00"
+            << "2026-11-01T01:30:00-04:00"
+            << "2026-11-01T01:10:00-05:00" << QDateTime(QDate(2026, 11, 1), QTime(5, 30), Qt::UTC);
+        QTest::newRow("UTC written as Z") << "2026-12-19T13:00:00Z"
+                                          << "2026-12-19T14:00:01+01:00"
                                           << QDateTime(QDate(2026, 12, 19), QTime(13, 0), Qt::UTC);
     }
 
@@ -1329,7 +1367,8 @@ private slots:
         const QJsonObject quiet = Parse(FileBytes(Fixture(QStringLiteral("quiet"))));
         std::vector<DatedRun> dated;
         // Given later first, and under file names that sort the wrong way too.
-        for (const auto& [date, file] : {std::pair{later, QStringLiteral("a.json")}, std::pair{earlier, QStringLiteral("b.json")}}) {
+        for (const auto& [date, file] :
+             {std::pair{later, QStringLiteral("a.json")}, std::pair{earlier, QStringLiteral("b.json")}}) {
             QString error;
             const auto report = RunReport::Parse(Serialize(WithContext(quiet, QStringLiteral("date"), date)), &error);
             QVERIFY2(report, qPrintable(error));
@@ -1367,7 +1406,7 @@ private slots:
             QFile file(Fixture(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(WriteFileBytes(results + QLatin1Char('/') + saved,
-                               Serialize(WithContext(Parse(file.readAll()), QStringLiteral("host_name"), host))));
+                                   Serialize(WithContext(Parse(file.readAll()), QStringLiteral("host_name"), host))));
         }
         const QByteArray before = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
@@ -1384,7 +1423,8 @@ private slots:
         std::vector<ComparedRun> runs = Compared({QStringLiteral("quiet"), QStringLiteral("same"), QStringLiteral("slower")});
         QJsonObject raw = runs[2].report.Raw();
         QString error;
-        const auto changed = RunReport::Parse(Serialize(WithContext(raw, QStringLiteral("kernel"), QStringLiteral("Linux 7.0"))), &error);
+        const auto changed = RunReport::Parse(
+            Serialize(WithContext(raw, QStringLiteral("kernel"), QStringLiteral("Linux 7.0"))), &error);
         QVERIFY(changed);
         runs[2].report = *changed;
         const std::vector<RunChange> changes = Changes(runs);

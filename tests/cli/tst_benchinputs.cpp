@@ -107,8 +107,7 @@ private slots:
         QTest::newRow("--out=/dev/stdout, standard output a file")
             << ShortRun + json + QStringList{"--out=/dev/stdout"} << ">{dir}/out" << stdoutToo.arg("/dev/stdout");
         QTest::newRow("--out=/proc/self/fd/1, standard output a file")
-            << ShortRun + json + QStringList{"--out=/proc/self/fd/1"} << ">{dir}/out"
-            << stdoutToo.arg("/proc/self/fd/1");
+            << ShortRun + json + QStringList{"--out=/proc/self/fd/1"} << ">{dir}/out" << stdoutToo.arg("/proc/self/fd/1");
         QTest::newRow("--out the file standard output goes to")
             << ShortRun + QStringList{"--out={dir}/out"} << ">{dir}/out" << stdoutToo.arg("{dir}/out");
         QTest::newRow("--out=/dev/stdout, standard output a pipe")
@@ -145,9 +144,11 @@ private slots:
         QTest::newRow("compare --fail-on-regression twice")
             << QStringList{"compare", "{dir}/first.json", "{dir}/second.json", "--fail-on-regression=5",
                            "--fail-on-regression=50"}
-            << "" << "zenthoral-bench: --fail-on-regression is given 2 times; give it once";
-        QTest::newRow("compare -o and --out") << QStringList{"compare", "{dir}/first.json", "-o", "{dir}/a.html", "--out={dir}/b.html"}
-                                              << "" << "zenthoral-bench: --out is given 2 times; give it once";
+            << ""
+            << "zenthoral-bench: --fail-on-regression is given 2 times; give it once";
+        QTest::newRow("compare -o and --out")
+            << QStringList{"compare", "{dir}/first.json", "-o", "{dir}/a.html", "--out={dir}/b.html"} << ""
+            << "zenthoral-bench: --out is given 2 times; give it once";
         // An allowed core beside one that is not, wherever this test is pinned.
         const int core = CoreNotAllowed();
         const cpu_set_t allowed = AllowedCoreSet();
@@ -229,7 +230,8 @@ private slots:
         const QString data = Path(QStringLiteral("closed-stdout"));
         const Outcome run = RunBenchRedirected(ShortRun + QStringList{"--save", "--format=json"}, QStringLiteral(">&-"),
                                                {QStringLiteral("env"), QStringLiteral("XDG_DATA_HOME=") + data});
-        QCOMPARE(QString::fromLocal8Bit(run.err), QStringLiteral("zenthoral-bench: cannot write standard output: Bad file descriptor\n"));
+        QCOMPARE(QString::fromLocal8Bit(run.err),
+                 QStringLiteral("zenthoral-bench: cannot write standard output: Bad file descriptor\n"));
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(Entries(data + QStringLiteral("/zenthoral/results")), QStringList());
     }
@@ -290,7 +292,8 @@ private slots:
         } else {
             QVERIFY(QFile::link(target, bad));
         }
-        const QStringList arguments = inHistory ? QStringList{"compare", "--history"} : QStringList{"compare", Path("first.json"), bad};
+        const QStringList arguments = inHistory ? QStringList{"compare", "--history"}
+                                                : QStringList{"compare", Path("first.json"), bad};
         const Outcome run = RunBenchRedirected(arguments, {},
                                                MemoryBound + QStringList{"env", QStringLiteral("XDG_DATA_HOME=") + data});
         // In the history the file is skipped with its reason, and the saved runs beside it are shown.
@@ -314,7 +317,8 @@ private slots:
     void readsPipesNamedOnTheCommandLine()
     {
         QFETCH(QString, command);
-        command.replace(QStringLiteral("{bench}"), QStringLiteral(ZENTHORAL_BENCH_PROGRAM)).replace(QStringLiteral("{dir}"), dir_.path());
+        command.replace(QStringLiteral("{bench}"), QStringLiteral(ZENTHORAL_BENCH_PROGRAM))
+            .replace(QStringLiteral("{dir}"), dir_.path());
         const Outcome run = Run(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), command});
         QVERIFY2(run.err.isEmpty(), run.err.constData());
         QCOMPARE(run.exitCode, 0);
@@ -338,7 +342,8 @@ private slots:
                 for (int repeat = 0; repeat < 20000; ++repeat) {
                     QJsonObject copy = entry;
                     copy.insert(QStringLiteral("repetition_index"), repeat);
-                    copy.insert(QStringLiteral("real_time"), entry.value(QStringLiteral("real_time")).toDouble() * (1 + repeat * 1e-6));
+                    copy.insert(QStringLiteral("real_time"),
+                                entry.value(QStringLiteral("real_time")).toDouble() * (1 + repeat * 1e-6));
                     benchmarks.append(copy);
                 }
             }
@@ -350,8 +355,9 @@ private slots:
         report.insert(QStringLiteral("context"), context);
         const QString many = Path(QStringLiteral("many-repeats.json"));
         QVERIFY(WriteFileBytes(many, QJsonDocument(report).toJson(QJsonDocument::Compact)));
-        const Outcome run = RunBenchRedirected({QStringLiteral("compare"), QStringLiteral(COMPARE_FIXTURES "/three.json"), many},
-                                               {}, QStringList{QStringLiteral("timeout"), QStringLiteral("300")} + MemoryBound);
+        const Outcome run = RunBenchRedirected(
+            {QStringLiteral("compare"), QStringLiteral(COMPARE_FIXTURES "/three.json"), many}, {},
+            QStringList{QStringLiteral("timeout"), QStringLiteral("300")} + MemoryBound);
         QVERIFY2(run.err.isEmpty(), run.err.constData());
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains("3 vs 20000"), run.out.constData());
@@ -366,8 +372,7 @@ private slots:
         QTest::addColumn<QString>("reason"); // how the reason begins; {results}: the results folder
 
         QTest::newRow("a copy of a saved run")
-            << "20261219T100000000Z (copy).json" << first_
-            << "the same run as {results}/20261219T100000000Z.json";
+            << "20261219T100000000Z (copy).json" << first_ << "the same run as {results}/20261219T100000000Z.json";
         QTest::newRow("a cut-short file") << "20261219T120000000Z.json" << first_.left(first_.size() / 2)
                                           << "not JSON or cut short";
         QTest::newRow("a copy under a shorter name")
@@ -394,7 +399,8 @@ private slots:
         // Wide enough that the runs stay columns, which the check below reads.
         environment.insert(QStringLiteral("COLUMNS"), QStringLiteral("1000"));
         const QString page = Path(QStringLiteral("history ") + tag + QStringLiteral(".html"));
-        const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), {"compare", "--history", "--out=" + page}, environment);
+        const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), {"compare", "--history", "--out=" + page},
+                                environment);
         QCOMPARE(run.exitCode, 0);
         const QString skipped = QStringLiteral("skipped %1/%2: %3").arg(results, name, reason);
         QVERIFY2(FirstLine(run.err).startsWith(QStringLiteral("zenthoral-bench: ") + skipped), run.err.constData());
@@ -404,8 +410,11 @@ private slots:
         // And on the page, among the saved files left out.
         const QString html = QString::fromUtf8(FileBytes(page));
         const qsizetype section = html.indexOf(QLatin1String("<h2 id=\"skipped\">"));
-        QVERIFY2(section > 0 && html.indexOf(QStringLiteral("<li>") + QStringLiteral("%1/%2: ").arg(results, name).toHtmlEscaped(), section) > section,
-                 qPrintable(html.mid(section)));
+        QVERIFY2(
+            section > 0
+                && html.indexOf(QStringLiteral("<li>") + QStringLiteral("%1/%2: ").arg(results, name).toHtmlEscaped(), section)
+                       > section,
+            qPrintable(html.mid(section)));
         // Both saved runs kept, named by their places.
         static const QRegularExpression both(QStringLiteral("\\n\\s*1\\s+run 1\\s.*\\n\\s*2\\s+run 2\\s"));
         QVERIFY2(both.match(table).hasMatch(), qPrintable(table));
@@ -424,8 +433,8 @@ private slots:
         QTest::newRow("a run, --out a new file among the saved runs")
             << ShortRun << QStringLiteral("{results}/20270101T000000000Z.json");
         QTest::newRow("a run, --out a link to a saved run") << ShortRun << QStringLiteral("{dir}/link-to-saved.json");
-        QTest::newRow("compare, --out a saved run") << QStringList{"compare", "{dir}/first.json"}
-                                                    << QStringLiteral("{results}/20261219T110000000Z.json");
+        QTest::newRow("compare, --out a saved run")
+            << QStringList{"compare", "{dir}/first.json"} << QStringLiteral("{results}/20261219T110000000Z.json");
         QTest::newRow("compare --history, --out a page among the saved runs")
             << QStringList{"compare", "--history"} << QStringLiteral("{results}/page.html");
         QTest::newRow("compare --history, --out a link to a saved run")
@@ -507,8 +516,8 @@ private slots:
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         environment.insert(QStringLiteral("TMPDIR"), temporary);
         compare.setProcessEnvironment(environment);
-        compare.start(QStringLiteral(ZENTHORAL_BENCH_PROGRAM),
-                      {QStringLiteral("compare"), QStringLiteral("--history"), QStringLiteral("--out=") + pages + QStringLiteral("/p.html")});
+        compare.start(QStringLiteral(ZENTHORAL_BENCH_PROGRAM), {QStringLiteral("compare"), QStringLiteral("--history"),
+                                                                QStringLiteral("--out=") + pages + QStringLiteral("/p.html")});
         QVERIFY(compare.waitForStarted());
         if (afterTheTable)
             QVERIFY2(compare.waitForReadyRead(600000), compare.readAllStandardError().constData());

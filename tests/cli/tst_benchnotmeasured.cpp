@@ -52,9 +52,8 @@ void TestBenchNotMeasured::aProbeThatCannotStartIsTheMeasurements()
 
     const QString page = install.filePath(QStringLiteral("report.html"));
     QProcess bench;
-    bench.start(bin + QStringLiteral("/zenthoral-bench"),
-                {QStringLiteral("--sections=startup"), QStringLiteral("--repeats=1"), QStringLiteral("--quiet"),
-                 QStringLiteral("--out=") + page});
+    bench.start(bin + QStringLiteral("/zenthoral-bench"), {QStringLiteral("--sections=startup"), QStringLiteral("--repeats=1"),
+                                                           QStringLiteral("--quiet"), QStringLiteral("--out=") + page});
     QVERIFY(bench.waitForFinished(600'000)); // a hang guard only
     const QString errors = QString::fromUtf8(bench.readAllStandardError());
     const QString table = QString::fromUtf8(bench.readAllStandardOutput());

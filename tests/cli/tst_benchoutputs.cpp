@@ -103,8 +103,8 @@ void TestBenchOutputs::initTestCase()
     QVERIFY(QDir().mkpath(folder));
     for (const char* locale : {"de_DE", "fr_FR"}) {
         const Outcome made = Run(localedef,
-            {QStringLiteral("-i"), QString::fromLatin1(locale), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                folder + QLatin1Char('/') + QLatin1String(locale) + ".UTF-8"});
+                                 {QStringLiteral("-i"), QString::fromLatin1(locale), QStringLiteral("-f"),
+                                  QStringLiteral("UTF-8"), folder + QLatin1Char('/') + QLatin1String(locale) + ".UTF-8"});
         if (made.exitCode != 0) {
             localeProblem_ = QStringLiteral("localedef could not make %1.UTF-8 (its sources come with the "
                                             "locales package): %2")
@@ -156,11 +156,11 @@ void TestBenchOutputs::aRunHasFullStopsUnderADecimalComma()
     const QString csv = dir_.filePath(QStringLiteral("decimal-comma.csv"));
     for (const auto& [format, file] : {std::pair{QStringLiteral("table"), json}, std::pair{QStringLiteral("csv"), csv}}) {
         const Outcome run = Run(QStringLiteral(ZENTHORAL_BENCH_PROGRAM),
-            {QStringLiteral("--sections=press"), QStringLiteral("--repeats=2"), QStringLiteral("-q"),
-                QStringLiteral("--format=") + format, QStringLiteral("--out=") + file},
-            environment);
-        QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(run.exitCode)
-                                                  .arg(QString::fromUtf8(run.err))));
+                                {QStringLiteral("--sections=press"), QStringLiteral("--repeats=2"), QStringLiteral("-q"),
+                                 QStringLiteral("--format=") + format, QStringLiteral("--out=") + file},
+                                environment);
+        QVERIFY2(run.exitCode == 0,
+                 qPrintable(QStringLiteral("exit code %1: %2").arg(run.exitCode).arg(QString::fromUtf8(run.err))));
         CheckFullStops(format, run.out);
     }
     CheckFullStops(QStringLiteral("json"), FileBytes(json));
@@ -171,10 +171,8 @@ void TestBenchOutputs::captionNamesTheReportsOwnPriority_data()
 {
     QTest::addColumn<QString>("nice"); // empty: the report does not say
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("the run's own +7") << "7"
-                                      << QStringList{"(nice +0) instead of +7, ms", "  lone worker at +7 "};
-    QTest::newRow("the program's +10") << "10"
-                                       << QStringList{"(nice +0) instead of +10, ms", "  lone worker at +10 "};
+    QTest::newRow("the run's own +7") << "7" << QStringList{"(nice +0) instead of +7, ms", "  lone worker at +7 "};
+    QTest::newRow("the program's +10") << "10" << QStringList{"(nice +0) instead of +10, ms", "  lone worker at +10 "};
     QTest::newRow("not said") << ""
                               << QStringList{"(nice +0) instead of a lowered priority, ms",
                                              "  lone worker at a lowered priority "};
@@ -208,17 +206,15 @@ void TestBenchOutputs::outputHoldsAWholeReportOrWhatItHeld_data()
     const QByteArray report("the report\n");
     QTest::newRow("a new file") << "{dir}/new.json" << QByteArray() << true << "" << report;
     QTest::newRow("a new file, discarded") << "{dir}/new.json" << QByteArray() << false << "" << QByteArray();
-    QTest::newRow("a file that was there") << "{dir}/old.json" << QByteArray("an older report, longer\n") << true
-                                           << "" << report;
+    QTest::newRow("a file that was there") << "{dir}/old.json" << QByteArray("an older report, longer\n") << true << ""
+                                           << report;
     QTest::newRow("a file that was there, discarded")
         << "{dir}/old.json" << QByteArray("an older report\n") << false << "" << QByteArray("an older report\n");
-    QTest::newRow("a full device") << "/dev/full" << QByteArray() << true
-                                   << "cannot write /dev/full: No space left on device" << QByteArray();
-    QTest::newRow("a folder") << "{dir}" << QByteArray() << true << "cannot write {dir}: Is a directory"
-                              << QByteArray();
+    QTest::newRow("a full device") << "/dev/full" << QByteArray() << true << "cannot write /dev/full: No space left on device"
+                                   << QByteArray();
+    QTest::newRow("a folder") << "{dir}" << QByteArray() << true << "cannot write {dir}: Is a directory" << QByteArray();
     QTest::newRow("in a missing folder") << "{dir}/missing/new.json" << QByteArray() << true
-                                         << "cannot write {dir}/missing/new.json: No such file or directory"
-                                         << QByteArray();
+                                         << "cannot write {dir}/missing/new.json: No such file or directory" << QByteArray();
 }
 
 void TestBenchOutputs::outputHoldsAWholeReportOrWhatItHeld()
@@ -327,9 +323,8 @@ void TestBenchOutputs::failedWritesAreSaid_data()
 
     // The outputs' own cases run in process above; these are the program's: the exit code, and a file
     // refused before the run.
-    QTest::newRow("--out on /dev/full")
-        << QStringList{"--out=/dev/full", "--out-format=csv"} << "" << 1
-        << "zenthoral-bench: cannot write /dev/full: No space left on device\n";
+    QTest::newRow("--out on /dev/full") << QStringList{"--out=/dev/full", "--out-format=csv"} << "" << 1
+                                        << "zenthoral-bench: cannot write /dev/full: No space left on device\n";
     const QString fullOut = QStringLiteral("zenthoral-bench: cannot write standard output: No space left on device\n");
     QTest::newRow("standard output on /dev/full") << QStringList{"--format=json"} << ">/dev/full" << 1 << fullOut;
     QTest::newRow("--help on /dev/full") << QStringList{"--help"} << ">/dev/full" << 1 << fullOut;
@@ -339,8 +334,8 @@ void TestBenchOutputs::failedWritesAreSaid_data()
     // measurement.
     QTest::newRow("--out a folder") << QStringList{"--out={dir}", "--format=json"} << "" << 2
                                     << "zenthoral-bench: cannot write {dir}: Is a directory\n";
-    QTest::newRow("--out a read-only file") << QStringList{"--out={dir}/read-only.json",
-        "--format=json"} << "" << 2 << "zenthoral-bench: cannot write {dir}/read-only.json: Permission denied\n";
+    QTest::newRow("--out a read-only file") << QStringList{"--out={dir}/read-only.json", "--format=json"} << "" << 2
+                                            << "zenthoral-bench: cannot write {dir}/read-only.json: Permission denied\n";
 }
 
 void TestBenchOutputs::failedWritesAreSaid()
@@ -359,8 +354,8 @@ void TestBenchOutputs::failedWritesAreSaid()
         QVERIFY(readOnly.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         // Root writes a read-only file all the same; a user who owns nothing here does not.
         if (geteuid() == 0) {
-            QVERIFY(QFile::setPermissions(folder.path(),
-                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                             | QFile::ReadOther | QFile::ExeOther));
             prefix = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         }
     }
@@ -398,15 +393,14 @@ void TestBenchOutputs::progressBarKeepsToItsLine()
     const QString socket = folder.filePath(QStringLiteral("tmux"));
     const auto tmux = [&](const QStringList& arguments) {
         return Run(tmuxProgram,
-            QStringList{QStringLiteral("-S"), socket, QStringLiteral("-f"), QStringLiteral("/dev/null")} + arguments);
+                   QStringList{QStringLiteral("-S"), socket, QStringLiteral("-f"), QStringLiteral("/dev/null")} + arguments);
     };
     // The program waits for the terminal's recording to begin, and the pane stays after it ends; the pane
     // is tall enough for the whole report at 40 columns.
     const QString command = QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; '%2' --sections=press,scaling "
                                            "--presses=1,2 --repeats=3; echo \"exit code $?\"; sleep 3600")
                                 .arg(go, QStringLiteral(ZENTHORAL_BENCH_PROGRAM));
-    QCOMPARE(
-        tmux({"new-session", "-d", "-s", "bench", "-x", QString::number(columns), "-y", "400", command}).exitCode, 0);
+    QCOMPARE(tmux({"new-session", "-d", "-s", "bench", "-x", QString::number(columns), "-y", "400", command}).exitCode, 0);
     const auto end = qScopeGuard([&] { tmux({QStringLiteral("kill-server")}); });
     QCOMPARE(tmux({"pipe-pane", "-o", "-t", "bench", QStringLiteral("cat >> '%1'").arg(log)}).exitCode, 0);
     QFile(go).open(QIODevice::WriteOnly);

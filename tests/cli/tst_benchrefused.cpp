@@ -65,10 +65,10 @@ void TestBenchRefused::refusedWorkersFailTheRun()
         command.prepend(QStringLiteral("echo $$ > %1/cgroup.procs && ").arg(group));
     }
     QProcess bench;
-    bench.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command, QStringLiteral(ZENTHORAL_BENCH_PROGRAM),
-                                           QStringLiteral("--sections=scaling"), QStringLiteral("--presses=64"),
-                                           QStringLiteral("--repeats=1"), QStringLiteral("--quiet"),
-                                           QStringLiteral("--format=json")});
+    bench.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), command, QStringLiteral(ZENTHORAL_BENCH_PROGRAM), QStringLiteral("--sections=scaling"),
+                 QStringLiteral("--presses=64"), QStringLiteral("--repeats=1"), QStringLiteral("--quiet"),
+                 QStringLiteral("--format=json")});
     // A hang guard only: the run is a few hundred workers' loops.
     const bool finished = bench.waitForFinished(600'000);
     if (!group.isEmpty()) {
@@ -97,7 +97,7 @@ void TestBenchRefused::aFirstRepeatRefusedLeavesTheLaterOnesOut()
     environment.insert(QStringLiteral("ZENTHORAL_REFUSE_AT"), QStringLiteral("5"));
     bench.setProcessEnvironment(environment);
     bench.start(QStringLiteral(REFUSING_BENCH_PROGRAM), {QStringLiteral("--sections=press"), QStringLiteral("--repeats=3"),
-                                                        QStringLiteral("--quiet"), QStringLiteral("--format=json")});
+                                                         QStringLiteral("--quiet"), QStringLiteral("--format=json")});
     QVERIFY(bench.waitForFinished(600'000)); // a hang guard only
     const QByteArray errors = bench.readAllStandardError();
     QCOMPARE(bench.exitStatus(), QProcess::NormalExit);

@@ -144,8 +144,7 @@ void TestBenchReport::initTestCase()
     QVERIFY(dir_.isValid());
     // One full report for most checks: every section, with two press counts for the scaling.
     main_ = RunBench({QStringLiteral("--repeats=%1").arg(MainRepeats), QStringLiteral("--presses=1,2"),
-                      QStringLiteral("--format=json"),
-                      QStringLiteral("--out=") + dir_.filePath(QStringLiteral("main.csv")),
+                      QStringLiteral("--format=json"), QStringLiteral("--out=") + dir_.filePath(QStringLiteral("main.csv")),
                       QStringLiteral("--out-format=csv"), QStringLiteral("--quiet")});
     QFile json(dir_.filePath(QStringLiteral("main.json")));
     QVERIFY(json.open(QIODevice::WriteOnly));
@@ -168,10 +167,10 @@ void TestBenchReport::aGoodRunEndsCleanly()
 void TestBenchReport::everyMeasurementIsThere_data()
 {
     QTest::addColumn<QString>("benchmark");
-    for (const char* name : {"Press", "Scaling/LoneWorker", "Scaling/Presses:1", "Scaling/Presses:2", "Lag/Idle",
-                             "Lag/Workers:4", "Lag/Workers:100", "Lag/Workers:4xCores", "Lag/Nice:0/Workers:4",
-                             "Lag/Nice:0/Workers:100", "Lag/Nice:0/Workers:4xCores", "Priority/LoneWorker",
-                             "Startup/FirstPaint", "Startup/Settled"})
+    for (const char* name :
+         {"Press", "Scaling/LoneWorker", "Scaling/Presses:1", "Scaling/Presses:2", "Lag/Idle", "Lag/Workers:4",
+          "Lag/Workers:100", "Lag/Workers:4xCores", "Lag/Nice:0/Workers:4", "Lag/Nice:0/Workers:100",
+          "Lag/Nice:0/Workers:4xCores", "Priority/LoneWorker", "Startup/FirstPaint", "Startup/Settled"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -184,14 +183,11 @@ void TestBenchReport::everyMeasurementIsThere()
         QCOMPARE(samples[repetition].value(QStringLiteral("repetition_index")).toInt(), repetition);
         QCOMPARE(samples[repetition].value(QStringLiteral("iterations")).toInt(), 1);
     }
-    const double q1
-        = Aggregate(report_, benchmark, QStringLiteral("q1")).value(QStringLiteral("real_time")).toDouble(-1);
+    const double q1 = Aggregate(report_, benchmark, QStringLiteral("q1")).value(QStringLiteral("real_time")).toDouble(-1);
     const double median
         = Aggregate(report_, benchmark, QStringLiteral("median")).value(QStringLiteral("real_time")).toDouble(-1);
-    const double q3
-        = Aggregate(report_, benchmark, QStringLiteral("q3")).value(QStringLiteral("real_time")).toDouble(-1);
-    QVERIFY2(0 < q1 && q1 <= median && median <= q3,
-             qPrintable(QStringLiteral("%1 %2 %3").arg(q1).arg(median).arg(q3)));
+    const double q3 = Aggregate(report_, benchmark, QStringLiteral("q3")).value(QStringLiteral("real_time")).toDouble(-1);
+    QVERIFY2(0 < q1 && q1 <= median && median <= q3, qPrintable(QStringLiteral("%1 %2 %3").arg(q1).arg(median).arg(q3)));
 }
 
 // The manual's (docs/BENCH.md) table of the JSON's fields: "| `field`, `field` | where | meaning |", where is "context",
@@ -204,8 +200,7 @@ void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames_data()
     const qsizetype start = readme.indexOf(QLatin1String("## The JSON report"));
     QVERIFY2(start >= 0, "docs/BENCH.md has no section on the JSON report");
     const qsizetype end = readme.indexOf(QLatin1String("\n#"), start + 1);
-    static const QRegularExpression row(QStringLiteral("^\\| (`[^|]+`) \\| ([^|]+) \\|"),
-                                        QRegularExpression::MultilineOption);
+    static const QRegularExpression row(QStringLiteral("^\\| (`[^|]+`) \\| ([^|]+) \\|"), QRegularExpression::MultilineOption);
     static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
     int rows = 0;
     for (auto match = row.globalMatch(readme.mid(start, end - start)); match.hasNext();) {
@@ -233,7 +228,7 @@ void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames()
     const QString prefix = where == QLatin1String("all") ? QString() : where;
     const QJsonObject& report = prefix.startsWith(QLatin1String("Burst"))        ? BurstRun()
                                 : prefix.startsWith(QLatin1String("Throughput")) ? ThroughputRun()
-                                                                                  : report_;
+                                                                                 : report_;
     int checked = 0;
     for (const QJsonValue& value : report.value(QStringLiteral("benchmarks")).toArray()) {
         const QJsonObject entry = value.toObject();
@@ -292,15 +287,15 @@ void TestBenchReport::contextDescribesTheMachine()
 // last completion comes after every other, and the ratios are made of the figures beside them.
 void TestBenchReport::figuresAgreeWithEachOther()
 {
-    const auto number
-        = [](const QJsonObject& entry, const char* field) { return entry.value(QLatin1String(field)).toDouble(NAN); };
+    const auto number = [](const QJsonObject& entry, const char* field) {
+        return entry.value(QLatin1String(field)).toDouble(NAN);
+    };
     for (const QJsonObject& press : Entries(report_, QStringLiteral("Press"), QStringLiteral("iteration"))) {
         const double procTime = number(press, "real_time");
         // The window times from inside the click, the measurement from before it; the window's tick
         // count has whole milliseconds, so the two truncations can add one.
-        QVERIFY2(
-            number(press, "ProcTime_shown_ms") <= procTime + 1.0,
-            qPrintable(QStringLiteral("shown %1, measured %2").arg(number(press, "ProcTime_shown_ms")).arg(procTime)));
+        QVERIFY2(number(press, "ProcTime_shown_ms") <= procTime + 1.0,
+                 qPrintable(QStringLiteral("shown %1, measured %2").arg(number(press, "ProcTime_shown_ms")).arg(procTime)));
         // A worker writes its box before its completion notice, and the first notice writes ProcTime.
         double firstResult = INFINITY;
         for (const char* worker : {"TSecondThread_ms", "TThirdThread_ms", "TFourthThread_ms", "TFifthThread_ms"}) {
@@ -374,8 +369,9 @@ void TestBenchReport::figuresAgreeWithEachOther()
 // The start-up figures are real measurements of both programs, and the ratios are made of them.
 void TestBenchReport::startupFiguresAgree()
 {
-    const auto number
-        = [](const QJsonObject& entry, const char* field) { return entry.value(QLatin1String(field)).toDouble(NAN); };
+    const auto number = [](const QJsonObject& entry, const char* field) {
+        return entry.value(QLatin1String(field)).toDouble(NAN);
+    };
     const auto ratioOf = [&](const QJsonObject& entry, const char* ratio, const char* of, const char* to) {
         QVERIFY2(number(entry, of) > 0 && number(entry, to) > 0, qPrintable(QStringLiteral("%1 %2").arg(of, to)));
         QVERIFY2(qFuzzyCompare(number(entry, ratio), number(entry, of) / number(entry, to)), ratio);
@@ -462,16 +458,16 @@ void TestBenchReport::throughputTableShowsBothRows()
                                   QStringLiteral("--repeats=1"), QStringLiteral("-q")});
     QCOMPARE(run.exitCode, 0);
     const QString table = QString::fromUtf8(run.out);
-    for (const QString& line : {QStringLiteral("Throughput: the loop on plain threads"),
-                                QStringLiteral("  one thread "), QStringLiteral("  all %1 threads ").arg(AllowedCores())})
+    for (const QString& line : {QStringLiteral("Throughput: the loop on plain threads"), QStringLiteral("  one thread "),
+                                QStringLiteral("  all %1 threads ").arg(AllowedCores())})
         QVERIFY2(table.contains(line), qPrintable(table));
 }
 
 void TestBenchReport::burstEndsCleanly_data()
 {
     QTest::addColumn<QString>("benchmark");
-    for (const char* name : {"Burst/Limited/Close", "Burst/Limited/SIGTERM", "Burst/Unlimited/Close",
-                             "Burst/Unlimited/SIGTERM"})
+    for (const char* name :
+         {"Burst/Limited/Close", "Burst/Limited/SIGTERM", "Burst/Unlimited/Close", "Burst/Unlimited/SIGTERM"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -497,8 +493,7 @@ void TestBenchReport::burstEndsCleanly()
 
 void TestBenchReport::csvHoldsWhatTheJsonHolds()
 {
-    const QStringList lines
-        = ReadText(dir_.filePath(QStringLiteral("main.csv"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = ReadText(dir_.filePath(QStringLiteral("main.csv"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
     const QStringList header = lines.first().split(QLatin1Char(','));
     QCOMPARE(header.mid(0, 4), (QStringList{"name", "iterations", "real_time", "cpu_time"}));
@@ -571,8 +566,7 @@ void TestBenchReport::wrongSumFailsTheRun()
     QCOMPARE(run.exitCode, 1);
     const QString wrong = QStringLiteral("Thread2Result showed \"0\" instead of %1").arg(ExpectedSum);
     QVERIFY2(QString::fromLocal8Bit(run.err).contains(wrong), run.err.constData());
-    const QList<QJsonObject> samples
-        = Entries(QJsonDocument::fromJson(run.out).object(), failing, QStringLiteral("iteration"));
+    const QList<QJsonObject> samples = Entries(QJsonDocument::fromJson(run.out).object(), failing, QStringLiteral("iteration"));
     QCOMPARE(samples.size(), 2);
     for (const QJsonObject& sample : samples) {
         QVERIFY(sample.value(QStringLiteral("error_occurred")).toBool());
@@ -598,8 +592,7 @@ const QJsonObject& TestBenchReport::ThroughputRun()
     if (throughputRun_.isEmpty()) {
         const Outcome run = RunBench({QStringLiteral("--sections=throughput"),
                                       QStringLiteral("--throughput-seconds=%1").arg(ThroughputMilliseconds / 1000),
-                                      QStringLiteral("--repeats=2"), QStringLiteral("--format=json"),
-                                      QStringLiteral("-q")});
+                                      QStringLiteral("--repeats=2"), QStringLiteral("--format=json"), QStringLiteral("-q")});
         if (run.exitCode != 0)
             qWarning("zenthoral-bench failed with exit code %d: %s", run.exitCode, run.err.constData());
         throughputRun_ = QJsonDocument::fromJson(run.out).object();
@@ -676,8 +669,7 @@ void TestBenchReport::commandLine_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output"); // on standard output for 0, on standard error otherwise
     QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: zenthoral-bench [options]";
-    QTest::newRow("version") << QStringList{"--version"} << 0
-                             << QStringLiteral("zenthoral-bench " ZENTHORAL_VERSION "\n");
+    QTest::newRow("version") << QStringList{"--version"} << 0 << QStringLiteral("zenthoral-bench " ZENTHORAL_VERSION "\n");
     const QString tryHelp = QStringLiteral("Try 'zenthoral-bench --help'");
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << tryHelp;
     QTest::newRow("an argument") << QStringList{"press"} << 2 << tryHelp;
@@ -689,10 +681,8 @@ void TestBenchReport::commandLine_data()
     QTest::newRow("a press count twice") << QStringList{"--presses=2,1,2"} << 2 << "--presses names 2 more than once";
     QTest::newRow("cores not a list") << QStringList{"--cpus=first"} << 2 << "--cpus";
     QTest::newRow("cores backwards") << QStringList{"--cpus=3-1"} << 2 << "--cpus";
-    QTest::newRow("throughput time not a number") << QStringList{"--throughput-seconds=long"} << 2
-                                                  << "--throughput-seconds";
-    QTest::newRow("throughput time too short") << QStringList{"--throughput-seconds=0.01"} << 2
-                                               << "--throughput-seconds";
+    QTest::newRow("throughput time not a number") << QStringList{"--throughput-seconds=long"} << 2 << "--throughput-seconds";
+    QTest::newRow("throughput time too short") << QStringList{"--throughput-seconds=0.01"} << 2 << "--throughput-seconds";
     QTest::newRow("unknown format") << QStringList{"--format=xml"} << 2 << "formats";
     QTest::newRow("unknown file format") << QStringList{"--out-format=yaml"} << 2 << "formats";
 }
@@ -711,9 +701,8 @@ void TestBenchReport::commandLine()
 // Each count once, in order, each with as many samples as repeats asked for.
 void TestBenchReport::pressCountsAreMeasuredFromTheFewestUp()
 {
-    const Outcome run
-        = RunBench({QStringLiteral("--presses=2,1"), QStringLiteral("--sections=scaling"),
-                    QStringLiteral("--repeats=2"), QStringLiteral("--format=json"), QStringLiteral("-q")});
+    const Outcome run = RunBench({QStringLiteral("--presses=2,1"), QStringLiteral("--sections=scaling"),
+                                  QStringLiteral("--repeats=2"), QStringLiteral("--format=json"), QStringLiteral("-q")});
     QCOMPARE(run.exitCode, 0);
     QStringList measured;
     const QJsonObject report = QJsonDocument::fromJson(run.out).object();
@@ -722,16 +711,15 @@ void TestBenchReport::pressCountsAreMeasuredFromTheFewestUp()
         if (entry.value(QStringLiteral("run_type")).toString() == QLatin1String("iteration"))
             measured.append(entry.value(QStringLiteral("run_name")).toString().section(QLatin1Char('/'), 0, 1));
     }
-    QCOMPARE(measured, (QStringList{"Scaling/LoneWorker", "Scaling/LoneWorker", "Scaling/Presses:1",
-                                    "Scaling/Presses:1", "Scaling/Presses:2", "Scaling/Presses:2"}));
+    QCOMPARE(measured, (QStringList{"Scaling/LoneWorker", "Scaling/LoneWorker", "Scaling/Presses:1", "Scaling/Presses:1",
+                                    "Scaling/Presses:2", "Scaling/Presses:2"}));
 }
 
 void TestBenchReport::pinningRunsOnTheCoresAskedFor()
 {
     const int core = FirstAllowedCore();
-    const Outcome run
-        = RunBench({QStringLiteral("--cpus=%1").arg(core), QStringLiteral("--sections=press"),
-                    QStringLiteral("--repeats=1"), QStringLiteral("--format=json"), QStringLiteral("-q")});
+    const Outcome run = RunBench({QStringLiteral("--cpus=%1").arg(core), QStringLiteral("--sections=press"),
+                                  QStringLiteral("--repeats=1"), QStringLiteral("--format=json"), QStringLiteral("-q")});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject context = QJsonDocument::fromJson(run.out).object().value(QStringLiteral("context")).toObject();
     QCOMPARE(context.value(QStringLiteral("cores_allowed")).toString(), QStringLiteral("1"));
@@ -749,13 +737,12 @@ void TestBenchReport::compareReadsTheReports()
     QVERIFY(otherJson.open(QIODevice::WriteOnly));
     otherJson.write(main_.out);
     otherJson.close();
-    const Outcome compared
-        = Run(QStringLiteral("/usr/bin/python3"), {compare, QStringLiteral("benchmarks"),
-                                                   dir_.filePath(QStringLiteral("main.json")), otherJson.fileName()});
+    const Outcome compared = Run(
+        QStringLiteral("/usr/bin/python3"),
+        {compare, QStringLiteral("benchmarks"), dir_.filePath(QStringLiteral("main.json")), otherJson.fileName()});
     QVERIFY2(compared.exitCode == 0, compared.err.constData());
     const QString table = QString::fromUtf8(compared.out);
-    for (const char* paired :
-         {"Press/process_time/manual_time_median", "Lag/Workers:100/process_time/manual_time_pvalue"})
+    for (const char* paired : {"Press/process_time/manual_time_median", "Lag/Workers:100/process_time/manual_time_pvalue"})
         QVERIFY2(table.contains(QLatin1String(paired)), qPrintable(table));
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 QJsonObject Measured(const QString& name, double othersLoad, double vsPlain = NAN)
 {
-    QJsonObject run{{"name", name},       {"run_name", name},       {"run_type", "iteration"}, {"iterations", 1},
-                    {"real_time", 60.0}, {"cpu_time", 60.0},        {"time_unit", "ms"},       {"cores_used", 1.5}};
+    QJsonObject run{{"name", name},      {"run_name", name}, {"run_type", "iteration"}, {"iterations", 1},
+                    {"real_time", 60.0}, {"cpu_time", 60.0}, {"time_unit", "ms"},       {"cores_used", 1.5}};
     if (!std::isnan(othersLoad))
         run.insert(QStringLiteral("others_load"), othersLoad);
     if (!std::isnan(vsPlain))
@@ -51,8 +51,8 @@ void TestBusyNeighbours::busyRowsAreNamed_data()
         << 0.1 << 0.25 << 2.94 << 1.11
         << QStringList{"  busy neighbours:  Scaling/Presses:8 (2.9 cores busy with other work; above what plain "
                        "threads did beside it)"};
-    QTest::newRow("one busy row")
-        << 0.2 << 0.3 << 2.94 << none << QStringList{"  busy neighbours:  Scaling/Presses:8 (2.9 cores busy with other work)"};
+    QTest::newRow("one busy row") << 0.2 << 0.3 << 2.94 << none
+                                  << QStringList{"  busy neighbours:  Scaling/Presses:8 (2.9 cores busy with other work)"};
     QTest::newRow("both sections")
         << 0.6 << 7.0 << 7.04 << none
         << QStringList{"  busy neighbours:  Press (0.6 cores busy with other work)",

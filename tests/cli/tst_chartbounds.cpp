@@ -88,7 +88,8 @@ bool InTable(const QString& html, double value)
 {
     const QString number = QString::number(value, 'g', 4);
     const QString figure = QString::fromStdString(NumberText::Figure(value, 2));
-    return html.contains(QStringLiteral("<td>%1</td>").arg(figure)) || html.contains(QStringLiteral("<th scope=\"row\">%1</th>").arg(number));
+    return html.contains(QStringLiteral("<td>%1</td>").arg(figure))
+           || html.contains(QStringLiteral("<th scope=\"row\">%1</th>").arg(number));
 }
 
 QJsonObject Fixture(const char* name)
@@ -191,10 +192,13 @@ void TestChartBounds::absurdLagKeepsThePageItsSize_data()
 {
     QTest::addColumn<QString>("page"); // report, comparison
     QTest::addColumn<QString>("figure"); // the idle load's lag figure made absurd
-    QTest::newRow("report page, max 1e308") << "report" << "max_ms";
-    QTest::newRow("report page, p99 1e308") << "report" << "p99_ms";
+    QTest::newRow("report page, max 1e308") << "report"
+                                            << "max_ms";
+    QTest::newRow("report page, p99 1e308") << "report"
+                                            << "p99_ms";
     // Its lag chart shows the p99 of each run.
-    QTest::newRow("comparison page, p99 1e308") << "comparison" << "p99_ms";
+    QTest::newRow("comparison page, p99 1e308") << "comparison"
+                                                << "p99_ms";
 }
 
 // The page a run with one absurd lag figure makes is as large as the run's own, near enough, and says
@@ -219,8 +223,9 @@ void TestChartBounds::absurdLagKeepsThePageItsSize()
     };
     const QString normalPage = make(*usual);
     const QString absurdPage = make(*odd);
-    QVERIFY2(absurdPage.size() <= normalPage.size() + MarkBytes,
-             qPrintable(QStringLiteral("%1 bytes against %2 without the figure").arg(absurdPage.size()).arg(normalPage.size())));
+    QVERIFY2(
+        absurdPage.size() <= normalPage.size() + MarkBytes,
+        qPrintable(QStringLiteral("%1 bytes against %2 without the figure").arg(absurdPage.size()).arg(normalPage.size())));
     const qsizetype lag = absurdPage.indexOf(QLatin1String("id=\"chart-lag\""));
     QVERIFY(lag > 0);
     QCOMPARE(Attribute(absurdPage.mid(lag), "data-beyond"), QStringLiteral("1"));

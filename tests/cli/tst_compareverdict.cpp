@@ -111,7 +111,8 @@ private slots:
         const QJsonObject quiet = Parse(FileBytes(dir_.filePath(QStringLiteral("quiet.json"))));
         Write(QStringLiteral("tenfold.json"), Scaled(quiet, 1 / 10.4));
         Write(QStringLiteral("one-repeat.json"), OneRepeat(quiet));
-        Write(QStringLiteral("other-version.json"), WithContext(quiet, QStringLiteral("zenthoral_version"), QStringLiteral("0.9.0")));
+        Write(QStringLiteral("other-version.json"),
+              WithContext(quiet, QStringLiteral("zenthoral_version"), QStringLiteral("0.9.0")));
         QVERIFY(QDir::setCurrent(dir_.path()));
     }
 
@@ -158,9 +159,10 @@ private slots:
         // the fastest named is slower.json.
         QTest::newRow("three runs, the fastest not comparable")
             << QStringList{"slower.json", "one-repeat.json", "busy.json"}
-            << QStringList{"fastest per core: slower.json (11.82 sums/s); fastest on the whole machine: slower.json "
-                           "(55.78 sums/s, 8 workers)",
-                           "cannot judge 2 of 3 runs against slower.json (the runs table says why): one-repeat.json, busy.json"};
+            << QStringList{
+                   "fastest per core: slower.json (11.82 sums/s); fastest on the whole machine: slower.json "
+                   "(55.78 sums/s, 8 workers)",
+                   "cannot judge 2 of 3 runs against slower.json (the runs table says why): one-repeat.json, busy.json"};
         QTest::newRow("alone") << QStringList{"quiet.json"}
                                << QStringList{"cannot judge: quiet.json alone, with nothing to compare it with"};
         QTest::newRow("three runs") << QStringList{"slower.json", "quiet.json", "busy.json"}
@@ -223,19 +225,27 @@ private slots:
         QTest::addColumn<QString>("figure");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("direction");
-        QTest::newRow("3 vs 3 repeats") << QStringList{"three.json", "slower-three.json"} << "per core" << "-16.7 %"
+        QTest::newRow("3 vs 3 repeats") << QStringList{"three.json", "slower-three.json"} << "per core"
+                                        << "-16.7 %"
                                         << "not tested (3 vs 3 repeats)";
-        QTest::newRow("9 vs 3 repeats: tested") << QStringList{"quiet.json", "three.json"} << "per core" << "+0.3 %"
+        QTest::newRow("9 vs 3 repeats: tested") << QStringList{"quiet.json", "three.json"} << "per core"
+                                                << "+0.3 %"
                                                 << "better, within noise";
-        QTest::newRow("tenfold sums") << QStringList{"quiet.json", "tenfold.json"} << "per core" << "10.4 \u00d7 faster"
+        QTest::newRow("tenfold sums") << QStringList{"quiet.json", "tenfold.json"} << "per core"
+                                      << "10.4 \u00d7 faster"
                                       << "better";
-        QTest::newRow("tenfold time") << QStringList{"quiet.json", "tenfold.json"} << "ProcTime" << "10.4 \u00d7 faster"
+        QTest::newRow("tenfold time") << QStringList{"quiet.json", "tenfold.json"} << "ProcTime"
+                                      << "10.4 \u00d7 faster"
                                       << "better";
         QTest::newRow("tenfold lag") << QStringList{"quiet.json", "tenfold.json"} << "UI thread's lag p99"
-                                     << "10.4 \u00d7 lower" << "better";
+                                     << "10.4 \u00d7 lower"
+                                     << "better";
         QTest::newRow("tenfold slower") << QStringList{"tenfold.json", "quiet.json"} << "whole machine"
-                                        << "10.4 \u00d7 slower" << "worse";
-        QTest::newRow("within twice") << QStringList{"slower.json", "quiet.json"} << "per core" << "+20.0 %" << "better";
+                                        << "10.4 \u00d7 slower"
+                                        << "worse";
+        QTest::newRow("within twice") << QStringList{"slower.json", "quiet.json"} << "per core"
+                                      << "+20.0 %"
+                                      << "better";
     }
 
     void differenceWords()
@@ -248,7 +258,8 @@ private slots:
         QVERIFY(rows.size() > 1);
         const qsizetype changeColumn = rows.front().indexOf(QStringLiteral("change"));
         const qsizetype directionColumn = rows.front().indexOf(QStringLiteral("better or worse"));
-        const auto row = std::find_if(rows.begin() + 1, rows.end(), [&](const QStringList& cells) { return cells.front().startsWith(figure); });
+        const auto row = std::find_if(rows.begin() + 1, rows.end(),
+                                      [&](const QStringList& cells) { return cells.front().startsWith(figure); });
         QVERIFY2(row != rows.end(), qPrintable(figure));
         QCOMPARE((*row)[changeColumn], change);
         QCOMPARE((*row)[directionColumn], direction);
@@ -328,18 +339,25 @@ private slots:
                                     {"compare", "quiet.json", "slower.json", "--format=json", "--failed-host=far: unreachable"},
                                     environment);
         QVERIFY2(compare.exitCode == 0, compare.err.constData());
-        QCOMPARE(compare.out, CompareJsonOf({"quiet.json", "slower.json"}, {{QStringLiteral("far"), QStringLiteral("unreachable")}}));
+        QCOMPARE(compare.out,
+                 CompareJsonOf({"quiet.json", "slower.json"}, {{QStringLiteral("far"), QStringLiteral("unreachable")}}));
         const QJsonObject comparison = Parse(compare.out);
         QCOMPARE(comparison.value(QStringLiteral("verdict")).toArray().first().toString(),
                  QStringLiteral("slower.json is 16.7 % slower per core than quiet.json (p = 0.0004)"));
-        QCOMPARE(comparison.value(QStringLiteral("failed_hosts")).toArray().first().toObject().value(QStringLiteral("name")).toString(),
+        QCOMPARE(comparison.value(QStringLiteral("failed_hosts"))
+                     .toArray()
+                     .first()
+                     .toObject()
+                     .value(QStringLiteral("name"))
+                     .toString(),
                  QStringLiteral("far"));
     }
 
     // A table GitHub renders: header, a rule of as many cells, rows of as many; a bar in a cell escaped.
     void comparisonAsMarkdown()
     {
-        const QString markdown = QString::fromUtf8(RenderComparison(CompareFormat::Markdown, Compared({"quiet.json", "slower.json"}), {}));
+        const QString markdown = QString::fromUtf8(
+            RenderComparison(CompareFormat::Markdown, Compared({"quiet.json", "slower.json"}), {}));
         const QStringList lines = markdown.split(QLatin1Char('\n'));
         int tables = 0;
         for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -347,7 +365,9 @@ private slots:
                 continue;
             ++tables;
             // Cells split at bars that are not escaped.
-            const auto cells = [](const QString& line) { return line.split(QRegularExpression(QStringLiteral("(?<!\\\\)\\|"))).size(); };
+            const auto cells = [](const QString& line) {
+                return line.split(QRegularExpression(QStringLiteral("(?<!\\\\)\\|"))).size();
+            };
             QVERIFY2(index + 1 < lines.size()
                          && QRegularExpression(QStringLiteral("^\\|( :?---:? \\|)+$")).match(lines[index + 1]).hasMatch(),
                      qPrintable(markdown));
@@ -369,9 +389,12 @@ private slots:
         QTest::newRow("json out") << QStringList{"--format=json"} << "{" << QString();
         QTest::newRow("markdown out") << QStringList{"--format=markdown"} << "## zenthoral-bench compare" << QString();
         QTest::newRow("html out") << QStringList{"--format=html"} << "<!DOCTYPE html>" << QString();
-        QTest::newRow("file by name") << QStringList{"--out=c.md"} << "Verdict: " << "## zenthoral-bench compare";
-        QTest::newRow("file by --out-format") << QStringList{"--out=c.out", "--out-format=json"} << "Verdict: " << "{";
-        QTest::newRow("file of no known name") << QStringList{"--out=c.page"} << "Verdict: " << "<!DOCTYPE html>";
+        QTest::newRow("file by name") << QStringList{"--out=c.md"} << "Verdict: "
+                                      << "## zenthoral-bench compare";
+        QTest::newRow("file by --out-format") << QStringList{"--out=c.out", "--out-format=json"} << "Verdict: "
+                                              << "{";
+        QTest::newRow("file of no known name") << QStringList{"--out=c.page"} << "Verdict: "
+                                               << "<!DOCTYPE html>";
     }
 
     void compareFormats()
@@ -392,8 +415,10 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
-        QTest::newRow("unknown format") << QStringList{"--format=csv"} << "--format=csv: the formats are table, json, markdown and html";
-        QTest::newRow("name and format disagree") << QStringList{"--out=c.json", "--out-format=html"} << "--out=c.json is named for json";
+        QTest::newRow("unknown format") << QStringList{"--format=csv"}
+                                        << "--format=csv: the formats are table, json, markdown and html";
+        QTest::newRow("name and format disagree")
+            << QStringList{"--out=c.json", "--out-format=html"} << "--out=c.json is named for json";
         QTest::newRow("out format without out") << QStringList{"--out-format=json"} << "no --out is named";
     }
 
@@ -428,7 +453,8 @@ private slots:
         QVERIFY2(again.exitCode == 0, again.err.constData());
         QVERIFY2(again.err.isEmpty(), again.err.constData());
         QCOMPARE(again.out, run.out);
-        const QString file = dir_.filePath(QStringLiteral("again.%1").arg(format == QLatin1String("table") ? QStringLiteral("txt") : format));
+        const QString file = dir_.filePath(
+            QStringLiteral("again.%1").arg(format == QLatin1String("table") ? QStringLiteral("txt") : format));
         const Outcome filed = RunBench({"report", saved, "--out=" + file});
         QVERIFY2(filed.exitCode == 0, filed.err.constData());
         QCOMPARE(FileBytes(file), run.out);
@@ -465,7 +491,8 @@ private slots:
         QTest::newRow("missing") << QStringList{"missing.json"} << "cannot read missing.json";
         QTest::newRow("not a report") << QStringList{"make_fixtures.py"} << "make_fixtures.py: ";
         QTest::newRow("over its input") << QStringList{"quiet.json", "--out=quiet.json"} << "quiet.json";
-        QTest::newRow("bad format") << QStringList{"quiet.json", "--format=markdown"} << "the formats are table, json, csv and html";
+        QTest::newRow("bad format") << QStringList{"quiet.json", "--format=markdown"}
+                                    << "the formats are table, json, csv and html";
     }
 
     void reportRefuses()

@@ -94,7 +94,8 @@ private slots:
         QVERIFY2(report, qPrintable(error));
         const QString table = QString::fromStdString(ReportTable(*report, 400));
         // The floor's row of the idle load: the floor's own three figures, then the two ratios.
-        static const QRegularExpression idle(QStringLiteral("\\n  idle +0.0030 \\[[^]]*\\] +\\S+ \\[[^]]*\\] +\\S+ \\[[^]]*\\]  +(.*)  +\\S+ \\[[^]]*\\]\\n"));
+        static const QRegularExpression idle(
+            QStringLiteral("\\n  idle +0.0030 \\[[^]]*\\] +\\S+ \\[[^]]*\\] +\\S+ \\[[^]]*\\]  +(.*)  +\\S+ \\[[^]]*\\]\\n"));
         const auto match = idle.match(table);
         QVERIFY2(match.hasMatch(), qPrintable(table));
         QCOMPARE(match.captured(1).trimmed(), shown);

@@ -83,7 +83,9 @@ QByteArray SmallReport(const QString& name, const QStringList& repeatFields, con
                                            "\"cores_allowed\": \"%1\", \"cores_online\": \"%1\"%2")
                                 .arg(cores)
                                 .arg(repeats.isEmpty() ? QString() : QStringLiteral(", \"repeats\": \"%1\"").arg(repeats));
-    return QStringLiteral("{\"context\": {%1}, \"benchmarks\": [%2]}").arg(context, entries.join(QStringLiteral(",\n"))).toUtf8();
+    return QStringLiteral("{\"context\": {%1}, \"benchmarks\": [%2]}")
+        .arg(context, entries.join(QStringLiteral(",\n")))
+        .toUtf8();
 }
 
 RunReport ReadText(const QByteArray& text)
@@ -118,8 +120,7 @@ QString Failed(const QString& name, const QString& message, const QString& kind)
     return QStringLiteral("{\"run_name\": \"%1/process_time/manual_time\", \"run_type\": \"iteration\", "
                           "\"repetition_index\": 0, \"time_unit\": \"ms\", \"real_time\": 0, "
                           "\"error_occurred\": true, \"error_message\": \"%2\"%3}")
-        .arg(name, message,
-             kind.isEmpty() ? QString() : QStringLiteral(", \"error_kind\": \"%1\"").arg(kind));
+        .arg(name, message, kind.isEmpty() ? QString() : QStringLiteral(", \"error_kind\": \"%1\"").arg(kind));
 }
 
 // The field of a figure: the time is the repeat's real_time.
@@ -251,15 +252,42 @@ void TestReportModel::sectionRows_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("label"); // a row's label the section shows
     QTest::addColumn<QString>("note"); // the start of a note under it, or empty for none
-    QTest::newRow("press") << "good" << "press" << "ProcTime (first completion)" << "";
-    QTest::newRow("scaling") << "good" << "scaling" << "lone worker" << "";
-    QTest::newRow("lag, four a core on the report's cores") << "good" << "lag" << "16 workers (4 x cores)" << "";
-    QTest::newRow("priority") << "good" << "priority" << "lone worker at +0" << "";
-    QTest::newRow("start-up") << "good" << "startup" << "processor time to first paint, bare window, ms" << "";
-    QTest::newRow("throughput") << "good" << "throughput" << "all 4 threads" << "";
-    QTest::newRow("an earlier version's scaling") << "older" << "scaling" << "2" << "plain, vs plain: not in this report";
-    QTest::newRow("a busy machine's scaling") << "busy" << "scaling" << "1" << "";
-    QTest::newRow("one repeat") << "one-repeat" << "lag" << "100 workers (25 presses)" << "";
+    QTest::newRow("press") << "good"
+                           << "press"
+                           << "ProcTime (first completion)"
+                           << "";
+    QTest::newRow("scaling") << "good"
+                             << "scaling"
+                             << "lone worker"
+                             << "";
+    QTest::newRow("lag, four a core on the report's cores") << "good"
+                                                            << "lag"
+                                                            << "16 workers (4 x cores)"
+                                                            << "";
+    QTest::newRow("priority") << "good"
+                              << "priority"
+                              << "lone worker at +0"
+                              << "";
+    QTest::newRow("start-up") << "good"
+                              << "startup"
+                              << "processor time to first paint, bare window, ms"
+                              << "";
+    QTest::newRow("throughput") << "good"
+                                << "throughput"
+                                << "all 4 threads"
+                                << "";
+    QTest::newRow("an earlier version's scaling") << "older"
+                                                  << "scaling"
+                                                  << "2"
+                                                  << "plain, vs plain: not in this report";
+    QTest::newRow("a busy machine's scaling") << "busy"
+                                              << "scaling"
+                                              << "1"
+                                              << "";
+    QTest::newRow("one repeat") << "one-repeat"
+                                << "lag"
+                                << "100 workers (25 presses)"
+                                << "";
 }
 
 void TestReportModel::sectionRows()
@@ -339,25 +367,38 @@ void TestReportModel::refused_data()
     QTest::addColumn<QString>("from"); // in the good run's report
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("repeats beyond an int") << "\"repeats\": \"3\"" << "\"repeats\": 1e308"
+    QTest::newRow("repeats beyond an int") << "\"repeats\": \"3\""
+                                           << "\"repeats\": 1e308"
                                            << "context.repeats is 1e+308, not a whole number from 1 to 1000000";
-    QTest::newRow("repeats not whole") << "\"repeats\": \"3\"" << "\"repeats\": \"2.5\""
+    QTest::newRow("repeats not whole") << "\"repeats\": \"3\""
+                                       << "\"repeats\": \"2.5\""
                                        << "context.repeats is 2.5, not a whole number";
-    QTest::newRow("no cores allowed") << "\"cores_allowed\": \"4\"," << "" << "context.cores_allowed is missing";
-    QTest::newRow("no cores at all") << "\"cores_allowed\": \"4\"" << "\"cores_allowed\": \"0\""
+    QTest::newRow("no cores allowed") << "\"cores_allowed\": \"4\","
+                                      << ""
+                                      << "context.cores_allowed is missing";
+    QTest::newRow("no cores at all") << "\"cores_allowed\": \"4\""
+                                     << "\"cores_allowed\": \"0\""
                                      << "context.cores_allowed is 0, not a whole number";
-    QTest::newRow("more cores allowed than online") << "\"cores_online\": \"15\"" << "\"cores_online\": \"2\""
+    QTest::newRow("more cores allowed than online") << "\"cores_online\": \"15\""
+                                                    << "\"cores_online\": \"2\""
                                                     << "context.cores_allowed is 4, more than context.cores_online, 2";
-    QTest::newRow("a failure that is text") << "\"run_type\": \"iteration\"" << "\"run_type\": \"iteration\", \"error_occurred\": \"no\""
+    QTest::newRow("a failure that is text") << "\"run_type\": \"iteration\""
+                                            << "\"run_type\": \"iteration\", \"error_occurred\": \"no\""
                                             << "(Press): error_occurred is neither true nor false";
-    QTest::newRow("a load below 0") << "\"load_avg\": [" << "\"load_avg\": [-1, " << "context: load_avg[0] is -1, below 0";
-    QTest::newRow("a counter beyond a double") << "\"p99_ms\": " << "\"p99_ms\": 1e999, \"x\": "
+    QTest::newRow("a load below 0") << "\"load_avg\": ["
+                                    << "\"load_avg\": [-1, "
+                                    << "context: load_avg[0] is -1, below 0";
+    QTest::newRow("a counter beyond a double") << "\"p99_ms\": "
+                                               << "\"p99_ms\": 1e999, \"x\": "
                                                << "the field \"p99_ms\" holds a number JSON cannot (illegal number at byte";
-    QTest::newRow("a time beyond a double") << "\"real_time\": LONE" << "\"real_time\": -1e400"
+    QTest::newRow("a time beyond a double") << "\"real_time\": LONE"
+                                            << "\"real_time\": -1e400"
                                             << "the field \"real_time\" holds a number JSON cannot";
-    QTest::newRow("a run of no known type") << "\"run_type\": \"iteration\"" << "\"run_type\": \"guess\""
+    QTest::newRow("a run of no known type") << "\"run_type\": \"iteration\""
+                                            << "\"run_type\": \"guess\""
                                             << "(Press): run_type is neither";
-    QTest::newRow("a time that is text") << "\"real_time\": LONE" << "\"real_time\": \"fast\""
+    QTest::newRow("a time that is text") << "\"real_time\": LONE"
+                                         << "\"real_time\": \"fast\""
                                          << "(Scaling/LoneWorker): real_time is not a number";
 }
 
@@ -413,8 +454,7 @@ void TestReportModel::figuresFromSamples_data()
                                  << "a repeat's time is 0, where it must be above 0";
     QTest::newRow("a negative time") << "time" << Values{-16.82, 10, 20} << Values{} << "3" << nan
                                      << "a repeat's time is -16.82";
-    QTest::newRow("a speed-up of 0") << "speedup" << Values{0, 1, 1} << Values{} << "3" << nan
-                                     << "a repeat's speedup is 0";
+    QTest::newRow("a speed-up of 0") << "speedup" << Values{0, 1, 1} << Values{} << "3" << nan << "a repeat's speedup is 0";
     QTest::newRow("a load of 0") << "others_load" << Values{0, 0.1, 0.2} << Values{} << "3" << 0.1 << "";
     QTest::newRow("a negative load") << "others_load" << Values{-0.5, 0.1, 0.2} << Values{} << "3" << nan
                                      << "a repeat's others_load is -0.5";
@@ -436,7 +476,8 @@ void TestReportModel::figuresFromSamples()
     std::vector<std::pair<QString, QString>> written;
     const char* names[] = {"median", "q1", "q3"};
     for (qsizetype index = 0; index < aggregates.size(); ++index)
-        written.emplace_back(QLatin1String(names[index]), QStringLiteral("\"%1\": %2").arg(Field(figure), Written(aggregates[index])));
+        written.emplace_back(QLatin1String(names[index]),
+                             QStringLiteral("\"%1\": %2").arg(Field(figure), Written(aggregates[index])));
     const QString lone = QStringLiteral("Scaling/LoneWorker");
     const RunReport report = ReadText(SmallReport(lone, repeatFields, repeats, written));
     const auto found = report.Get(lone, figure);
@@ -482,8 +523,8 @@ void TestReportModel::busyState_data()
     QTest::newRow("the plain threads beyond the cores")
         << QStringList(3, with("plain_speedup", "4.19").replace(QStringLiteral("0.95"), QStringLiteral("0.50")))
         << QStringList{"plain threads' speed-up of 4.19, beyond what 2 cores can give"};
-    QTest::newRow("above the plain threads") << QStringList(3, with("vs_plain", "1.1"))
-                                             << QStringList{"above what plain threads did beside it"};
+    QTest::newRow("above the plain threads")
+        << QStringList(3, with("vs_plain", "1.1")) << QStringList{"above what plain threads did beside it"};
     QTest::newRow("a pair that never settled")
         << QStringList{quiet, with("settled", "0"), quiet}
         << QStringList{"its lone worker and its run never met the same load in 1 of 3 repeats"};
@@ -537,7 +578,8 @@ void TestReportModel::busyLagNeverJudged()
         entries << text.mid(start, text.lastIndexOf(QLatin1Char(']')) - start);
     }
     QString text = QString::fromUtf8(SmallReport(QStringLiteral("Press"), {}, QStringLiteral("3")));
-    text.replace(QStringLiteral("\"benchmarks\": []"), QStringLiteral("\"benchmarks\": [%1]").arg(entries.join(QStringLiteral(",\n"))));
+    text.replace(QStringLiteral("\"benchmarks\": []"),
+                 QStringLiteral("\"benchmarks\": [%1]").arg(entries.join(QStringLiteral(",\n"))));
     const RunReport report = ReadText(text.toUtf8());
     const Verdict verdict = JudgeReport(report);
     QCOMPARE(int(verdict.findings[1].standing), standing);
@@ -576,9 +618,9 @@ void TestReportModel::errorKinds_data()
 
     QTest::newRow("the startup probe not startable")
         << EntriesReport({Failed(startup, probe, QStringLiteral("measurement"))}) << int(Verdict::Level::Caution) << good
-        << none << "-" << "Measured in part on fixture-host: 1 measurement not measured, an error of the measurement"
-        << QStringList{QStringLiteral("not measured: ") + probe, QStringLiteral("Every worker's sum was 1332384.")}
-        << blamed;
+        << none << "-"
+        << "Measured in part on fixture-host: 1 measurement not measured, an error of the measurement"
+        << QStringList{QStringLiteral("not measured: ") + probe, QStringLiteral("Every worker's sum was 1332384.")} << blamed;
     // The smooth load measured is not enough: the load the floor was refused at could have stuttered.
     QTest::newRow("a lag floor refused beside a smooth load")
         << EntriesReport({Measured(onePress, smooth), Failed(hundred, floor, QStringLiteral("measurement"))})
@@ -591,26 +633,28 @@ void TestReportModel::errorKinds_data()
         << "Measured in part on fixture-host: 1 measurement not measured, an error of the measurement, not of the "
            "program; 1 of"
         << QStringList{QStringLiteral("not measured: ") + floor} << blamed;
-    QTest::newRow("a wrong sum")
-        << EntriesReport({Failed(QStringLiteral("Press"), wrongSum, QStringLiteral("wrong_sum"))})
-        << int(Verdict::Level::Failed) << failed << none << "-" << "FAILED on fixture-host: 1 measurement failed."
-        << QStringList{wrongSum} << QStringList{QStringLiteral("not measured: Press"), QStringLiteral("Every worker's sum was")};
+    QTest::newRow("a wrong sum") << EntriesReport({Failed(QStringLiteral("Press"), wrongSum, QStringLiteral("wrong_sum"))})
+                                 << int(Verdict::Level::Failed) << failed << none << "-"
+                                 << "FAILED on fixture-host: 1 measurement failed." << QStringList{wrongSum}
+                                 << QStringList{QStringLiteral("not measured: Press"),
+                                                QStringLiteral("Every worker's sum was")};
     QTest::newRow("a wrong sum beside a probe missing")
         << EntriesReport({Failed(QStringLiteral("Press"), wrongSum, QStringLiteral("wrong_sum")),
                           Failed(startup, probe, QStringLiteral("measurement"))})
         << int(Verdict::Level::Failed) << failed << none << "-"
         << "FAILED on fixture-host: 1 measurement failed; 1 measurement not measured"
-        << QStringList{wrongSum, QStringLiteral("not measured: ") + probe} << QStringList{QStringLiteral("Every worker's sum was")};
+        << QStringList{wrongSum, QStringLiteral("not measured: ") + probe}
+        << QStringList{QStringLiteral("Every worker's sum was")};
     // A report of an earlier version names no kind: its error reads as it did then, and so does a kind this
     // version does not know.
     QTest::newRow("an error of an earlier version")
         << EntriesReport({Failed(startup, probe, QString())}) << int(Verdict::Level::Failed) << failed << none << "-"
         << "FAILED on fixture-host: 1 measurement failed." << QStringList{probe}
         << QStringList{QStringLiteral("not measured: ") + probe};
-    QTest::newRow("a kind of a later version")
-        << EntriesReport({Failed(startup, probe, QStringLiteral("cosmic_ray"))}) << int(Verdict::Level::Failed) << failed
-        << none << "-" << "FAILED on fixture-host: 1 measurement failed." << QStringList{probe}
-        << QStringList{QStringLiteral("not measured: ") + probe};
+    QTest::newRow("a kind of a later version") << EntriesReport({Failed(startup, probe, QStringLiteral("cosmic_ray"))})
+                                               << int(Verdict::Level::Failed) << failed << none << "-"
+                                               << "FAILED on fixture-host: 1 measurement failed." << QStringList{probe}
+                                               << QStringList{QStringLiteral("not measured: ") + probe};
 }
 
 // Each error is read as the kind the run named, and said once for every output: an error of the measurement
@@ -655,9 +699,10 @@ void TestReportModel::errorKinds()
     int unmeasuredTargets = 0;
     for (const Target& target : EngineeringTargets(report))
         if (!target.why.isEmpty() && ++unmeasuredTargets)
-            QVERIFY2(table.contains(QRegularExpression(QRegularExpression::escape(target.name) + QStringLiteral(" +- +<= [^\n]+")
-                                                       + QRegularExpression::escape(target.why))),
-                     qPrintable(target.name + QStringLiteral("\n") + table));
+            QVERIFY2(
+                table.contains(QRegularExpression(QRegularExpression::escape(target.name) + QStringLiteral(" +- +<= [^\n]+")
+                                                  + QRegularExpression::escape(target.why))),
+                qPrintable(target.name + QStringLiteral("\n") + table));
     const bool lagTargetsUnmeasured = report.Find(QStringLiteral("Lag/Workers:100"))
                                       && report.Find(QStringLiteral("Lag/Workers:100"))->NotMeasured();
     QCOMPARE(unmeasuredTargets, lagTargetsUnmeasured ? 2 : 0); // its lag p99 and max

@@ -62,7 +62,8 @@ void TestReportTime::readsTheDate_data()
     QTest::newRow("surrounding spaces") << " 2026-12-19T13:04:05+09:00\n" << tokyo << none;
     QTest::newRow("-05:30, with microseconds")
         << "2026-12-18T22:34:05.123456-05:30" << QStringLiteral("2026-12-19T04:04:05.123Z") << none;
-    QTest::newRow("a comma before the fraction") << "2026-12-19T04:04:05,5Z" << QStringLiteral("2026-12-19T04:04:05.500Z") << none;
+    QTest::newRow("a comma before the fraction")
+        << "2026-12-19T04:04:05,5Z" << QStringLiteral("2026-12-19T04:04:05.500Z") << none;
     QTest::newRow("minutes without seconds") << "2026-12-19T13:04+09" << QStringLiteral("2026-12-19T04:04:00.000Z") << none;
     QTest::newRow("24:00, the end of the day") << "2026-12-19T24:00:00Z" << QStringLiteral("2026-12-20T00:00:00.000Z") << none;
     QTest::newRow("the offset across the new year")
@@ -75,11 +76,14 @@ void TestReportTime::readsTheDate_data()
     QTest::newRow("no offset") << "2026-12-19T13:04:05" << none << noZone;
     QTest::newRow("no offset, with a fraction") << "2026-12-19T13:04:05.250" << none << noZone;
 
-    const auto invalid = [](const char* date) { return QStringLiteral("its date \"%1\" is not a valid date and time").arg(QLatin1String(date)); };
-    for (const char* date : {"2026-13-45T10:00:00+00:00", "2026-13-45T10:00:00", "2026-02-30T10:00:00Z", "2027-02-29T12:00:00Z",
-                             "2026-12-19T25:00:00Z", "2026-12-19T24:00:01Z", "2026-12-19T13:61:00Z", "2026-12-19T13:04:05+24:00",
-                             "2026-12-19T13:04:05+09:60", "2026-12-19T13:04:05+9", "2026-12-19T13:04:05 +09:00",
-                             "2026-12-19T13:04:05+09:00Z", "2026-12-19", "yesterday", "2026-12-19T13:04:05.+09:00"})
+    const auto invalid = [](const char* date) {
+        return QStringLiteral("its date \"%1\" is not a valid date and time").arg(QLatin1String(date));
+    };
+    for (const char* date :
+         {"2026-13-45T10:00:00+00:00", "2026-13-45T10:00:00", "2026-02-30T10:00:00Z", "2027-02-29T12:00:00Z",
+          "2026-12-19T25:00:00Z", "2026-12-19T24:00:01Z", "2026-12-19T13:61:00Z", "2026-12-19T13:04:05+24:00",
+          "2026-12-19T13:04:05+09:60", "2026-12-19T13:04:05+9", "2026-12-19T13:04:05 +09:00", "2026-12-19T13:04:05+09:00Z",
+          "2026-12-19", "yesterday", "2026-12-19T13:04:05.+09:00"})
         QTest::newRow(date) << date << none << invalid(date);
     QTest::newRow("an empty date") << "" << none << "it has no date";
     QTest::newRow("no date") << QString() << none << "it has no date";
@@ -106,7 +110,7 @@ void TestReportTime::readsTheDate()
     QCOMPARE(rows.size(), std::size_t(2));
     const qsizetype column = rows.front().indexOf(QStringLiteral("ran, UTC"));
     QVERIFY2(column >= 0, qPrintable(rows.front().join(QLatin1Char('|'))));
-    const QString shortProblem = problem == QLatin1String("it has no date")    ? QStringLiteral("no date")
+    const QString shortProblem = problem == QLatin1String("it has no date")         ? QStringLiteral("no date")
                                  : problem.startsWith(QLatin1String("its date \"")) ? QStringLiteral("not a valid date")
                                                                                     : QStringLiteral("no time zone");
     QCOMPARE(rows.back()[column], read ? read->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))

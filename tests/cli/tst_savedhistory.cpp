@@ -93,8 +93,8 @@ void TestSavedHistory::init()
     QVERIFY(QDir().mkpath(results_));
     // Open to the ordinary user the reads run as.
     for (const QString& folder : {data_->path(), data_->path() + QStringLiteral("/zenthoral"), results_})
-        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadGroup | QFile::ExeGroup
-                                                   | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                  | QFile::ExeOther));
     for (const auto& [fixture, name] : Saved) {
         const QString saved = results_ + QLatin1Char('/') + QLatin1String(name);
         QVERIFY(QFile::copy(QStringLiteral(COMPARE_FIXTURES "/") + QLatin1String(fixture), saved));
@@ -108,15 +108,24 @@ void TestSavedHistory::strayFileIsSkippedWithItsName_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason"); // how it begins after "<file>: "; {results}: the results folder
 
-    QTest::newRow("a FIFO") << "fifo" << "cannot read: a FIFO, not a report file";
-    QTest::newRow("a link to /dev/zero") << "link:/dev/zero" << "cannot read: a device, not a report file";
-    QTest::newRow("a link to /dev/null") << "link:/dev/null" << "cannot read: a device, not a report file";
-    QTest::newRow("a folder") << "folder" << "cannot read: a folder, not a report file";
-    QTest::newRow("a socket") << "socket" << "cannot read: a socket, not a report file";
-    QTest::newRow("a file this user cannot read") << "unreadable" << "cannot read: {EACCES}";
-    QTest::newRow("a file beyond the bound") << "huge" << "cannot read: larger than 64 MiB, which no report is";
-    QTest::newRow("a corrupt file") << "corrupt" << "not JSON or cut short";
-    QTest::newRow("a link to nothing") << "link:{results}/gone.json" << "a link to {results}/gone.json, which does not exist";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "cannot read: a FIFO, not a report file";
+    QTest::newRow("a link to /dev/zero") << "link:/dev/zero"
+                                         << "cannot read: a device, not a report file";
+    QTest::newRow("a link to /dev/null") << "link:/dev/null"
+                                         << "cannot read: a device, not a report file";
+    QTest::newRow("a folder") << "folder"
+                              << "cannot read: a folder, not a report file";
+    QTest::newRow("a socket") << "socket"
+                              << "cannot read: a socket, not a report file";
+    QTest::newRow("a file this user cannot read") << "unreadable"
+                                                  << "cannot read: {EACCES}";
+    QTest::newRow("a file beyond the bound") << "huge"
+                                             << "cannot read: larger than 64 MiB, which no report is";
+    QTest::newRow("a corrupt file") << "corrupt"
+                                    << "not JSON or cut short";
+    QTest::newRow("a link to nothing") << "link:{results}/gone.json"
+                                       << "a link to {results}/gone.json, which does not exist";
     QTest::newRow("a link to itself") << "link:{results}/stray.json"
                                       << "a link to {results}/stray.json, which does not exist";
 }

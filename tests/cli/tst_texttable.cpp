@@ -23,8 +23,13 @@ private slots:
         QTest::newRow("ASCII") << QByteArray("host-a") << 6 << QByteArray("host-a");
         QTest::newRow("umlauts") << QByteArray("b\xc3\xbcro-m\xc3\xbcnchen") << 12 << QByteArray("b\xc3\xbcro-m\xc3\xbcnchen");
         QTest::newRow("a combining mark") << QByteArray("cafe\xcc\x81") << 4 << QByteArray("cafe\xcc\x81");
-        QTest::newRow("wide East Asian") << QByteArray("\xe6\x9d\xb1\xe4\xba\xac-1") << 6 << QByteArray("\xe6\x9d\xb1\xe4\xba\xac-1");
-        QTest::newRow("invalid UTF-8") << QByteArray("ab\xff\xfe" "c") << 5 << QByteArray("ab\xef\xbf\xbd\xef\xbf\xbd" "c");
+        QTest::newRow("wide East Asian") << QByteArray("\xe6\x9d\xb1\xe4\xba\xac-1") << 6
+                                         << QByteArray("\xe6\x9d\xb1\xe4\xba\xac-1");
+        QTest::newRow("invalid UTF-8") << QByteArray("ab\xff\xfe"
+                                                     "c")
+                                       << 5
+                                       << QByteArray("ab\xef\xbf\xbd\xef\xbf\xbd"
+                                                     "c");
         QTest::newRow("cut inside a character") << QByteArray("m\xc3") << 2 << QByteArray("m\xef\xbf\xbd");
     }
 
@@ -59,21 +64,20 @@ private slots:
 
         const QList<QStringList> compare{
             {"run", "host", "cores", "version", "per core, sums/s", "rank", "whole machine, sums/s", "rank",
-             "throughput, all threads, sums/s", "vs plain (8 workers)", "lag p99 (100 workers), ms",
-             "neighbours' load, cores", "comparable"},
-            {"quiet", "vm", "15 (0-14)", "1.0.0", "14.19", "1", "66.94", "1", "186.64", "0.96",
-             "3.240 [3.227, 3.295]", "0.14 at most, 0 of 8 busy", "yes"},
-            {"busy", "vm", "15 (0-14)", "1.0.0", "14.19", "1", "66.94", "1", "186.64", "0.96",
-             "3.240 [3.227, 3.295] (busy)", "14.70 at most, 2 of 8 busy",
-             "no: 2 of 8 measurements beside busy neighbours (others' load up to 14.70 cores)"}};
-        const QList<QStringList> scaling{
-            {"presses", "workers", "first completion", "last completion", "first/lone", "last/lone", "speed-up",
-             "plain", "vs plain"},
-            {"lone worker", "1", "", "71.5 [71.0, 71.9]"},
-            {"1", "4", "70.6 [68.9, 103.4]", "139.3 [130.9, 139.6]", "0.98 [0.97, 1.53]", "1.93 [1.84, 2.03]",
-             "2.07 [1.97, 2.18]", "2.10 [2.00, 2.35]", "0.89 [0.84, 1.04]"},
-            {"16", "64", "1115.7 [1094.0, 1127.0]", "2211.7 [2193.3, 2218.6]", "15.66 [15.36, 15.83]",
-             "30.07 [29.82, 30.15]", "12.60 [12.54, 12.86]", "12.61 [12.60, 12.64]", "1.01 [0.97, 1.10]"}};
+             "throughput, all threads, sums/s", "vs plain (8 workers)", "lag p99 (100 workers), ms", "neighbours' load, cores",
+             "comparable"},
+            {"quiet", "vm", "15 (0-14)", "1.0.0", "14.19", "1", "66.94", "1", "186.64", "0.96", "3.240 [3.227, 3.295]",
+             "0.14 at most, 0 of 8 busy", "yes"},
+            {"busy", "vm", "15 (0-14)", "1.0.0", "14.19", "1", "66.94", "1", "186.64", "0.96", "3.240 [3.227, 3.295] (busy)",
+             "14.70 at most, 2 of 8 busy", "no: 2 of 8 measurements beside busy neighbours (others' load up to 14.70 cores)"}};
+        const QList<QStringList> scaling{{"presses", "workers", "first completion", "last completion", "first/lone",
+                                          "last/lone", "speed-up", "plain", "vs plain"},
+                                         {"lone worker", "1", "", "71.5 [71.0, 71.9]"},
+                                         {"1", "4", "70.6 [68.9, 103.4]", "139.3 [130.9, 139.6]", "0.98 [0.97, 1.53]",
+                                          "1.93 [1.84, 2.03]", "2.07 [1.97, 2.18]", "2.10 [2.00, 2.35]", "0.89 [0.84, 1.04]"},
+                                         {"16", "64", "1115.7 [1094.0, 1127.0]", "2211.7 [2193.3, 2218.6]",
+                                          "15.66 [15.36, 15.83]", "30.07 [29.82, 30.15]", "12.60 [12.54, 12.86]",
+                                          "12.61 [12.60, 12.64]", "1.01 [0.97, 1.10]"}};
         const QList<QStringList> named{
             {"ProcTime (first completion)", "70.3 [69.7, 74.8]"},
             {"first and last worker thread running", "0.58 [0.51, 0.60] .. 6.95 [6.26, 7.04]"},
@@ -123,8 +127,9 @@ private slots:
                 for (const QString& word : heading.split(QLatin1Char(' ')))
                     QVERIFY2(printed.contains(word), qPrintable(word + "\n" + printed));
         const QString name = rows[headed ? 1 : 0][0];
-        QCOMPARE(printed.count(QRegularExpression(QStringLiteral("^  (\\S[^:]*: )?") + QRegularExpression::escape(name) + QStringLiteral("(  |$)"),
-                                                   QRegularExpression::MultilineOption)),
+        QCOMPARE(printed.count(QRegularExpression(QStringLiteral("^  (\\S[^:]*: )?") + QRegularExpression::escape(name)
+                                                      + QStringLiteral("(  |$)"),
+                                                  QRegularExpression::MultilineOption)),
                  nameShown);
     }
 
@@ -137,10 +142,10 @@ private slots:
         QTest::newRow("fits") << "no: busy" << 20 << QStringList{"no: busy"};
         QTest::newRow("at spaces") << "no: 2 of 8 measurements beside busy" << 12
                                    << QStringList{"no: 2 of 8", "measurements", "beside busy"};
-        QTest::newRow("a word longer than the line") << "Lag/NiceZero/Workers:100" << 10
-                                                     << QStringList{"Lag/NiceZe", "ro/Workers", ":100"};
-        QTest::newRow("wide characters by their columns") << "\u6771\u4eac\u6771\u4eac" << 5
-                                                          << QStringList{"\u6771\u4eac", "\u6771\u4eac"};
+        QTest::newRow("a word longer than the line")
+            << "Lag/NiceZero/Workers:100" << 10 << QStringList{"Lag/NiceZe", "ro/Workers", ":100"};
+        QTest::newRow("wide characters by their columns")
+            << "\u6771\u4eac\u6771\u4eac" << 5 << QStringList{"\u6771\u4eac", "\u6771\u4eac"};
         QTest::newRow("empty") << "" << 10 << QStringList{""};
     }
 

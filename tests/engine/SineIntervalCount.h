@@ -21,8 +21,7 @@ inline SineIntervalCount CountSineAboveHalf(std::int64_t n)
     constexpr long double pi = std::numbers::pi_v<long double>;
     SineIntervalCount result;
     auto note = [&result](long double bound) {
-        result.closestBoundToInteger =
-            std::min(result.closestBoundToInteger, std::fabs(bound - std::nearbyint(bound)));
+        result.closestBoundToInteger = std::min(result.closestBoundToInteger, std::fabs(bound - std::nearbyint(bound)));
     };
     for (std::int64_t k = 0;; ++k) {
         const long double low = (k * pi + pi / 6) * (k * pi + pi / 6);

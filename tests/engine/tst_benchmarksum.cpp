@@ -79,11 +79,9 @@ void TestBenchmarkSum::termsFollowTheIntervalRule()
     // Term by term over the start, where the intervals are short and a slip would show at once.
     for (std::int32_t i = 1; i <= 2000; ++i) {
         const std::int64_t expected = CountSineAboveHalf(i).count - CountSineAboveHalf(i - 1).count;
-        QVERIFY2(BenchmarkSum::Term(i) == expected,
-                 qPrintable(QStringLiteral("step %1: term %2, interval rule %3")
-                                .arg(i)
-                                .arg(BenchmarkSum::Term(i))
-                                .arg(expected)));
+        QVERIFY2(
+            BenchmarkSum::Term(i) == expected,
+            qPrintable(QStringLiteral("step %1: term %2, interval rule %3").arg(i).arg(BenchmarkSum::Term(i)).arg(expected)));
     }
 }
 

@@ -22,11 +22,11 @@ constexpr unsigned AllMasks = 0x3f; // x87 order: invalid, denormal, zero divide
 
 struct Mode {
     int rounding = -1;
-    int traps = -1;          // as fegetexcept reports them
+    int traps = -1; // as fegetexcept reports them
     unsigned x87Masks = 0;
     unsigned x87Precision = 0;
     unsigned x87Rounding = 0;
-    unsigned sseMasks = 0;    // same order as the x87 ones
+    unsigned sseMasks = 0; // same order as the x87 ones
     unsigned sseRounding = 0;
 };
 

@@ -197,8 +197,7 @@ void TestThread::creationNeverWaitsForTheLaunch()
     });
     std::atomic<int> destroyed{0};
     std::atomic<int> notices{0};
-    TScriptedThread::Prepare([&](TScriptedThread& self) { self.OnTerminate = [&](TObject*) { ++notices; }; },
-                             &destroyed);
+    TScriptedThread::Prepare([&](TScriptedThread& self) { self.OnTerminate = [&](TObject*) { ++notices; }; }, &destroyed);
 
     QVERIFY(TThread::Create<TScriptedThread>());
     created = true;

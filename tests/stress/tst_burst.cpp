@@ -112,7 +112,9 @@ private slots:
         QVERIFY(!lags.empty());
         const double worst = *std::max_element(lags.begin(), lags.end());
         QVERIFY2(worst <= LagBoundMs, qPrintable(QStringLiteral("an event waited %1 ms behind %2 presses (%3 samples)")
-                                                      .arg(worst).arg(presses).arg(lags.size())));
+                                                     .arg(worst)
+                                                     .arg(presses)
+                                                     .arg(lags.size())));
 
         const bool ended = launch.AwaitEnded();
         sampling = false;

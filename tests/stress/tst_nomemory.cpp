@@ -37,8 +37,9 @@ private slots:
 
         // The report could still be made: on standard error, and in a task-modal box of the same text
         // that carries the program's icon.
-        const QRegularExpressionMatch report =
-            QRegularExpression("Exception std::bad_alloc in module nomem_app at 0x[0-9a-f]+\\.\\nstd::bad_alloc\\.\\n").match(err);
+        const QRegularExpressionMatch report
+            = QRegularExpression("Exception std::bad_alloc in module nomem_app at 0x[0-9a-f]+\\.\\nstd::bad_alloc\\.\\n")
+                  .match(err);
         QVERIFY2(report.hasMatch(), qPrintable(err));
         const QString box = "BOX Application Error|" + report.captured().trimmed() + "|modal=2|icon=32x32";
         QVERIFY2(out.contains(box), qPrintable(out));

@@ -198,8 +198,8 @@ private slots:
     {
         const std::uint64_t seed = Seed();
         const int seconds = Seconds();
-        qInfo("seed %llu (ZENTHORAL_FUZZ_SEED=%llu replays this run), %d s of input",
-              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed), seconds);
+        qInfo("seed %llu (ZENTHORAL_FUZZ_SEED=%llu replays this run), %d s of input", static_cast<unsigned long long>(seed),
+              static_cast<unsigned long long>(seed), seconds);
         std::mt19937_64 random(seed);
         const auto chance = [&random](int percent) { return int(random() % 100) < percent; };
         const auto between = [&random](int low, int high) { return low + int(random() % std::uint64_t(high - low + 1)); };
@@ -241,7 +241,9 @@ private slots:
                 const Qt::KeyboardModifiers modifiers = chance(15) ? Qt::ShiftModifier : Qt::NoModifier;
                 Note(QStringLiteral("click %1 at %2,%3%4")
                          .arg(target->objectName().isEmpty() ? target->metaObject()->className() : target->objectName())
-                         .arg(at.x()).arg(at.y()).arg(modifiers ? QStringLiteral(" with Shift") : QString()));
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(modifiers ? QStringLiteral(" with Shift") : QString()));
                 QTest::mouseClick(target, Qt::LeftButton, modifiers, at);
             } else if (kind < 40) {
                 const QPoint at(between(0, form->width() - 1), between(0, form->height() - 1));
@@ -254,7 +256,7 @@ private slots:
                 QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(form.get(), at));
             } else if (kind < 45) {
                 const std::array<QWidget*, 6> editors{form->Thread1Result, form->Thread2Result, form->Thread3Result,
-                                                      form->Thread4Result, form->ProcTime, form->Memo1->viewport()};
+                                                      form->Thread4Result, form->ProcTime,      form->Memo1->viewport()};
                 QWidget* target = editors[random() % editors.size()];
                 Note(QStringLiteral("double click %1").arg(target->objectName()));
                 QTest::mouseDClick(target, Qt::LeftButton);
@@ -302,7 +304,9 @@ private slots:
         QStringList counts;
         for (const Watch& watch : watches)
             counts << QStringLiteral("%1 %2 written, %3 edited")
-                          .arg(watch.box->objectName()).arg(watch.programWrites).arg(watch.userEdits);
+                          .arg(watch.box->objectName())
+                          .arg(watch.programWrites)
+                          .arg(watch.userEdits);
         qInfo("%d steps, %d presses, %d workers; %s", step, presses, launch->Started(), qPrintable(counts.join(", ")));
         QCOMPARE(launch->Started(), 4 * presses);
         QCOMPARE(FinishedCount, launch->Started());

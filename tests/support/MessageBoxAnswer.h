@@ -21,8 +21,8 @@ inline QMessageBox* DescribeOpenMessageBox(std::FILE* out = stdout)
         return nullptr;
     const QList<QSize> iconSizes = box->windowIcon().availableSizes();
     const QSize icon = iconSizes.isEmpty() ? QSize(0, 0) : iconSizes.first();
-    std::fprintf(out, "BOX %s|%s|modal=%d|icon=%dx%d\n", qUtf8Printable(box->windowTitle()),
-                 qUtf8Printable(box->text()), int(box->windowModality()), icon.width(), icon.height());
+    std::fprintf(out, "BOX %s|%s|modal=%d|icon=%dx%d\n", qUtf8Printable(box->windowTitle()), qUtf8Printable(box->text()),
+                 int(box->windowModality()), icon.width(), icon.height());
     std::fflush(out);
     return box;
 }

@@ -22,8 +22,8 @@ double LoopMs()
 {
     std::atomic<bool> stop{false};
     const auto start = std::chrono::steady_clock::now();
-    [[maybe_unused]] volatile std::int32_t sum
-        = BenchmarkSum::Compute([&stop] { return stop.load(std::memory_order_relaxed); });
+    [[maybe_unused]] volatile std::int32_t sum = BenchmarkSum::Compute(
+        [&stop] { return stop.load(std::memory_order_relaxed); });
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -18,8 +18,8 @@ int RunTestsInProgram(int argc, char** argv)
     return StartProgram(argc, argv, hooks);
 }
 
-#define ZENTHORAL_TEST_MAIN(Test)                                                                                      \
-    int main(int argc, char** argv)                                                                                    \
-    {                                                                                                                  \
-        return RunTestsInProgram<Test>(argc, argv);                                                                    \
+#define ZENTHORAL_TEST_MAIN(Test)                                                                                              \
+    int main(int argc, char** argv)                                                                                            \
+    {                                                                                                                          \
+        return RunTestsInProgram<Test>(argc, argv);                                                                            \
     }

@@ -16,9 +16,9 @@ public:
     TrackedLaunch& operator=(const TrackedLaunch&) = delete;
 
     // Both once the launcher thread has tried every start asked for so far.
-    int Calls() const;   // starts asked for, refused ones included
+    int Calls() const; // starts asked for, refused ones included
     int Started() const; // threads that really started
-    int Ended() const;   // of those, the ones whose run is over
+    int Ended() const; // of those, the ones whose run is over
 
     // Takes events, which the workers need for their last calls, until every started thread has
     // ended its run; false if that did not happen within what as many benchmark loops may take here.

@@ -92,20 +92,22 @@ private slots:
         const QString label = "QLabel", edit = "QLineEdit";
         QTest::newRow("MemoBoxLabel") << "MemoBoxLabel" << label << QRect(8, 8, 211, 16)
                                       << "Press Start button then type in here:" << 13 << false;
-        QTest::newRow("SecondThreadLabel") << "SecondThreadLabel" << label << QRect(272, 104, 105, 16)
-                                           << "2nd Thread Result" << 13 << false;
-        QTest::newRow("ThirdThreadLabel") << "ThirdThreadLabel" << label << QRect(272, 152, 102, 16)
-                                          << "3rd Thread Result" << 13 << false;
-        QTest::newRow("FourthThreadLabel") << "FourthThreadLabel" << label << QRect(272, 200, 102, 16)
-                                           << "4th Thread Result" << 13 << false;
-        QTest::newRow("Thread1Label") << "Thread1Label" << label << QRect(272, 56, 107, 16)
-                                      << "First thread Result" << 13 << false;
-        QTest::newRow("ProcTimeLabel") << "ProcTimeLabel" << label << QRect(48, 216, 141, 13)
-                                       << "Elapsed Processing Time (ms)" << 11 << false;
+        QTest::newRow("SecondThreadLabel") << "SecondThreadLabel" << label << QRect(272, 104, 105, 16) << "2nd Thread Result"
+                                           << 13 << false;
+        QTest::newRow("ThirdThreadLabel") << "ThirdThreadLabel" << label << QRect(272, 152, 102, 16) << "3rd Thread Result"
+                                          << 13 << false;
+        QTest::newRow("FourthThreadLabel") << "FourthThreadLabel" << label << QRect(272, 200, 102, 16) << "4th Thread Result"
+                                           << 13 << false;
+        QTest::newRow("Thread1Label") << "Thread1Label" << label << QRect(272, 56, 107, 16) << "First thread Result" << 13
+                                      << false;
+        QTest::newRow("ProcTimeLabel") << "ProcTimeLabel" << label << QRect(48, 216, 141, 13) << "Elapsed Processing Time (ms)"
+                                       << 11 << false;
         QTest::newRow("Thread2Result") << "Thread2Result" << edit << QRect(272, 120, 121, 21) << "" << 11 << true;
-        QTest::newRow("StartButton") << "StartButton" << "QPushButton" << QRect(272, 16, 97, 25)
-                                     << "Begin Processing" << 11 << false;
-        QTest::newRow("Memo1") << "Memo1" << "QPlainTextEdit" << QRect(8, 32, 209, 145) << "Memo1\n" << 11 << false;
+        QTest::newRow("StartButton") << "StartButton"
+                                     << "QPushButton" << QRect(272, 16, 97, 25) << "Begin Processing" << 11 << false;
+        QTest::newRow("Memo1") << "Memo1"
+                               << "QPlainTextEdit" << QRect(8, 32, 209, 145) << "Memo1\n"
+                               << 11 << false;
         QTest::newRow("Thread3Result") << "Thread3Result" << edit << QRect(272, 168, 121, 21) << "" << 11 << false;
         QTest::newRow("Thread4Result") << "Thread4Result" << edit << QRect(272, 216, 121, 21) << "" << 11 << false;
         QTest::newRow("ProcTime") << "ProcTime" << edit << QRect(56, 240, 121, 21) << "ProcTime" << 11 << false;
@@ -139,7 +141,8 @@ private slots:
             const QFontMetrics metrics(label->font());
             QVERIFY(label->width() >= metrics.horizontalAdvance(text));
             QVERIFY(label->height() >= metrics.height());
-            QVERIFY2(qAbs(label->width() - geometry.width()) <= geometry.width() / 8, qPrintable(QString::number(label->width())));
+            QVERIFY2(qAbs(label->width() - geometry.width()) <= geometry.width() / 8,
+                     qPrintable(QString::number(label->width())));
             QVERIFY(qAbs(label->height() - geometry.height()) <= 3);
             return;
         }
@@ -170,13 +173,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("spoken");
-        QTest::newRow("Memo1") << "Memo1" << "Press Start button then type in here:";
-        QTest::newRow("Thread1Result") << "Thread1Result" << "First thread Result";
-        QTest::newRow("Thread2Result") << "Thread2Result" << "2nd Thread Result";
-        QTest::newRow("Thread3Result") << "Thread3Result" << "3rd Thread Result";
-        QTest::newRow("Thread4Result") << "Thread4Result" << "4th Thread Result";
-        QTest::newRow("ProcTime") << "ProcTime" << "Elapsed Processing Time (ms)";
-        QTest::newRow("StartButton") << "StartButton" << "Begin Processing";
+        QTest::newRow("Memo1") << "Memo1"
+                               << "Press Start button then type in here:";
+        QTest::newRow("Thread1Result") << "Thread1Result"
+                                       << "First thread Result";
+        QTest::newRow("Thread2Result") << "Thread2Result"
+                                       << "2nd Thread Result";
+        QTest::newRow("Thread3Result") << "Thread3Result"
+                                       << "3rd Thread Result";
+        QTest::newRow("Thread4Result") << "Thread4Result"
+                                       << "4th Thread Result";
+        QTest::newRow("ProcTime") << "ProcTime"
+                                  << "Elapsed Processing Time (ms)";
+        QTest::newRow("StartButton") << "StartButton"
+                                     << "Begin Processing";
     }
 
     void screenReadersNameEachControlByItsLabel()
@@ -200,9 +210,8 @@ private slots:
 
     void tabOrderWrapsBothWays()
     {
-        const QList<QWidget*> order{form->Thread2Result, form->StartButton,   form->Memo1,
-                                    form->Thread3Result,
-                                    form->Thread4Result, form->ProcTime,      form->Thread1Result};
+        const QList<QWidget*> order{form->Thread2Result, form->StartButton, form->Memo1,        form->Thread3Result,
+                                    form->Thread4Result, form->ProcTime,    form->Thread1Result};
         QCOMPARE(QApplication::focusWidget(), order.first());
         for (int step = 1; step <= order.size(); ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -453,10 +462,18 @@ private slots:
         QTest::addColumn<QString>("leaves"); // how the focus leaves the box
         QTest::addColumn<QString>("returns"); // and how it comes back
         QTest::addColumn<QString>("selected"); // what is selected then
-        QTest::newRow("window inactive, then active again") << "window" << "window" << "1332384";
-        QTest::newRow("Tab away, Shift+Tab back") << "tab" << "backtab" << "1332384";
-        QTest::newRow("Tab away, a click back") << "tab" << "click" << "";
-        QTest::newRow("Tab away, focus set back as an assistive tool does") << "tab" << "other" << "1332384";
+        QTest::newRow("window inactive, then active again") << "window"
+                                                            << "window"
+                                                            << "1332384";
+        QTest::newRow("Tab away, Shift+Tab back") << "tab"
+                                                  << "backtab"
+                                                  << "1332384";
+        QTest::newRow("Tab away, a click back") << "tab"
+                                                << "click"
+                                                << "";
+        QTest::newRow("Tab away, focus set back as an assistive tool does") << "tab"
+                                                                            << "other"
+                                                                            << "1332384";
     }
 
     void selectionIsHiddenWhileTheBoxLacksTheFocus()

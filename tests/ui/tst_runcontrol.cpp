@@ -130,10 +130,14 @@ private:
     static TThread* CreateRealWorker(int index)
     {
         switch (index) {
-        case 0: return TThread::Create<TSecondThread>();
-        case 1: return TThread::Create<TThirdThread>();
-        case 2: return TThread::Create<TFourthThread>();
-        default: return TThread::Create<TFifthThread>();
+        case 0:
+            return TThread::Create<TSecondThread>();
+        case 1:
+            return TThread::Create<TThirdThread>();
+        case 2:
+            return TThread::Create<TFourthThread>();
+        default:
+            return TThread::Create<TFifthThread>();
         }
     }
 
@@ -161,7 +165,7 @@ private:
     [[nodiscard]] bool AwaitNotices(int presses)
     {
         return QTest::qWaitFor([presses] { return FinishedCount >= 4 * presses; }, RunBoundMs(4 * presses))
-            && FinishedCount == 4 * presses;
+               && FinishedCount == 4 * presses;
     }
 
 private slots:
@@ -380,8 +384,8 @@ void TestRunControl::tickWrapGivesTheTrueDifference_data()
     QTest::newRow("second wrap") << 2 * Wrap - 5 << 2 * Wrap + 20 << 25;
     QTest::newRow("no time at all") << quint64(7) << quint64(7) << 0;
     // From 2^31 ms on, the difference no longer fits a signed 32-bit value and reads as negative.
-    QTest::newRow("2^31 - 1 ms, the largest that reads as positive") << quint64(1000) << 1000 + (Wrap / 2 - 1)
-                                                                    << std::numeric_limits<qint32>::max();
+    QTest::newRow("2^31 - 1 ms, the largest that reads as positive")
+        << quint64(1000) << 1000 + (Wrap / 2 - 1) << std::numeric_limits<qint32>::max();
     QTest::newRow("exactly 2^31 ms") << quint64(1000) << 1000 + Wrap / 2 << std::numeric_limits<qint32>::min();
     QTest::newRow("2^31 ms across the wrap") << Wrap - 10 << Wrap / 2 * 3 - 10 << std::numeric_limits<qint32>::min();
     QTest::newRow("2^32 - 1 ms") << quint64(5) << Wrap + 4 << -1;
@@ -527,8 +531,7 @@ void TestRunControl::fourWorkersFinishingTogetherTakeTurns()
         });
     }
     // Written inside a notice, so it is not a call of its own.
-    connect(form->ProcTime, &QLineEdit::textChanged, this,
-            [&trace] { trace.events.push_back(QStringLiteral("ProcTime")); });
+    connect(form->ProcTime, &QLineEdit::textChanged, this, [&trace] { trace.events.push_back(QStringLiteral("ProcTime")); });
 
     StartTicks = GetTickCount(); // as the press does; the workers are the traced ones
     QVERIFY(TThread::Create<TTraced<TSecondThread>>());

@@ -26,8 +26,8 @@ namespace {
 std::atomic<pid_t> UiThread{0};
 std::atomic<bool> BoxesServed{false};
 int BoxRequest[2] = {-1, -1};
-sem_t BoxTaken;            // posted when the UI thread takes up a worker's report
-int UiThreadRunTime = -1;  // the UI thread's schedstat, opened while memory can be had
+sem_t BoxTaken; // posted when the UI thread takes up a worker's report
+int UiThreadRunTime = -1; // the UI thread's schedstat, opened while memory can be had
 QSocketNotifier* BoxRequests = nullptr; // UI thread only
 
 // For the thread that builds the box: the crash handler runs even when that thread's own stack ran out.
@@ -85,7 +85,7 @@ std::uint64_t UiThreadTimeRun()
 bool UiThreadTakesUpTheBox()
 {
     constexpr time_t patience = 5; // seconds; a thread with a wake-up due runs well within that, even
-                                   // with thousands of workers on every processor
+        // with thousands of workers on every processor
     for (std::uint64_t ran = UiThreadTimeRun();;) {
         timespec deadline{};
         ::clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -113,7 +113,7 @@ void EndWithTheErrorBox()
     const char request = 1;
     if (BoxesServed.load() && ::write(BoxRequest[1], &request, 1) == 1 && UiThreadTakesUpTheBox())
         WaitForever(); // the UI thread shows the box and ends the process
-    std::_Exit(1);     // no UI thread to show it: standard error is all there is
+    std::_Exit(1); // no UI thread to show it: standard error is all there is
 }
 
 void ServeUnhandledErrorBoxes()

@@ -10,7 +10,7 @@
 
 // An error as the reports describe it: its kind and its message.
 struct ErrorDescription {
-    QString kind;    // the error's type, e.g. "std::bad_alloc"
+    QString kind; // the error's type, e.g. "std::bad_alloc"
     QString message; // its own text; empty when it has none
 };
 
