@@ -234,9 +234,6 @@ void TestBenchReport::jsonHoldsTheFieldsTheReadmeNames()
         const QJsonObject entry = value.toObject();
         if (!entry.value(QStringLiteral("run_name")).toString().startsWith(prefix))
             continue;
-        // A repeat measured on a busy machine has only the figures that stand without the lone worker.
-        if (entry.value(QStringLiteral("label")).toString() == QLatin1String("the machine was busy"))
-            continue;
         // The spread in per cent of a figure that was 0 in every repeat is not a number, and left out.
         if (entry.value(QStringLiteral("aggregate_name")).toString() == QLatin1String("cv") && !entry.contains(field)) {
             double mean = NAN;
@@ -318,11 +315,6 @@ void TestBenchReport::figuresAgreeWithEachOther()
             QCOMPARE(number(run, "workers"), 4.0 * QString::fromLatin1(name).section(QLatin1Char(':'), 1).toInt());
             QVERIFY(first > 0 && first <= last);
             QCOMPARE(number(run, "real_time"), last);
-            // A repeat on a busy machine keeps its own completions and nothing made of the lone worker.
-            if (run.value(QStringLiteral("label")).toString() == QLatin1String("the machine was busy")) {
-                QVERIFY(std::isnan(lone) && !run.contains(QStringLiteral("speedup")));
-                continue;
-            }
             QVERIFY(qFuzzyCompare(number(run, "first_vs_lone"), first / lone));
             QVERIFY(qFuzzyCompare(number(run, "last_vs_lone"), last / lone));
             QVERIFY(qFuzzyCompare(number(run, "speedup"), number(run, "workers") * lone / last));
