@@ -277,7 +277,10 @@ std::optional<RunReport> RunReport::Parse(const QByteArray& json, QString* error
     if (report.Context(QLatin1String(ReportNames::ContextKey::Version)).isEmpty())
         return fail(QStringLiteral("not a zenthoral-bench report (its context names no zenthoral_version)"));
     const QString format = report.Context(QLatin1String(ReportNames::ContextKey::Format));
-    if (!format.isEmpty() && format != QString::number(Format))
+    // Every report of a released version names its format; one that names none came before the first.
+    if (format.isEmpty())
+        return fail(QStringLiteral("its context names no report_format, which every released zenthoral-bench writes"));
+    if (format != QString::number(Format))
         return fail(QStringLiteral("report format %1 of zenthoral-bench %2, which this version (%3) cannot read")
                         .arg(format, report.Context(QLatin1String(ReportNames::ContextKey::Version)),
                              QStringLiteral(ZENTHORAL_VERSION)));

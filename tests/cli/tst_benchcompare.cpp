@@ -454,6 +454,9 @@ private slots:
         QTest::newRow("another program's report")
             << Serialize(WithContext(report, QStringLiteral("zenthoral_version"), QJsonValue::Undefined))
             << "not a zenthoral-bench report";
+        QTest::newRow("a report that names no format")
+            << Serialize(WithContext(report, QStringLiteral("report_format"), QJsonValue::Undefined))
+            << "names no report_format";
         QTest::newRow("a later report format")
             << Serialize(WithContext(report, QStringLiteral("report_format"), QStringLiteral("2"))) << "report format 2";
         QTest::newRow("a time in no known unit")

@@ -69,7 +69,8 @@ void TestBusyNeighbours::busyRowsAreNamed()
     QFETCH(QStringList, lines);
 
     const QJsonObject json{
-        {"context", QJsonObject{{"zenthoral_version", "1.0.0"}, {"cores_allowed", "8"}, {"cores_online", "8"}}},
+        {"context",
+         QJsonObject{{"zenthoral_version", "1.0.0"}, {"report_format", "1"}, {"cores_allowed", "8"}, {"cores_online", "8"}}},
         {"benchmarks", QJsonArray{Measured("Press", pressLoad), Measured("Scaling/LoneWorker", loneLoad),
                                   Measured("Scaling/Presses:8", pressesLoad, pressesVsPlain)}}};
     QString error;

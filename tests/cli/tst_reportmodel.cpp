@@ -79,8 +79,9 @@ QByteArray SmallReport(const QString& name, const QStringList& repeatFields, con
         entries << QStringLiteral("{\"run_name\": \"%1/process_time/manual_time\", \"run_type\": \"aggregate\", "
                                   "\"aggregate_name\": \"%2\", \"time_unit\": \"ms\", %3}")
                        .arg(name, aggregate, fields);
-    const QString context = QStringLiteral("\"zenthoral_version\": \"1.0.0\", \"host_name\": \"fixture-host\", "
-                                           "\"cores_allowed\": \"%1\", \"cores_online\": \"%1\"%2")
+    const QString context = QStringLiteral(
+                                "\"zenthoral_version\": \"1.0.0\", \"report_format\": \"1\", \"host_name\": \"fixture-host\", "
+                                "\"cores_allowed\": \"%1\", \"cores_online\": \"%1\"%2")
                                 .arg(cores)
                                 .arg(repeats.isEmpty() ? QString() : QStringLiteral(", \"repeats\": \"%1\"").arg(repeats));
     return QStringLiteral("{\"context\": {%1}, \"benchmarks\": [%2]}")
@@ -100,9 +101,10 @@ RunReport ReadText(const QByteArray& text)
 // A one-repeat report of the given entries (Measured, Failed) on two cores.
 QByteArray EntriesReport(const QStringList& entries)
 {
-    return QStringLiteral("{\"context\": {\"zenthoral_version\": \"1.0.0\", \"host_name\": \"fixture-host\", "
-                          "\"cores_allowed\": \"2\", \"cores_online\": \"2\", \"repeats\": \"1\", "
-                          "\"expected_sum\": \"1332384\"}, \"benchmarks\": [%1]}")
+    return QStringLiteral(
+               "{\"context\": {\"zenthoral_version\": \"1.0.0\", \"report_format\": \"1\", \"host_name\": \"fixture-host\", "
+               "\"cores_allowed\": \"2\", \"cores_online\": \"2\", \"repeats\": \"1\", "
+               "\"expected_sum\": \"1332384\"}, \"benchmarks\": [%1]}")
         .arg(entries.join(QStringLiteral(",\n")))
         .toUtf8();
 }

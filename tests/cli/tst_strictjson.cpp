@@ -90,6 +90,7 @@ void TestStrictJson::figuresThatAreNotNumbersAreLeftOut()
     QJsonObject report = json.object();
     QJsonObject context = report.value("context").toObject();
     context.insert("zenthoral_version", "1.0");
+    context.insert("report_format", "1");
     context.insert("cores_allowed", "2");
     report.insert("context", context);
     QString unread;
