@@ -8,47 +8,20 @@
 #include "cli/compare/RegressionGate.h"
 #include "cli/compare/SavedResults.h"
 #include "cli/writers/Outputs.h"
+#include "cli/writers/ReaderProcess.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
 #include <QSysInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
-#include <climits>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
-
-// A comparison cut short by SIGINT or SIGTERM ends at once, wherever it is (reading a long history,
-// drawing the charts), with the code the shell gives a program its signal ended, and leaves no page and
-// no piece of one; what it has written to standard output stays, as a pipe's reader has it already.
-char runtimeDirectory[PATH_MAX]; // the toolkit's private runtime folder, where one was made
-
-void EndAtSignal(int signal)
-{
-    Outputs::RemoveUnwrittenOnSignal();
-    if (runtimeDirectory[0])
-        rmdir(runtimeDirectory);
-    _exit(128 + signal);
-}
-
-void EndAtSignals()
-{
-    struct sigaction action {};
-    action.sa_handler = EndAtSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM})
-        sigaction(signal, &action, nullptr);
-}
 
 int Fail(const QString& reason)
 {
@@ -220,19 +193,8 @@ int Compare(int argc, char** argv)
     if (const auto refused = parser.isSet(out) ? page.OpenFile(parser.value(out)) : std::nullopt)
         return Fail(*refused);
 
-    // As for a run: over SSH there is often no runtime directory, and the toolkit would warn of it.
-    QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
-        const QByteArray path = QFile::encodeName(runtime.path());
-        qputenv("XDG_RUNTIME_DIR", path);
-        if (std::size_t(path.size()) < sizeof runtimeDirectory)
-            std::memcpy(runtimeDirectory, path.constData(), std::size_t(path.size()) + 1);
-    }
     const RowOrder order = parser.isSet(history) ? RowOrder::Given : RowOrder::Ranked;
-    // The charts need the application object and nothing of a window, nor of the program's start-up.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int applicationArgc = 1;
-    QApplication application(applicationArgc, argv);
+    const OffscreenApplication application(argv);
     const CompareExtras extras{order, failed, skipped, parser.value(reference)};
     if (!Sent(Outputs::WriteStandardOutput(RenderComparison(shownFormat, *runs, extras))))
         return writeFailed;
@@ -249,7 +211,7 @@ int Compare(int argc, char** argv)
 
 int RunCompareProgram(int argc, char** argv)
 {
-    EndAtSignals();
+    EndReaderAtSignals();
     // A command-line tool ends with its reason on standard error: never with a box that no one sees.
     try {
         return Compare(argc, argv);

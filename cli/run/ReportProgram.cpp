@@ -3,33 +3,17 @@
 #include "cli/compare/SavedResults.h"
 #include "cli/run/Options.h"
 #include "cli/writers/Outputs.h"
+#include "cli/writers/ReaderProcess.h"
 #include "cli/writers/ReportRender.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QTemporaryDir>
 
-#include <climits>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <new>
-#include <unistd.h>
 
 namespace {
-
-char runtimeDirectory[PATH_MAX]; // the toolkit's private runtime folder, where one was made
-
-// Cut short, it leaves no file and no piece of one, and ends as the shell says a signal ended it.
-void EndAtSignal(int signal)
-{
-    Outputs::RemoveUnwrittenOnSignal();
-    if (runtimeDirectory[0])
-        rmdir(runtimeDirectory);
-    _exit(128 + signal);
-}
 
 int Fail(const QString& reason, bool hint = false)
 {
@@ -121,18 +105,7 @@ int Report(int argc, char** argv)
     Outputs outputs;
     if (const auto refused = parser.isSet(out) ? outputs.OpenFile(parser.value(out)) : std::nullopt)
         return Fail(*refused);
-    // As for a run: over SSH there is often no runtime directory, and the toolkit would warn of it.
-    QTemporaryDir runtime;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.isValid()) {
-        const QByteArray path = QFile::encodeName(runtime.path());
-        qputenv("XDG_RUNTIME_DIR", path);
-        if (std::size_t(path.size()) < sizeof runtimeDirectory)
-            std::memcpy(runtimeDirectory, path.constData(), std::size_t(path.size()) + 1);
-    }
-    // The page's charts need the application object, and nothing of a window.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int applicationArgc = 1;
-    QApplication application(applicationArgc, argv);
+    const OffscreenApplication application(argv);
     QString error;
     const auto shown = RenderReport(json, shownFormat, &error);
     const auto filed = shown && outputs.HasFile() ? RenderReport(json, filedFormat, &error) : std::optional<QByteArray>();
@@ -150,11 +123,7 @@ int Report(int argc, char** argv)
 
 int RunReportProgram(int argc, char** argv)
 {
-    struct sigaction action {};
-    action.sa_handler = EndAtSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM})
-        sigaction(signal, &action, nullptr);
+    EndReaderAtSignals();
     try {
         return Report(argc, argv);
     } catch (const std::bad_alloc&) {
