@@ -5,6 +5,8 @@
 #include "cli/report/ReportSections.h"
 #include "cli/report/ReportVerdict.h"
 
+#include <algorithm>
+
 namespace {
 
 enum class Bound { AtMost, AtLeast };
@@ -34,6 +36,22 @@ Target Unmeasured(Target target, const RunReport& report, const QString& measure
     return target;
 }
 
+// How many repeats of a lag load stalled the UI thread longer than one scheduler tick at 250 Hz, and
+// longer than the bare loop beside it did in the same repeat, where the toolkit itself stalled longer.
+// NaN where either maximum is absent.
+double RepeatsBeyondATick(const RunReport& report, const QString& load)
+{
+    constexpr double tickMs = 4;
+    const std::vector<double> program = report.Samples(load, QLatin1String(ReportNames::LagMax));
+    const std::vector<double> loop = report.Samples(load, QLatin1String(ReportNames::Loop::Max));
+    if (program.empty() || program.size() != loop.size())
+        return NAN;
+    int beyond = 0;
+    for (std::size_t repeat = 0; repeat < program.size(); ++repeat)
+        beyond += program[repeat] > std::max(tickMs, loop[repeat]);
+    return beyond;
+}
+
 } // namespace
 
 std::vector<Target> EngineeringTargets(const RunReport& report)
@@ -42,14 +60,22 @@ std::vector<Target> EngineeringTargets(const RunReport& report)
     const QString p99 = QLatin1String(ReportNames::LagP99);
     const QString max = QLatin1String(ReportNames::LagMax);
     for (const char* load : {ReportNames::LagHundred, ReportNames::LagFourPerCore}) {
-        const QString label = LagLoadLabel(QLatin1String(load), 0, LagLabelLength::Short);
-        const bool busy = report.Busy(QLatin1String(load));
-        targets.push_back(Unmeasured(Judge(QStringLiteral("UI thread lag p99, ") + label,
-                                           report.Median(QLatin1String(load), p99), 0.5, " ms", Bound::AtMost, busy),
-                                     report, QLatin1String(load)));
-        targets.push_back(Unmeasured(Judge(QStringLiteral("UI thread lag max, ") + label,
-                                           report.Median(QLatin1String(load), max), 3, " ms", Bound::AtMost, busy),
-                                     report, QLatin1String(load)));
+        const QString name = QLatin1String(load);
+        const QString label = LagLoadLabel(name, 0, LagLabelLength::Short);
+        const bool busy = report.Busy(name);
+        // The program is judged against the bare event loop measured beside it: what it has above the
+        // loop is its own, what the loop has is the toolkit's and the machine's.
+        const double aboveLoop = report.Median(name, p99) - report.Median(name, QLatin1String(ReportNames::Loop::P99));
+        targets.push_back(Unmeasured(
+            Judge(QStringLiteral("UI lag p99 over the bare loop's, ") + label, aboveLoop, 0.1, " ms", Bound::AtMost, busy),
+            report, name));
+        targets.push_back(
+            Unmeasured(Judge(QStringLiteral("UI lag max, ") + label, report.Median(name, max), 1, " ms", Bound::AtMost, busy),
+                       report, name));
+        targets.push_back(Unmeasured(Judge(QStringLiteral("Repeats stalled past a tick, ") + label,
+                                           RepeatsBeyondATick(report, name), 0, "", Bound::AtMost, busy),
+                                     report, name));
+        targets.back().decimals = 0;
     }
 
     // Scaling at the plain loop's: the worst ratio over the quiet worker counts, as the scaling table shows

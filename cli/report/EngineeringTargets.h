@@ -16,6 +16,7 @@ struct Target {
     QString name; // "UI thread lag p99 at 100 workers"
     QString limit; // "<= 0.5 ms"
     double value = NAN;
+    int decimals = 2; // of the value as the table shows it; 0 for a count
     Status status = Status::NotMeasured;
     QString why; // "not measured: <cause>" where a measurement it rests on could not be taken; empty otherwise
 };

@@ -41,8 +41,8 @@ void PrintTargets(std::ostream& out, const RunReport& report, std::size_t width)
         {QStringLiteral("target"), QStringLiteral("median"), QStringLiteral("limit"), QStringLiteral("")}};
     for (const Target& target : EngineeringTargets(report))
         if (target.status != Target::Status::NotMeasured)
-            rows.push_back({target.name, QString::fromStdString(NumberText::Figure(target.value, 2)), target.limit,
-                            StatusText(target.status)});
+            rows.push_back({target.name, QString::fromStdString(NumberText::Figure(target.value, target.decimals)),
+                            target.limit, StatusText(target.status)});
         else if (!target.why.isEmpty())
             rows.push_back({target.name, QStringLiteral("-"), target.limit, target.why});
     if (rows.size() == 1)

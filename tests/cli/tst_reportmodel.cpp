@@ -10,8 +10,12 @@
 #include "cli/writers/ReportTable.h"
 
 #include <QFile>
+#include <QList>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -153,6 +157,8 @@ private slots:
     void busyState();
     void busyLagNeverJudged_data();
     void busyLagNeverJudged();
+    void lagJudgedAgainstTheLoop_data();
+    void lagJudgedAgainstTheLoop();
     void errorKinds_data();
     void errorKinds();
 };
@@ -572,7 +578,8 @@ void TestReportModel::busyLagNeverJudged()
     QFETCH(int, status);
     QStringList entries;
     for (const char* load : {"Lag/Workers:4", "Lag/Workers:100", "Lag/Workers:4xCores"}) {
-        const QString fields = QStringLiteral("\"real_time\": %1, \"p99_ms\": %1, \"max_ms\": %1, \"others_load\": %2")
+        const QString fields = QStringLiteral("\"real_time\": %1, \"p99_ms\": %1, \"max_ms\": %1, \"others_load\": %2, "
+                                              "\"loop_p99_ms\": 0.01, \"loop_max_ms\": 0.01")
                                    .arg(Written(p99), Written(othersLoad));
         const QByteArray one = SmallReport(QLatin1String(load), QStringList(3, fields), QStringLiteral("3"));
         const QString text = QString::fromUtf8(one);
@@ -590,8 +597,80 @@ void TestReportModel::busyLagNeverJudged()
         QVERIFY2(!verdict.headline.contains(QStringLiteral("every finding met")), qPrintable(verdict.headline));
     }
     for (const Target& target : EngineeringTargets(report))
-        if (target.name.startsWith(QStringLiteral("UI thread lag p99")))
+        if (target.name.startsWith(QStringLiteral("UI lag p99")))
             QCOMPARE(int(target.status), status);
+}
+
+void TestReportModel::lagJudgedAgainstTheLoop_data()
+{
+    QTest::addColumn<QList<double>>("p99"); // each repeat's, ms
+    QTest::addColumn<QList<double>>("loopP99");
+    QTest::addColumn<QList<double>>("max");
+    QTest::addColumn<QList<double>>("loopMax"); // empty: a report without the bare loop's figures
+    QTest::addColumn<int>("aboveLoop"); // the p99 target's status
+    QTest::addColumn<double>("beyond"); // repeats past a tick and the loop's own max
+    QTest::addColumn<int>("beyondStatus");
+    const int met = int(Target::Status::Met);
+    const int missed = int(Target::Status::Missed);
+    const int none = int(Target::Status::NotMeasured);
+    QTest::newRow("at the loop's, within a tick")
+        << QList<double>{0.05, 0.06, 0.05} << QList<double>{0.04, 0.04, 0.05} << QList<double>{0.3, 0.5, 3.9}
+        << QList<double>{0.2, 0.2, 0.3} << met << 0.0 << met;
+    // A p99 of 0.2 ms passes any absolute bound a window needs, but is 0.15 ms the program's own.
+    QTest::newRow("p99 above the loop's") << QList<double>{0.2, 0.2, 0.2} << QList<double>{0.05, 0.05, 0.05}
+                                          << QList<double>{0.3, 0.4, 0.3} << QList<double>{0.3, 0.3, 0.3} << missed << 0.0
+                                          << met;
+    QTest::newRow("one repeat past a tick")
+        << QList<double>{0.05, 0.05, 0.05} << QList<double>{0.05, 0.05, 0.05} << QList<double>{0.3, 4.9, 0.5}
+        << QList<double>{0.2, 1.0, 0.2} << met << 1.0 << missed;
+    // The toolkit stalled as long in that repeat: the stall is not the program's.
+    QTest::newRow("the loop stalled longer")
+        << QList<double>{0.05, 0.05, 0.05} << QList<double>{0.05, 0.05, 0.05} << QList<double>{0.3, 6.0, 0.5}
+        << QList<double>{0.2, 7.0, 0.2} << met << 0.0 << met;
+    // The loop's stall in another repeat excuses none in this one.
+    QTest::newRow("the loop stalled in another repeat")
+        << QList<double>{0.05, 0.05, 0.05} << QList<double>{0.05, 0.05, 0.05} << QList<double>{6.0, 0.3, 0.5}
+        << QList<double>{0.2, 7.0, 0.2} << met << 1.0 << missed;
+    QTest::newRow("no bare loop in the report")
+        << QList<double>{0.05, 0.05, 0.05} << QList<double>{} << QList<double>{0.3, 6.0, 0.5} << QList<double>{} << none
+        << double(NAN) << none;
+}
+
+void TestReportModel::lagJudgedAgainstTheLoop()
+{
+    QFETCH(QList<double>, p99);
+    QFETCH(QList<double>, loopP99);
+    QFETCH(QList<double>, max);
+    QFETCH(QList<double>, loopMax);
+    QFETCH(int, aboveLoop);
+    QFETCH(double, beyond);
+    QFETCH(int, beyondStatus);
+    QStringList repeats;
+    for (qsizetype repeat = 0; repeat < p99.size(); ++repeat) {
+        QString fields = QStringLiteral("\"p99_ms\": %1, \"max_ms\": %2, \"others_load\": 0")
+                             .arg(Written(p99[repeat]), Written(max[repeat]));
+        if (!loopMax.isEmpty())
+            fields += QStringLiteral(", \"loop_p99_ms\": %1, \"loop_max_ms\": %2")
+                          .arg(Written(loopP99[repeat]), Written(loopMax[repeat]));
+        repeats << fields;
+    }
+    const RunReport report = ReadText(SmallReport(QStringLiteral("Lag/Workers:100"), repeats, QStringLiteral("3")));
+    const auto targets = EngineeringTargets(report);
+    const auto find = [&targets](const QString& start) {
+        const auto found = std::find_if(targets.begin(), targets.end(), [&start](const Target& target) {
+            return target.name.startsWith(start) && target.name.contains(QStringLiteral("100"));
+        });
+        if (found == targets.end())
+            qFatal("no target named %s", qPrintable(start));
+        return *found;
+    };
+    QCOMPARE(int(find(QStringLiteral("UI lag p99 over the bare loop's")).status), aboveLoop);
+    const Target repeatsBeyond = find(QStringLiteral("Repeats stalled past a tick"));
+    QCOMPARE(int(repeatsBeyond.status), beyondStatus);
+    if (std::isnan(beyond))
+        QVERIFY(std::isnan(repeatsBeyond.value));
+    else
+        QCOMPARE(repeatsBeyond.value, beyond);
 }
 
 void TestReportModel::errorKinds_data()
@@ -707,7 +786,7 @@ void TestReportModel::errorKinds()
                 qPrintable(target.name + QStringLiteral("\n") + table));
     const bool lagTargetsUnmeasured = report.Find(QStringLiteral("Lag/Workers:100"))
                                       && report.Find(QStringLiteral("Lag/Workers:100"))->NotMeasured();
-    QCOMPARE(unmeasuredTargets, lagTargetsUnmeasured ? 2 : 0); // its lag p99 and max
+    QCOMPARE(unmeasuredTargets, lagTargetsUnmeasured ? 3 : 0); // its lag p99 over the loop's, max, repeats past a tick
     // The start-up's figures, where it could not be measured, say so with the cause under them.
     const std::vector<SectionRows> sections = ReportSections(report);
     if (const SectionRows* rows = SectionOf(sections, QStringLiteral("startup"))) {
