@@ -91,7 +91,7 @@ void ThreadLauncher::Serve()
         TThread* next = OldestFirst(Handed.exchange(nullptr, std::memory_order_acquire));
         // A setting changed since the last press takes effect before its threads are made.
         if (next)
-            MatchWorkerPriority();
+            MatchWorkerNice();
         while (next) {
             TThread* const thread = next;
             next = thread->nextToStart_;

@@ -2,14 +2,16 @@
 
 class TThread;
 
-// One thread of the program's own starts every TThread's system thread, at the workers' priority and
-// slice, so that each thread it makes is born lowered.
+// One thread of the program's own starts every TThread's system thread, at the workers' nice value, so
+// that each thread it makes is born lowered.
 //
 // A new thread starts at its creator's priority, and the scheduler often puts it on its creator's core.
 // Made by the UI thread, each worker took that core at nice 0 and kept it until the next tick (4 ms on a
 // 250 Hz kernel) before it could lower itself, while the window's events waited; three such workers kept
 // the UI thread runnable for 8 ms after a click. Made by a thread that already runs at the workers' nice
-// value and slice, a worker has them from its first instruction, and the UI thread goes first.
+// value, a worker has it from its first instruction, and the UI thread goes first. The launcher keeps the
+// default slice, so that a newborn takes its first turn before the computing workers' long slices end
+// (see MatchWorkerNice).
 //
 // The creator only links the object into a list (one atomic exchange, no lock, no allocation) and posts a
 // semaphore; it never waits for the launcher, which runs at a lower priority than the UI thread and may

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -64,20 +65,32 @@ int RequestSliceFromSystem([[maybe_unused]] int nice, [[maybe_unused]] std::chro
 
 namespace {
 
-// Gives the calling thread the workers' nice value and slice; true when it had another nice value before.
-bool TakeWorkersPriority()
-{
 #if defined(__linux__)
+// The workers' nice value: the UI thread's plus the increment, clamped to the weakest; none where the
+// workers are not lowered or the UI thread's value cannot be read.
+std::optional<int> WorkersNice()
+{
     const int increment = WorkerNiceIncrement.load();
     if (increment <= 0)
-        return false;
+        return std::nullopt;
     // The main thread's id is the process id; its nice value is the UI thread's. -1 is a valid value,
     // so only errno tells a failure.
     errno = 0;
     const int uiNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
     if (errno != 0)
+        return std::nullopt;
+    return std::min(uiNice + increment, 19);
+}
+#endif
+
+// Gives the calling thread the workers' nice value and slice; true when it had another nice value before.
+bool TakeWorkersPriority()
+{
+#if defined(__linux__)
+    const std::optional<int> workersNice = WorkersNice();
+    if (!workersNice)
         return false;
-    const int workerNice = std::min(uiNice + increment, 19);
+    const int workerNice = *workersNice;
     errno = 0;
     const int ownNice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
     const bool loweredAlready = errno == 0 && ownNice == workerNice;
@@ -104,9 +117,13 @@ void LowerWorkerThreadPriority()
         OwesItsCreatorTheCore = true;
 }
 
-void MatchWorkerPriority()
+void MatchWorkerNice()
 {
-    TakeWorkersPriority();
+#if defined(__linux__)
+    // A refusal leaves the thread as it was; nothing depends on its priority.
+    if (const std::optional<int> workersNice = WorkersNice())
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), *workersNice);
+#endif
 }
 
 void GiveTheCoreBackToComputeLowered()

@@ -34,10 +34,14 @@ void LowerWorkerThreadPriority();
 // Whether workers run below the UI thread at all (an increment above 0).
 bool WorkersAreLowered();
 
-// The thread that makes the workers takes their nice value and slice itself, so that each thread it makes
-// is born with them (both are inherited); calling it again after a change of setting follows the setting
-// where the system lets a thread follow it (a thread may lower its priority, not raise it).
-void MatchWorkerPriority();
+// The thread that makes the workers takes their nice value itself, so that each thread it makes is born
+// with it (a new thread inherits it); calling it again after a change of setting follows the setting
+// where the system lets a thread follow it (a thread may lower its priority, not raise it). It keeps the
+// scheduler's default slice: born with the workers' long slice, a new worker waited behind the long slices
+// of those made before it, on two cores the fourth of a press first ran 16 ms after the press; born with
+// the default, shorter than a computing worker's, it takes its first turn at once and asks for the long
+// slice itself as it starts (LowerWorkerThreadPriority).
+void MatchWorkerNice();
 
 // Born at the UI thread's priority, a worker has often just taken the UI thread's core, and was seen to
 // keep it for milliseconds more once lowered. A thread this call lowered gives its core up once as it

@@ -141,7 +141,6 @@ void TestThreadPriority::workerLowersItselfOnItsOwnThread_data()
     QTest::addColumn<bool>("lowered");
     QTest::addColumn<bool>("longSlice");
 
-    // The refusal first: the launcher thread keeps a slice it was once granted, and its threads with it.
     QTest::newRow("slice refused: nice value alone") << true << DefaultWorkerNiceIncrement << true << false;
     QTest::newRow("granted") << false << DefaultWorkerNiceIncrement << true << true;
     QTest::newRow("no increment: left as it was") << false << 0 << false << false;
@@ -186,7 +185,6 @@ void TestThreadPriority::workerIsBornLowered()
     QFETCH(bool, lowered);
 
     const Scheduling plain = OnAPlainThread(false);
-    const Scheduling granted = OnAPlainThread(true);
     const IncrementSwap incrementSwap(increment);
     Scheduling born;
     {
@@ -200,7 +198,9 @@ void TestThreadPriority::workerIsBornLowered()
 
     QCOMPARE(born.policy, SCHED_OTHER);
     QCOMPARE(born.nice, lowered ? std::min(UiNice() + increment, 19) : UiNice());
-    QCOMPARE(born.slice.count(), (lowered ? granted.slice : plain.slice).count());
+    // Born with the default slice, shorter than a computing worker's, so that it takes its first turn at
+    // once; the worker asks for the long one itself as it starts.
+    QCOMPARE(born.slice.count(), plain.slice.count());
 }
 
 void TestThreadPriority::workerStaysBelowANicedWindow_data()
